@@ -1,0 +1,15 @@
+#pragma once
+
+// What the movie list asks of the window that owns it. Each call is one of
+// the designed commands or refreshes; a host that has not built one yet
+// leaves the default, which does nothing.
+class MovieListHost {
+public:
+    virtual ~MovieListHost() = default;
+    virtual void StopCommand() {}            // click of the Stop button
+    virtual void PauseCommand() {}           // click of the Pause button
+    virtual void UpdateControls() {}
+    virtual void UpdateList(bool reload) { (void)reload; }
+    virtual void ShowCoverPreview() {}
+    virtual void ClearPreviewPicture() {}
+};

@@ -1,0 +1,91 @@
+#include "app/application.h"
+
+#include "main/formmain.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+QString& titleText()
+{
+    static QString t;
+    return t;
+}
+QList<QByteArray>& args()
+{
+    static QList<QByteArray> a;
+    return a;
+}
+QByteArray& exeOverride()
+{
+    static QByteArray e;
+    return e;
+}
+void (*terminateHook)() = nullptr;
+}
+
+namespace Application {
+
+QString title()
+{
+    return titleText();
+}
+
+void setTitle(const QString& text)
+{
+    titleText() = text;
+    if (FormMain && FormMain->windowTitle() != text)
+        FormMain->setWindowTitle(text);
+}
+
+QList<QByteArray> arguments()
+{
+    return args();
+}
+
+void setArguments(const QList<QByteArray>& a)
+{
+    args() = a;
+}
+
+QByteArray exeName()
+{
+    if (!exeOverride().isEmpty())
+        return exeOverride();
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? QByteArray(buf, int(n)) : QByteArray();
+}
+
+QByteArray exeNameWithExtension(const char* extension)
+{
+    QByteArray path = exeName();
+    const int slash = int(path.lastIndexOf('/'));
+    const int dot = int(path.lastIndexOf('.'));
+    if (dot > slash)
+        path.truncate(dot);
+    return path + extension;
+}
+
+void setExeName(const QByteArray& path)
+{
+    exeOverride() = path;
+}
+
+void terminate()
+{
+    if (terminateHook) {
+        terminateHook();
+        return;
+    }
+    std::_Exit(0);
+}
+
+void setTerminateHook(void (*hook)())
+{
+    terminateHook = hook;
+}
+
+}

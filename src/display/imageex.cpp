@@ -1,0 +1,6 @@
+#include "display/imageex.h"
+
+TImageEx::TImageEx(QWidget* parent) : QWidget(parent)
+{
+    resize(105, 105);
+}

@@ -1,0 +1,170 @@
+#pragma once
+#include "main/model/movielisthost.h"
+#include "main/model/movielistmodel.h"
+#include "platform/widgets/panel.h"
+
+#include <QList>
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSlider;
+class QStackedWidget;
+class QTimer;
+class FormStorage;
+class SystemMenu;
+class TImageEx;
+
+enum TPlayerState { psClosed, psPaused, psPlaying, psPositioned };
+
+// The main window: the hub that owns the movie list, the player state and the
+// timers. Its concerns are split over formmain_*.cpp files.
+class TFormMain : public QWidget, private MovieListHost {
+    Q_OBJECT
+public:
+    explicit TFormMain(QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // Controls, named as designed.
+    QStackedWidget* PageControl;
+    QWidget* TabSheetPreview;
+    TPanel* PanelImage;
+    TImageEx* ImagePreview;
+    QWidget* TabSheetMovie;
+    TPanel* PanelBottom;
+    TPanel* PanelShow;
+    QLabel* LabelOffset;
+    QLabel* LabelTitle;
+    TPanel* PanelInfoBottom;
+    QLabel* LabelDuration;
+    QLabel* LabelCurrent;
+    QLabel* LabelPositions;
+    TPanel* PanelControls;
+    TPanel* PanelButtons;
+    QPushButton* BitBtnPlay;
+    QPushButton* BitBtnPause;
+    QPushButton* BitBtnStop;
+    QPushButton* BitBtnPrior;
+    QPushButton* BitBtnNext;
+    QPushButton* BitBtnOpen;
+    QPushButton* BitBtnVideoCD;
+    TPanel* PanelTracker;
+    QSlider* TrackBar;
+    TPanel* PanelChecks;
+    QCheckBox* CheckBoxFullScreen;
+    QCheckBox* CheckBoxLoop;
+    QCheckBox* CheckBoxOnTop;
+    QCheckBox* CheckBoxShuffle;
+
+    QMenu* MainMenu;
+    QMenu* ItemShortcuts;
+    QAction* ItemMovieList;
+    QAction* ItemVideoCD;
+    QAction* ItemPlayPause;
+    QAction* ItemStop;
+    QAction* ItemPrior;
+    QAction* ItemNext;
+    QAction* ItemAbout;
+
+    QMenu* PopupMenu;
+    QAction* MenuItemScale50;
+    QAction* MenuItemScale75;
+    QAction* MenuItemScale100;
+    QAction* MenuItemScale150;
+    QAction* MenuItemScale200;
+    QAction* MenuItemScale1;
+    QMenu* MenuItemDevice;
+    QList<QAction*> MenuItemDevices;   // MenuItemDevice0 ... MenuItemDevice9
+    QAction* MenuItemConfigure;
+    QAction* MenuItemUpdateDevice;
+
+    QTimer* Timer;
+    QTimer* TimerOpen;
+    FormStorage* formStorage;
+    SystemMenu* systemMenu;
+
+    // State.
+    MovieListModel model;
+    TPlayerState PlayerState = psClosed;
+    bool CloseAtEnd = false;
+    bool SuppressCover = false;
+    bool BreakOnError = false;
+    quint8 PendingFocus = 0;
+    float CheckSpacingRatio = 1.0f;
+    int DeviceID = 0;
+
+    // Start-up, show, close (formmain_startup.cpp).
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormDestroy();
+    void TimerOpenTimer();
+    void OpenCommandLine();
+    void SetCloseAtEnd(bool flag);
+
+    // Controls and commands (formmain_controls.cpp).
+    void UpdateControls() override;
+    void ItemButtonsClick(QAction* sender);
+    void BitBtnOpenClick();
+    void ItemAboutClick();
+    void CheckBoxLoopClick();
+    void CheckBoxOnTopClick();
+    void PanelTrackerResize();
+    void PanelChecksResize();
+    void SystemCommand(int id);
+
+    // The movie list (formmain_movies.cpp).
+    int MovieCount() const { return model.MovieCount(); }
+    QByteArray GetMovieField(int index, quint8 field) { return model.GetMovieField(index, field); }
+    void SetMovieField(int index, quint8 field, const QByteArray& value) { model.SetMovieField(index, field, value); }
+    void ClearMovies() { model.ClearMovies(); }
+    void AddMovies(const QList<QByteArray>& names, bool changeDir) { model.AddMovies(names, changeDir); }
+    void SaveMovies(const QByteArray& fileName) { model.SaveMovies(fileName); }
+    void DeleteMovie(int index) { model.DeleteMovie(index); }
+    int MoveMovie(int from, int to) { return model.MoveMovie(from, to); }
+    int CopyMovie(int index) { return model.CopyMovie(index); }
+    int CurrentIndex() const { return model.CurrentIndex(); }
+    void SelectMovie(int index);
+    int RandomUnplayedIndex() { return model.RandomUnplayedIndex(); }
+
+    // Player commands (formmain_player.cpp).
+    void BitBtnPlayClick();
+    void BitBtnPauseClick();
+    void BitBtnStopClick();
+    void BitBtnSkipClick(QPushButton* sender);
+    void BitBtnVideoCDClick();
+    void UpdateTimeLabels();
+
+    // The designed caption; the title bar shows the application title.
+    QString Caption() const;
+    QString ApplicationTitle() const { return windowTitle(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // MovieListHost
+    void StopCommand() override;
+    void PauseCommand() override;
+    void UpdateList(bool reload) override;
+    void ShowCoverPreview() override;
+    void ClearPreviewPicture() override;
+
+    void createControls();
+    void createMenus();
+    // Start-up steps that other concerns of the window supply.
+    void TranslateOwnTexts();
+    void BindRuntimeEvents();
+    bool ReadOptionBreakOnError();
+    void RegisterFileType();
+    bool VideoCDAutoStart();
+    bool shownOnce_ = false;
+};
+
+extern TFormMain* FormMain;

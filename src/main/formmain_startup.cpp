@@ -1,0 +1,91 @@
+// Creation, first show, close and the start-up timer of the main window.
+#include "main/formmain.h"
+
+#include "app/application.h"
+#include "platform/widgets/systemmenu.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QWidget>
+
+#include <exception>
+
+void TFormMain::FormCreate()
+{
+    try {
+        TranslateOwnTexts();
+    } catch (...) {
+        // An untranslated window is still a working window.
+    }
+    PageControl->setCurrentWidget(TabSheetMovie);
+    BitBtnPause->setGeometry(BitBtnPlay->geometry());
+    CheckSpacingRatio = float(double(PanelChecks->width()) / double(CheckBoxShuffle->x() - CheckBoxFullScreen->x()));
+    model.SetCurrentIndex(-1);
+    BindRuntimeEvents();
+    setAcceptDrops(true);
+    systemMenu->insertSeparator(5);
+    systemMenu->insertCommand(6, 1, ItemAbout->text() + QLatin1Char('\t') + ItemAbout->shortcut().toString(QKeySequence::NativeText));
+    BreakOnError = ReadOptionBreakOnError();
+    RegisterFileType();
+    DeviceID = 0;
+}
+
+void TFormMain::FormShow()
+{
+    if (shownOnce_)
+        return;
+    shownOnce_ = true;
+    PageControl->setCurrentWidget(TabSheetPreview);
+}
+
+void TFormMain::FormClose()
+{
+    BitBtnStopClick();
+}
+
+void TFormMain::FormDestroy()
+{
+}
+
+void TFormMain::TimerOpenTimer()
+{
+    TimerOpen->stop();
+    OpenCommandLine();
+    if (model.MovieCount() == 0 && VideoCDAutoStart())
+        BitBtnVideoCDClick();
+}
+
+void TFormMain::OpenCommandLine()
+{
+    QList<QByteArray> list;
+    SuppressCover = true;
+    struct Restore {
+        bool& flag;
+        ~Restore() { flag = false; }
+    } restore{SuppressCover};
+
+    const QList<QByteArray> args = Application::arguments();
+    for (int i = 1; i < args.size(); ++i)
+        list.append(args[i]);
+    auto isPlay = [](const QByteArray& a) { return a.compare("/play", Qt::CaseInsensitive) == 0; };
+    SetCloseAtEnd(std::any_of(list.cbegin(), list.cend(), isPlay));
+    if (CloseAtEnd)
+        list.removeAt(std::find_if(list.cbegin(), list.cend(), isPlay) - list.cbegin());
+    model.AddMovies(list, true);
+    if (CheckBoxShuffle->isChecked()) {
+        const int r = model.RandomUnplayedIndex();
+        if (r >= 0)
+            SelectMovie(r);
+    }
+    SuppressCover = false;
+    BitBtnPlayClick();
+}
+
+void TFormMain::SetCloseAtEnd(bool flag)
+{
+    if (CloseAtEnd != flag)
+        CloseAtEnd = flag;
+}

@@ -1,0 +1,178 @@
+#include "main/model/mlsfile.h"
+
+#include "platform/exception.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+void ParseMovieListText(const QByteArray& data, QList<QByteArray>& lines) {
+    const char* p = data.constData();
+    const char* end = p + qstrnlen(p, data.size());
+    while (p != end) {
+        const char* e = p;
+        while (e != end && *e != '\r' && *e != '\n')
+            ++e;
+        lines.emplace_back(p, e - p);
+        if (e == end)
+            break;
+        if (*e == '\r' && e + 1 != end && e[1] == '\n')
+            ++e;
+        p = e + 1;
+    }
+}
+
+namespace {
+
+// Closes the descriptor on every way out.
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool readAll(int fd, QByteArray& data) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    // One byte more than the file so that the read seeing its end needs no
+    // second buffer; the file may still grow while it is read.
+    data.resize(qsizetype(st.st_size) + 1);
+    qsizetype size = 0;
+    for (;;) {
+        if (size == data.size())
+            data.resize(data.size() * 2);
+        const ssize_t n = ::read(fd, data.data() + size, size_t(data.size() - size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        size += n;
+    }
+    data.truncate(size);
+    return true;
+}
+
+[[noreturn]] void fail(const char* what, const QByteArray& fileName) {
+    throw Exception(std::string(what) + " " + fileName.toStdString());
+}
+
+bool writeAll(int fd, const QByteArray& data) {
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Where the content really goes: a link is kept and its target replaced.
+QByteArray saveTarget(const QByteArray& fileName) {
+    struct stat st;
+    if (lstat(fileName.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = realpath(fileName.constData(), nullptr)) {
+            QByteArray target(real);
+            std::free(real);
+            return target;
+        }
+    }
+    return fileName;
+}
+
+}  // namespace
+
+bool ReadMovieListFile(const QByteArray& fileName, QList<QByteArray>& lines) {
+    if (fileName.contains('\0'))
+        return false;
+    Fd f;
+    // Non-blocking so that a pipe or device with the name cannot hang us
+    // before the regular-file check.
+    f.fd = ::open(fileName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (f.fd < 0)
+        return false;
+    QByteArray data;
+    if (!readAll(f.fd, data))
+        return false;
+    ParseMovieListText(data, lines);
+    return true;
+}
+
+QByteArray MovieListText(const QList<QByteArray>& lines) {
+    qsizetype size = 0;
+    for (const QByteArray& line : lines)
+        size += line.size() + 2;
+    QByteArray text;
+    text.reserve(size);
+    for (const QByteArray& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+void WriteMovieListFile(const QByteArray& fileName, const QList<QByteArray>& lines) {
+    if (fileName.isEmpty() || fileName.contains('\0'))
+        fail("Cannot create file", fileName);
+    const QByteArray target = saveTarget(fileName);
+
+    struct stat old;
+    const bool exists = ::stat(target.constData(), &old) == 0;
+    if (exists && (S_ISDIR(old.st_mode) || access(target.constData(), W_OK) != 0))
+        fail("Cannot create file", fileName);
+
+    QByteArray temp = target + ".XXXXXX";
+    Fd f;
+    f.fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (f.fd < 0)
+        fail("Cannot create file", fileName);
+    bool committed = false;
+    struct Cleanup {
+        const QByteArray& temp;
+        bool& committed;
+        ~Cleanup() {
+            if (!committed)
+                ::unlink(temp.constData());
+        }
+    } cleanup{temp, committed};
+
+    // mkostemp makes the file private; give it the rights the old file had,
+    // or those a newly created file would get.
+    mode_t mode;
+    if (exists) {
+        mode = old.st_mode & 07777;
+        if (fchown(f.fd, old.st_uid, old.st_gid) != 0) {
+            // Only root can give the file away; others keep their own.
+        }
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (fchmod(f.fd, mode) != 0)
+        fail("Cannot create file", fileName);
+
+    if (!writeAll(f.fd, MovieListText(lines)) || fsync(f.fd) != 0)
+        fail("Cannot write file", fileName);
+    const int fd = f.fd;
+    f.fd = -1;
+    if (::close(fd) != 0)
+        fail("Cannot write file", fileName);
+    if (::rename(temp.constData(), target.constData()) != 0)
+        fail("Cannot create file", fileName);
+    committed = true;
+}

@@ -1,0 +1,254 @@
+#include "main/model/movielistmodel.h"
+
+#include "main/model/commatext.h"
+#include "main/model/mlsfile.h"
+#include "main/model/moviepaths.h"
+#include "platform/exception.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+namespace {
+
+MovieListHost& silentHost() {
+    static MovieListHost host;
+    return host;
+}
+
+// The line added for a plain file name: the name as one quoted field.
+QByteArray quotedName(const QByteArray& name) {
+    QByteArray line;
+    line.reserve(name.size() + 2);
+    line += '"';
+    // Quotes cannot occur in names on the system the format comes from;
+    // here they can, and doubling them keeps the name one field.
+    for (char c : name) {
+        line += c;
+        if (c == '"')
+            line += '"';
+    }
+    line += '"';
+    return line;
+}
+
+}  // namespace
+
+MovieListModel::MovieListModel(MovieListHost* host)
+    : m_host(host ? host : &silentHost()),
+      m_random(static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count())) {}
+
+void MovieListModel::SetHost(MovieListHost* host) {
+    m_host = host ? host : &silentHost();
+}
+
+QByteArray MovieListModel::GetMovieField(int index, quint8 field) const {
+    QByteArray text;
+    if (index >= 0 && index < m_movies.size())
+        text = CommaTextField(m_movies[index], field);
+    if (field == 1 && text.isEmpty())
+        text = DefaultTitle(GetMovieField(index, 0));
+    return text;
+}
+
+void MovieListModel::SetMovieField(int index, quint8 field, const QByteArray& value) {
+    const bool valid = index >= 0 && index < m_movies.size();
+    // The fields stay in the work list for the rewrite below.
+    if (valid)
+        SplitCommaText(m_movies[index], m_workList);
+    else
+        m_workList.clear();
+    QByteArray old = field < m_workList.size() ? m_workList[field] : QByteArray();
+    if (field == 1 && old.isEmpty())
+        old = DefaultTitle(GetMovieField(index, 0));
+    if (old == value)
+        return;
+
+    if (index == m_currentIndex)
+        m_host->PauseCommand();
+    if (!valid || index >= m_movies.size())
+        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+    while (m_workList.size() <= field)
+        m_workList.emplace_back();
+    m_workList[field] = value;
+    m_movies[index] = JoinCommaText(m_workList);
+
+    if (!m_batchUpdate) {
+        m_host->UpdateControls();
+        m_host->UpdateList(true);
+    }
+}
+
+void MovieListModel::ClearMovies() {
+    if (m_movies.isEmpty())
+        return;
+    m_host->StopCommand();
+    m_movies.clear();
+    m_marks.clear();
+    m_currentIndex = -1;
+    m_host->ClearPreviewPicture();
+    m_host->UpdateControls();
+    m_host->ShowCoverPreview();
+    m_host->UpdateList(true);
+}
+
+void MovieListModel::AddMovies(const QList<QByteArray>& names, bool changeDir) {
+    try {
+        m_workList.clear();
+        for (const QByteArray& name : names) {
+            if (!IsMovieListName(name)) {
+                insertLine(m_movies.size(), quotedName(name), 0);
+                continue;
+            }
+            m_workList.clear();
+            if (!ReadMovieListFile(name, m_workList))
+                m_workList.clear();
+            m_movies.append(m_workList);
+            m_marks.resize(m_movies.size(), 0);
+            m_workList.clear();
+        }
+
+        if (changeDir && !names.isEmpty())
+            ChangeToFolderOf(names.first());
+
+        m_batchUpdate = true;
+        try {
+            // Read once: nothing in the loop changes the directory.
+            const QByteArray cwd = CurrentDirectory();
+            for (int i = 0; i < MovieCount(); ++i) {
+                SetMovieField(i, 0, AbsolutePath(GetMovieField(i, 0), cwd));
+                SetMovieField(i, 2, AbsolutePath(GetMovieField(i, 2), cwd));
+            }
+        } catch (...) {
+            m_batchUpdate = false;
+            throw;
+        }
+        m_batchUpdate = false;
+
+        if (m_currentIndex < 0 && !m_movies.isEmpty()) {
+            m_currentIndex = 0;
+            m_host->ShowCoverPreview();
+        }
+    } catch (...) {
+        m_host->UpdateControls();
+        m_host->UpdateList(true);
+        throw;
+    }
+    m_host->UpdateControls();
+    m_host->UpdateList(true);
+}
+
+void MovieListModel::SaveMovies(const QByteArray& fileName) const {
+    WriteMovieListFile(fileName, m_movies);
+}
+
+void MovieListModel::DeleteMovie(int index) {
+    if (index < 0 || index >= MovieCount())
+        return;
+    const bool wasCurrent = index == m_currentIndex;
+    if (wasCurrent) {
+        m_host->StopCommand();
+        if (index >= MovieCount())
+            return;
+    }
+    removeLine(index);
+    const int count = MovieCount();
+    if (m_currentIndex >= count)
+        m_currentIndex = count - 1;
+    else if (index < m_currentIndex)
+        --m_currentIndex;
+    m_host->UpdateControls();
+    if (wasCurrent)
+        m_host->ShowCoverPreview();
+    m_host->UpdateList(true);
+}
+
+int MovieListModel::MoveMovie(int from, int to) {
+    try {
+        const int count = MovieCount();
+        if (count < 2)
+            return -1;
+        from = std::clamp(from, 0, count - 1);
+        to = std::clamp(to, 0, count);
+        if (to == from + 1)
+            to = from;
+        if (from == to)
+            return from;
+
+        enum { Stays, Moves, Up, Down } shift = Stays;
+        const int c = m_currentIndex;
+        if (c == from)
+            shift = Moves;
+        else if (from < c && c < to)
+            shift = Up;
+        else if (to <= c && c < from)
+            shift = Down;
+
+        m_host->PauseCommand();
+        if (MovieCount() != count)
+            return -1;
+        const QByteArray line = m_movies[from];
+        insertLine(to, line, m_marks[from]);
+        removeLine(to < from ? from + 1 : from);
+        const int moved = to < from ? to : to - 1;
+
+        if (shift == Moves)
+            m_currentIndex = moved;
+        else if (shift == Up)
+            --m_currentIndex;
+        else if (shift == Down)
+            ++m_currentIndex;
+
+        m_host->UpdateControls();
+        m_host->UpdateList(true);
+        return moved;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+int MovieListModel::CopyMovie(int index) {
+    if (index < 0 || index >= MovieCount())
+        return -1;
+    const QByteArray line = m_movies[index];
+    insertLine(m_movies.size(), line, m_marks[index]);
+    m_host->UpdateControls();
+    m_host->UpdateList(true);
+    return MovieCount() - 1;
+}
+
+void MovieListModel::ClearPlayedMarks() {
+    std::fill(m_marks.begin(), m_marks.end(), quint8(0));
+}
+
+int MovieListModel::RandomUnplayedIndex() {
+    const auto unplayed = std::count(m_marks.begin(), m_marks.end(), quint8(0));
+    if (unplayed == 0)
+        return -1;
+    std::uniform_int_distribution<long> pick(0, long(unplayed) - 1);
+    long r = pick(m_random);
+    for (size_t i = 0; i < m_marks.size(); ++i) {
+        if (m_marks[i] == 0 && r-- == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+bool MovieListModel::IsPlayed(int index) const {
+    return index >= 0 && size_t(index) < m_marks.size() && m_marks[index] != 0;
+}
+
+void MovieListModel::SetPlayed(int index, bool played) {
+    if (index >= 0 && size_t(index) < m_marks.size())
+        m_marks[index] = played ? 1 : 0;
+}
+
+void MovieListModel::insertLine(qsizetype at, const QByteArray& line, quint8 mark) {
+    m_movies.insert(at, line);
+    m_marks.insert(m_marks.begin() + at, mark);
+}
+
+void MovieListModel::removeLine(qsizetype at) {
+    m_movies.removeAt(at);
+    m_marks.erase(m_marks.begin() + at);
+}

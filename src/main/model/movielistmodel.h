@@ -1,0 +1,57 @@
+#pragma once
+#include "main/model/movielisthost.h"
+
+#include <QByteArray>
+#include <QList>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+// The movie list: one comma-text line per movie link (0 file, 1 title,
+// 2 cover picture, 3 selection start, 4 selection stop), each with a played
+// mark, plus the current entry. Every change ends in the host's refreshes;
+// stopping and pausing play is asked of the host as well.
+class MovieListModel {
+public:
+    explicit MovieListModel(MovieListHost* host = nullptr);
+
+    void SetHost(MovieListHost* host);
+
+    int MovieCount() const { return int(m_movies.size()); }
+    QByteArray GetMovieField(int index, quint8 field) const;
+    void SetMovieField(int index, quint8 field, const QByteArray& value);
+
+    void ClearMovies();
+    void AddMovies(const QList<QByteArray>& names, bool changeDir);
+    void SaveMovies(const QByteArray& fileName) const;
+    void DeleteMovie(int index);
+    int MoveMovie(int from, int to);
+    int CopyMovie(int index);
+
+    void ClearPlayedMarks();
+    int RandomUnplayedIndex();
+    void SeedRandom(std::uint32_t seed) { m_random.seed(seed); }
+
+    // Read access for the windows that show the list.
+    const QList<QByteArray>& Lines() const { return m_movies; }
+    const std::vector<quint8>& PlayedMarks() const { return m_marks; }
+    bool IsPlayed(int index) const;
+    void SetPlayed(int index, bool played);
+
+    int CurrentIndex() const { return m_currentIndex; }
+    // For the navigation of the owning window; no refresh is made here.
+    void SetCurrentIndex(int index) { m_currentIndex = index; }
+    bool BatchUpdate() const { return m_batchUpdate; }
+
+private:
+    void insertLine(qsizetype at, const QByteArray& line, quint8 mark);
+    void removeLine(qsizetype at);
+
+    MovieListHost* m_host;
+    QList<QByteArray> m_movies;
+    std::vector<quint8> m_marks;  // one per line, not part of the text
+    QList<QByteArray> m_workList;  // fields of the line being rewritten
+    int m_currentIndex = -1;
+    bool m_batchUpdate = false;
+    std::mt19937 m_random;
+};

@@ -1,0 +1,123 @@
+#include "main/model/moviepaths.h"
+
+#include <QVarLengthArray>
+#include <cerrno>
+#include <unistd.h>
+#include <vector>
+
+QByteArray PathFolderPart(const QByteArray& path) {
+    return path.left(path.lastIndexOf('/') + 1);
+}
+
+QByteArray PathExtension(const QByteArray& path) {
+    const qsizetype dot = path.lastIndexOf('.');
+    if (dot < 0 || dot < path.lastIndexOf('/'))
+        return {};
+    return path.mid(dot);
+}
+
+bool IsMovieListName(const QByteArray& path) {
+    const QByteArray ext = PathExtension(path);
+    return ext.size() == 4 && ext.compare(".mls", Qt::CaseInsensitive) == 0;
+}
+
+QByteArray DefaultTitle(const QByteArray& path) {
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    return dot < 0 ? name : name.left(dot);
+}
+
+QByteArray CurrentDirectory() {
+    std::vector<char> buf(4096);
+    for (;;) {
+        if (getcwd(buf.data(), buf.size()))
+            return QByteArray(buf.data());
+        if (errno != ERANGE || buf.size() > (1u << 20))
+            return {};
+        buf.resize(buf.size() * 2);
+    }
+}
+
+void ChangeToFolderOf(const QByteArray& path) {
+    const QByteArray folder = PathFolderPart(path);
+    if (!folder.isEmpty())
+        (void)chdir(folder.constData());
+}
+
+namespace {
+
+// Absolute and free of "//", "/./", "/../" and a final "/." or "/..".
+bool isNormalAbsolute(const QByteArray& p) {
+    if (p.isEmpty() || p[0] != '/')
+        return false;
+    const char* s = p.constData();
+    const qsizetype n = p.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] != '/')
+            continue;
+        // s[i] starts a component: reject empty, "." and "..".
+        const qsizetype rest = n - i - 1;
+        if (rest == 0)
+            return true;  // the final slash of a folder path
+        if (s[i + 1] == '/')
+            return false;
+        if (s[i + 1] == '.') {
+            if (rest == 1 || s[i + 2] == '/')
+                return false;
+            if (s[i + 2] == '.' && (rest == 2 || s[i + 3] == '/'))
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+QByteArray AbsolutePath(const QByteArray& path, const QByteArray& cwd) {
+    if (path.isEmpty() || isNormalAbsolute(path))
+        return path;
+    QByteArray full;
+    if (path[0] == '/') {
+        full = path;
+    } else if (cwd.isEmpty()) {
+        return path;  // nothing to resolve against: better relative than wrong
+    } else {
+        full.reserve(cwd.size() + 1 + path.size());
+        full += cwd;
+        full += '/';
+        full += path;
+    }
+    // Resolve component by component; each entry is where a kept component
+    // starts in out, so ".." can drop back to it.
+    QByteArray out;
+    out.reserve(full.size());
+    QVarLengthArray<qsizetype, 64> starts;
+    const char* s = full.constData();
+    const qsizetype n = full.size();
+    qsizetype i = 0;
+    while (i < n) {
+        while (i < n && s[i] == '/')
+            ++i;
+        qsizetype j = i;
+        while (j < n && s[j] != '/')
+            ++j;
+        const qsizetype len = j - i;
+        if (len == 0 || (len == 1 && s[i] == '.')) {
+            // nothing to keep
+        } else if (len == 2 && s[i] == '.' && s[i + 1] == '.') {
+            if (!starts.isEmpty()) {
+                out.truncate(starts.back());
+                starts.pop_back();
+            }
+        } else {
+            starts.push_back(out.size());
+            out += '/';
+            out.append(s + i, len);
+        }
+        i = j;
+    }
+    // A path naming a folder by its final slash keeps it.
+    if (out.isEmpty() || path.endsWith('/'))
+        out += '/';
+    return out;
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <QByteArray>
+
+// Path rules of movie links. Paths are bytes as the file system has them;
+// "/" is the only separator.
+
+// Up to and including the last "/"; empty when there is none.
+QByteArray PathFolderPart(const QByteArray& path);
+
+// From the last "." after the last "/", dot included; empty otherwise.
+QByteArray PathExtension(const QByteArray& path);
+
+// True when the extension is ".mls" in any letter case.
+bool IsMovieListName(const QByteArray& path);
+
+// The title a link gets when it has none: the file name without folder and
+// extension.
+QByteArray DefaultTitle(const QByteArray& path);
+
+// The process's current directory, or empty when it cannot be read.
+QByteArray CurrentDirectory();
+
+// Makes the folder part of path the current directory; failures are
+// ignored and leave it as it was.
+void ChangeToFolderOf(const QByteArray& path);
+
+// path resolved against cwd without consulting the file system: "." and
+// ".." parts and repeated slashes are resolved by their text, links are not
+// followed. An empty path stays empty; a path that is already absolute and
+// normal comes back as the same bytes.
+QByteArray AbsolutePath(const QByteArray& path, const QByteArray& cwd);

@@ -1,0 +1,540 @@
+#include "platform/mci/mpvdevice.h"
+#include "platform/mci/mpvconfigdialog.h"
+#include "platform/mci/mpvsettings.h"
+#include "platform/mci/videorenderer.h"
+#include "platform/mci/videosurface.h"
+
+#include <mpv/client.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+
+#include <clocale>
+#include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+QByteArray seconds(std::uint32_t ms)
+{
+    return QByteArray::number(ms / 1000.0, 'f', 3);
+}
+
+QByteArray absolutePath(const char* element)
+{
+    QByteArray path(element);
+    if (path.startsWith('/'))
+        return path;
+    // Relative names are made absolute so that the engine can never read them
+    // as a protocol ("x://"), an option or standard input ("-").
+    return QFile::encodeName(QDir::currentPath()) + '/' + path;
+}
+
+MCIERROR checkFile(const QByteArray& path)
+{
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return errno == EACCES ? MCIERR_FILE_READ : MCIERR_FILE_NOT_FOUND;
+    // Folders would be played as a list of their files; a pipe or device
+    // could block the engine forever.
+    if (!S_ISREG(st.st_mode))
+        return MCIERR_NOT_A_FILE;
+    if (::access(path.constData(), R_OK) != 0)
+        return MCIERR_FILE_READ;
+    if (st.st_size == 0)
+        return MCIERR_INVALID_FILE;
+    return 0;
+}
+
+void setOption(mpv_handle* mpv, const char* name, const char* value)
+{
+    // An option this engine version lacks is no reason to refuse the movie.
+    mpv_set_option_string(mpv, name, value);
+}
+
+const char* audioDriver(const QString& choice)
+{
+    if (choice == QLatin1String("pulse"))
+        return "pulse";
+    if (choice == QLatin1String("pipewire"))
+        return "pipewire";
+    if (choice == QLatin1String("alsa"))
+        return "alsa";
+    if (choice == QLatin1String("none"))
+        return "null";
+    return nullptr;
+}
+} // namespace
+
+MpvDevice::MpvDevice(QByteArray typeName, QByteArray product)
+    : m_type(std::move(typeName))
+    , m_product(std::move(product))
+{
+}
+
+MpvDevice::~MpvDevice()
+{
+    shutdown();
+}
+
+void MpvDevice::shutdown()
+{
+    // The render context must go before the engine it belongs to.
+    m_renderer.reset();
+    if (m_mpv) {
+        mpv_terminate_destroy(m_mpv);
+        m_mpv = nullptr;
+    }
+    m_loaded = false;
+}
+
+MCIERROR MpvDevice::open(std::uint32_t, const char* element)
+{
+    QByteArray path;
+    if (element) {
+        if (!*element)
+            return MCIERR_FILE_NOT_FOUND;
+        path = absolutePath(element);
+        if (MCIERROR err = checkFile(path))
+            return err;
+    }
+
+    // The engine refuses to start under a locale with another decimal point.
+    std::setlocale(LC_NUMERIC, "C");
+    m_mpv = mpv_create();
+    if (!m_mpv)
+        return MCIERR_DRIVER_INTERNAL;
+
+    // A plain movie player: no user configuration, scripts, key bindings,
+    // on-screen display, network helpers, or files found beside the movie.
+    for (const auto& [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"config", "no"}, {"load-scripts", "no"}, {"ytdl", "no"}, {"osc", "no"},
+             {"load-stats-overlay", "no"}, {"load-osd-console", "no"}, {"load-auto-profiles", "no"},
+             {"input-default-bindings", "no"}, {"input-vo-keyboard", "no"}, {"terminal", "no"},
+             {"resume-playback", "no"}, {"save-position-on-quit", "no"}, {"autoload-files", "no"},
+             {"sub-auto", "no"}, {"audio-file-auto", "no"}, {"cover-art-auto", "no"},
+             {"load-unsafe-playlists", "no"}, {"access-references", "no"}, {"ordered-chapters", "no"},
+             {"prefetch-playlist", "no"}, {"audio-display", "no"}, {"osd-level", "0"}, {"osd-on-seek", "no"},
+             {"osd-bar", "no"}, {"idle", "yes"}, {"keep-open", "always"}, {"pause", "yes"},
+             {"keepaspect", "no"}, {"hr-seek", "yes"}, {"vo", "libmpv"}, {"audio-fallback-to-null", "yes"},
+             {"stop-screensaver", "no"}}) {
+        setOption(m_mpv, name, value);
+    }
+    const MpvSettings settings = MpvSettings::load(m_type);
+    if (const char* ao = audioDriver(settings.audioOutput))
+        setOption(m_mpv, "ao", ao);
+    setOption(m_mpv, "hwdec", settings.hardwareDecoding ? "auto-safe" : "no");
+    setOption(m_mpv, "deinterlace", settings.deinterlace ? "yes" : "no");
+    setOption(m_mpv, "volume", QByteArray::number(settings.volume).constData());
+
+    if (mpv_initialize(m_mpv) < 0) {
+        shutdown();
+        return MCIERR_DRIVER_INTERNAL;
+    }
+    if (path.isNull())
+        return 0; // the device type alone: capabilities, product, settings
+    const MCIERROR err = openFile(path);
+    if (err)
+        shutdown();
+    return err;
+}
+
+MCIERROR MpvDevice::openFile(const QByteArray& path)
+{
+    m_renderer = createSoftwareRenderer(m_mpv);
+    if (!m_renderer)
+        return MCIERR_DRIVER_INTERNAL;
+    const char* cmd[] = {"loadfile", path.constData(), "replace", nullptr};
+    if (mpv_command(m_mpv, cmd) < 0)
+        return MCIERR_INVALID_FILE;
+
+    bool loaded = false;
+    const MCIERROR err = waitEvents([&](mpv_event* ev) -> std::optional<MCIERROR> {
+        switch (ev->event_id) {
+        case MPV_EVENT_END_FILE: // not a movie, a list of other files, or unreadable
+        case MPV_EVENT_SHUTDOWN:
+            return MCIERR_INVALID_FILE;
+        case MPV_EVENT_FILE_LOADED: {
+            loaded = true;
+            char* vid = mpv_get_property_string(m_mpv, "vid");
+            const bool hasVideo = vid && qstrcmp(vid, "no") != 0;
+            mpv_free(vid);
+            if (!hasVideo)
+                return MCIERR_INVALID_FILE;
+            double duration = 0;
+            if (mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 && duration > 0)
+                m_length = static_cast<std::uint32_t>(std::llround(std::min(duration * 1000.0, 4.0e9)));
+            break;
+        }
+        default:
+            break;
+        }
+        if (!loaded)
+            return std::nullopt;
+        // The size is known once the first picture has been decoded.
+        int64_t w = 0;
+        int64_t h = 0;
+        if (mpv_get_property(m_mpv, "width", MPV_FORMAT_INT64, &w) >= 0
+            && mpv_get_property(m_mpv, "height", MPV_FORMAT_INT64, &h) >= 0 && w > 0 && h > 0) {
+            m_width = static_cast<int>(w);
+            m_height = static_cast<int>(h);
+            return MCIERROR(0);
+        }
+        return std::nullopt;
+    });
+    if (err)
+        return err == MCIERR_DEVICE_TIMEOUT && !loaded ? MCIERR_INVALID_FILE : err;
+    m_path = path;
+    m_loaded = true;
+    m_mode = Mode::Stopped;
+    return 0;
+}
+
+template <typename Handler>
+MCIERROR MpvDevice::waitEvents(Handler handler)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return MCIERR_DEVICE_TIMEOUT;
+        // Short waits, so that state the engine reports without an event
+        // (such as the picture size) is also looked at.
+        mpv_event* ev = mpv_wait_event(m_mpv, std::min<qint64>(left, 50) / 1000.0);
+        if (std::optional<MCIERROR> result = handler(ev))
+            return *result;
+    }
+}
+
+void MpvDevice::drainEvents()
+{
+    while (mpv_wait_event(m_mpv, 0)->event_id != MPV_EVENT_NONE) {
+    }
+}
+
+MCIERROR MpvDevice::setPause(bool pause)
+{
+    return mpv_set_property_string(m_mpv, "pause", pause ? "yes" : "no") < 0 ? MCIERR_DRIVER_INTERNAL : 0;
+}
+
+MCIERROR MpvDevice::setEnd(std::optional<std::uint32_t> ms)
+{
+    const QByteArray value = ms ? seconds(*ms) : QByteArray("none");
+    return mpv_set_property_string(m_mpv, "end", value.constData()) < 0 ? MCIERR_DRIVER_INTERNAL : 0;
+}
+
+MCIERROR MpvDevice::seekEngine(std::uint32_t ms)
+{
+    drainEvents();
+    const QByteArray target = seconds(ms);
+    const char* cmd[] = {"seek", target.constData(), "absolute+exact", nullptr};
+    if (mpv_command(m_mpv, cmd) < 0)
+        return MCIERR_DRIVER_INTERNAL;
+    const MCIERROR err = waitEvents([](mpv_event* ev) -> std::optional<MCIERROR> {
+        if (ev->event_id == MPV_EVENT_PLAYBACK_RESTART)
+            return MCIERROR(0);
+        if (ev->event_id == MPV_EVENT_END_FILE || ev->event_id == MPV_EVENT_SHUTDOWN)
+            return MCIERR_DRIVER_INTERNAL;
+        return std::nullopt;
+    });
+    m_heldAt.reset();
+    m_lastPosition = ms;
+    return err;
+}
+
+bool MpvDevice::atEnd()
+{
+    int eof = 0;
+    return mpv_get_property(m_mpv, "eof-reached", MPV_FORMAT_FLAG, &eof) >= 0 && eof;
+}
+
+std::uint32_t MpvDevice::position()
+{
+    if (m_mode == Mode::Playing && atEnd()) {
+        // The range has been played: the device holds with the position at its
+        // end, also when the file itself ended a little earlier.
+        m_mode = Mode::Stopped;
+        m_heldAt = m_playTo;
+    }
+    if (m_heldAt)
+        return *m_heldAt;
+    double pos = 0;
+    if (mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &pos) >= 0) {
+        const double ms = std::clamp(pos * 1000.0, 0.0, static_cast<double>(m_length));
+        m_lastPosition = static_cast<std::uint32_t>(std::llround(ms));
+    }
+    if (m_mode == Mode::Playing && m_lastPosition > m_playTo)
+        return m_playTo;
+    return m_lastPosition;
+}
+
+MCIERROR MpvDevice::command(std::uint32_t message, std::uint32_t flags, void* param)
+{
+    if (message == MCI_CLOSE) {
+        if (MCIERROR err = mci::checkFlags(flags, 0))
+            return err;
+        shutdown();
+        return 0;
+    }
+    if (!m_mpv)
+        return MCIERR_DRIVER_INTERNAL;
+    switch (message) {
+    case MCI_GETDEVCAPS:
+        return devcaps(flags, static_cast<MCI_GETDEVCAPS_PARMS*>(param));
+    case MCI_INFO:
+        return info(flags, static_cast<MCI_INFO_PARMS*>(param));
+    case MCI_CONFIGURE:
+        if (MCIERROR err = mci::checkFlags(flags, 0))
+            return err;
+        MpvConfigDialog::configure(m_type, QString::fromLatin1(m_product));
+        return 0;
+    case MCI_STATUS:
+        return status(flags, static_cast<MCI_STATUS_PARMS*>(param));
+    case MCI_SET:
+        return set(flags, static_cast<const MCI_SET_PARMS*>(param));
+    case MCI_PLAY:
+    case MCI_SEEK:
+    case MCI_STOP:
+    case MCI_PAUSE:
+    case MCI_RESUME:
+    case MCI_WHERE:
+    case MCI_PUT:
+    case MCI_WINDOW:
+        break;
+    default:
+        return MCIERR_UNRECOGNIZED_COMMAND;
+    }
+    if (!m_loaded)
+        return MCIERR_NO_ELEMENT;
+    switch (message) {
+    case MCI_PLAY:
+        return play(flags, static_cast<const MCI_PLAY_PARMS*>(param));
+    case MCI_SEEK:
+        return seek(flags, static_cast<const MCI_SEEK_PARMS*>(param));
+    case MCI_WHERE:
+        return where(flags, static_cast<MCI_DGV_RECT_PARMS*>(param));
+    case MCI_PUT:
+        return put(flags, static_cast<const MCI_DGV_PUT_PARMS*>(param));
+    case MCI_WINDOW:
+        return window(flags, static_cast<const MCI_DGV_WINDOW_PARMS*>(param));
+    default:
+        break;
+    }
+    if (MCIERROR err = mci::checkFlags(flags, 0))
+        return err;
+    switch (message) {
+    case MCI_STOP:
+        position(); // an ended range keeps its place
+        m_mode = Mode::Stopped;
+        return setPause(true);
+    case MCI_PAUSE:
+        if (m_mode == Mode::Playing) {
+            position();
+            if (m_mode == Mode::Playing)
+                m_mode = Mode::Paused;
+        }
+        return setPause(true);
+    case MCI_RESUME:
+        if (m_mode != Mode::Paused)
+            return 0;
+        m_mode = Mode::Playing;
+        return setPause(false);
+    default:
+        return MCIERR_UNRECOGNIZED_COMMAND;
+    }
+}
+
+MCIERROR MpvDevice::play(std::uint32_t flags, const MCI_PLAY_PARMS* p)
+{
+    if (MCIERROR err = mci::checkFlags(flags, MCI_FROM | MCI_TO))
+        return err;
+    if ((flags & (MCI_FROM | MCI_TO)) && !p)
+        return MCIERR_MISSING_PARAMETER;
+    const std::uint32_t from = (flags & MCI_FROM) ? p->dwFrom : position();
+    if (from > m_length)
+        return MCIERR_OUTOFRANGE;
+    // A stop beyond the movie plays to its end.
+    const std::uint32_t to = (flags & MCI_TO) ? std::min(p->dwTo, m_length) : m_length;
+    if (to < from)
+        return MCIERR_OUTOFRANGE;
+    // The end goes first: an old, earlier end would stop the seek at once.
+    if (MCIERROR err = setEnd(to < m_length ? std::optional(to) : std::nullopt))
+        return err;
+    if (flags & MCI_FROM) {
+        if (MCIERROR err = seekEngine(from))
+            return err;
+    } else if (m_heldAt && *m_heldAt < to) {
+        // Playing on from the end of an earlier range.
+        if (MCIERROR err = seekEngine(*m_heldAt))
+            return err;
+    }
+    m_heldAt.reset();
+    m_playTo = to;
+    m_mode = Mode::Playing;
+    return setPause(false);
+}
+
+MCIERROR MpvDevice::seek(std::uint32_t flags, const MCI_SEEK_PARMS* p)
+{
+    if (MCIERROR err = mci::checkFlags(flags, MCI_TO | MCI_SEEK_TO_START | MCI_SEEK_TO_END))
+        return err;
+    const int targets = !!(flags & MCI_TO) + !!(flags & MCI_SEEK_TO_START) + !!(flags & MCI_SEEK_TO_END);
+    if (targets == 0)
+        return MCIERR_MISSING_PARAMETER;
+    if (targets > 1)
+        return MCIERR_FLAGS_NOT_COMPATIBLE;
+    if ((flags & MCI_TO) && !p)
+        return MCIERR_MISSING_PARAMETER;
+    const std::uint32_t to = (flags & MCI_TO) ? p->dwTo : (flags & MCI_SEEK_TO_END) ? m_length : 0;
+    if (to > m_length)
+        return MCIERR_OUTOFRANGE;
+    m_mode = Mode::Stopped;
+    if (MCIERROR err = setPause(true))
+        return err;
+    if (MCIERROR err = setEnd(std::nullopt))
+        return err;
+    return seekEngine(to);
+}
+
+MCIERROR MpvDevice::status(std::uint32_t flags, MCI_STATUS_PARMS* p)
+{
+    if (MCIERROR err = mci::checkFlags(flags, MCI_STATUS_ITEM))
+        return err;
+    if (!(flags & MCI_STATUS_ITEM) || !p)
+        return MCIERR_MISSING_PARAMETER;
+    switch (p->dwItem) {
+    case MCI_STATUS_LENGTH:
+        if (!m_loaded)
+            return MCIERR_NO_ELEMENT;
+        p->dwReturn = m_length;
+        return 0;
+    case MCI_STATUS_POSITION:
+        if (!m_loaded)
+            return MCIERR_NO_ELEMENT;
+        p->dwReturn = position();
+        return 0;
+    case MCI_STATUS_MODE:
+        if (!m_loaded) {
+            p->dwReturn = MCI_MODE_NOT_READY;
+            return 0;
+        }
+        position(); // notices the end of a played range
+        p->dwReturn = m_mode == Mode::Playing ? MCI_MODE_PLAY
+                    : m_mode == Mode::Paused  ? MCI_MODE_PAUSE
+                                              : MCI_MODE_STOP;
+        return 0;
+    case MCI_STATUS_TIME_FORMAT:
+        p->dwReturn = MCI_FORMAT_MILLISECONDS;
+        return 0;
+    case MCI_STATUS_READY:
+        p->dwReturn = m_loaded ? 1 : 0;
+        return 0;
+    default:
+        return MCIERR_BAD_CONSTANT;
+    }
+}
+
+MCIERROR MpvDevice::set(std::uint32_t flags, const MCI_SET_PARMS* p)
+{
+    if (MCIERROR err = mci::checkFlags(flags, MCI_SET_TIME_FORMAT))
+        return err;
+    if (!(flags & MCI_SET_TIME_FORMAT))
+        return 0;
+    if (!p)
+        return MCIERR_MISSING_PARAMETER;
+    return p->dwTimeFormat == MCI_FORMAT_MILLISECONDS ? 0 : MCIERR_BAD_TIME_FORMAT;
+}
+
+QRect MpvDevice::destination() const
+{
+    return m_destination.value_or(QRect(0, 0, m_width, m_height));
+}
+
+void MpvDevice::updateTarget()
+{
+    if (m_renderer)
+        m_renderer->setTarget(m_surface, destination());
+}
+
+MCIERROR MpvDevice::where(std::uint32_t flags, MCI_DGV_RECT_PARMS* p)
+{
+    if (MCIERROR err = mci::checkFlags(flags, MCI_DGV_WHERE_SOURCE | MCI_DGV_WHERE_DESTINATION))
+        return err;
+    const bool source = flags & MCI_DGV_WHERE_SOURCE;
+    const bool dest = flags & MCI_DGV_WHERE_DESTINATION;
+    if (source == dest)
+        return source ? MCIERR_FLAGS_NOT_COMPATIBLE : MCIERR_MISSING_PARAMETER;
+    if (!p)
+        return MCIERR_MISSING_PARAMETER;
+    // Right and bottom carry the width and height.
+    const QRect r = source ? QRect(0, 0, m_width, m_height) : destination();
+    p->rc = MciRect{r.x(), r.y(), r.width(), r.height()};
+    return 0;
+}
+
+MCIERROR MpvDevice::put(std::uint32_t flags, const MCI_DGV_PUT_PARMS* p)
+{
+    if (MCIERROR err = mci::checkFlags(flags, MCI_DGV_RECT | MCI_DGV_PUT_SOURCE | MCI_DGV_PUT_DESTINATION))
+        return err;
+    if (flags & MCI_DGV_PUT_SOURCE)
+        return MCIERR_UNSUPPORTED_FUNCTION;
+    if (!(flags & MCI_DGV_PUT_DESTINATION))
+        return MCIERR_MISSING_PARAMETER;
+    if (flags & MCI_DGV_RECT) {
+        if (!p)
+            return MCIERR_MISSING_PARAMETER;
+        // As the record is read: right and bottom are the width and height.
+        m_destination = QRect(p->rc.left, p->rc.top, std::max(0, p->rc.right), std::max(0, p->rc.bottom));
+    } else {
+        m_destination.reset();
+    }
+    updateTarget();
+    return 0;
+}
+
+MCIERROR MpvDevice::window(std::uint32_t flags, const MCI_DGV_WINDOW_PARMS* p)
+{
+    if (MCIERROR err = mci::checkFlags(flags, MCI_DGV_WINDOW_HWND))
+        return err;
+    if (!(flags & MCI_DGV_WINDOW_HWND))
+        return 0;
+    if (!p)
+        return MCIERR_MISSING_PARAMETER;
+    m_surface = p->hWnd;
+    updateTarget();
+    return 0;
+}
+
+MCIERROR MpvDevice::devcaps(std::uint32_t flags, MCI_GETDEVCAPS_PARMS* p)
+{
+    if (MCIERROR err = mci::checkFlags(flags, MCI_GETDEVCAPS_ITEM))
+        return err;
+    if (!(flags & MCI_GETDEVCAPS_ITEM) || !p)
+        return MCIERR_MISSING_PARAMETER;
+    switch (p->dwItem) {
+    case MCI_GETDEVCAPS_CAN_PLAY:
+    case MCI_GETDEVCAPS_HAS_AUDIO:
+    case MCI_GETDEVCAPS_HAS_VIDEO:
+    case MCI_GETDEVCAPS_USES_FILES:
+        p->dwReturn = 1;
+        return 0;
+    default:
+        return MCIERR_BAD_CONSTANT;
+    }
+}
+
+MCIERROR MpvDevice::info(std::uint32_t flags, MCI_INFO_PARMS* p)
+{
+    if (MCIERROR err = mci::checkFlags(flags, MCI_INFO_PRODUCT | MCI_INFO_FILE))
+        return err;
+    const bool product = flags & MCI_INFO_PRODUCT;
+    const bool file = flags & MCI_INFO_FILE;
+    if (product == file)
+        return product ? MCIERR_FLAGS_NOT_COMPATIBLE : MCIERR_MISSING_PARAMETER;
+    if (!p)
+        return MCIERR_MISSING_PARAMETER;
+    if (file && !m_loaded)
+        return MCIERR_NO_ELEMENT;
+    return mci::copyText(product ? m_product : m_path, p->lpstrReturn, p->dwRetSize);
+}

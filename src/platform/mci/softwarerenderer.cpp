@@ -1,0 +1,189 @@
+#include "platform/mci/videorenderer.h"
+#include "platform/mci/videosurface.h"
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+// Larger destinations are drawn at this size and stretched by the surface:
+// a 200% window of a big movie must not cost gigabytes.
+constexpr int maxRenderSide = 4096;
+// Without a visible destination frames are still rendered, at a token size,
+// because the engine holds playback until each frame has been taken.
+constexpr int idleRenderSide = 16;
+
+class SoftwareRenderer final : public VideoRenderer {
+public:
+    ~SoftwareRenderer() override;
+    bool init(mpv_handle* mpv);
+    void setTarget(VideoSurface* surface, const QRect& destination) override;
+
+private:
+    static void onUpdate(void* self);
+    void run();
+    void deliver();
+    QSize renderSize() const;
+
+    mpv_render_context* m_context = nullptr;
+    std::thread m_thread;
+
+    // Shared with the render thread.
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_quit = false;
+    bool m_updatePending = false;
+    bool m_redraw = false;
+    bool m_drawing = false;
+    QSize m_size;
+    QImage m_latest;
+    bool m_postPending = false;
+
+    // UI thread only.
+    QObject m_bridge;
+    QPointer<VideoSurface> m_surface;
+    QRect m_destination;
+};
+
+SoftwareRenderer::~SoftwareRenderer()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_context)
+        mpv_render_context_free(m_context);
+    if (m_surface)
+        m_surface->clearFrame(this);
+}
+
+bool SoftwareRenderer::init(mpv_handle* mpv)
+{
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    if (mpv_render_context_create(&m_context, mpv, params) < 0) {
+        m_context = nullptr;
+        return false;
+    }
+    m_size = QSize(idleRenderSide, idleRenderSide);
+    m_thread = std::thread([this] { run(); });
+    mpv_render_context_set_update_callback(m_context, &SoftwareRenderer::onUpdate, this);
+    return true;
+}
+
+void SoftwareRenderer::onUpdate(void* self)
+{
+    // Called on an engine thread; must not call back into the engine.
+    auto* r = static_cast<SoftwareRenderer*>(self);
+    {
+        std::lock_guard lock(r->m_mutex);
+        r->m_updatePending = true;
+    }
+    r->m_wake.notify_one();
+}
+
+void SoftwareRenderer::setTarget(VideoSurface* surface, const QRect& destination)
+{
+    if (m_surface && m_surface != surface)
+        m_surface->clearFrame(this);
+    m_surface = surface;
+    m_destination = destination;
+    const bool drawing = surface && destination.width() > 0 && destination.height() > 0;
+    QSize size(idleRenderSide, idleRenderSide);
+    if (drawing)
+        size = QSize(std::min(destination.width(), maxRenderSide), std::min(destination.height(), maxRenderSide));
+    {
+        std::lock_guard lock(m_mutex);
+        m_drawing = drawing;
+        m_size = size;
+        m_redraw = true; // a paused movie shows its picture at the new place at once
+        m_updatePending = true;
+    }
+    m_wake.notify_one();
+    if (surface && !drawing)
+        surface->clearFrame(this);
+}
+
+void SoftwareRenderer::run()
+{
+    for (;;) {
+        QSize size;
+        bool redraw = false;
+        bool drawing = false;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_quit || m_updatePending; });
+            if (m_quit)
+                return;
+            m_updatePending = false;
+            redraw = m_redraw;
+            m_redraw = false;
+            size = m_size;
+            drawing = m_drawing;
+        }
+        const uint64_t flags = mpv_render_context_update(m_context);
+        if (!(flags & MPV_RENDER_UPDATE_FRAME) && !redraw)
+            continue;
+        QImage image(size, QImage::Format_RGBX8888);
+        if (image.isNull())
+            continue;
+        int renderSize[2] = {size.width(), size.height()};
+        size_t stride = static_cast<size_t>(image.bytesPerLine());
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_SW_SIZE, renderSize},
+            {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("rgb0")},
+            {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+            {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        if (mpv_render_context_render(m_context, params) < 0 || !drawing)
+            continue;
+        bool post = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_latest = std::move(image);
+            // One delivery in flight at most: a busy UI thread gets the newest
+            // picture, not a queue of old ones.
+            post = !m_postPending;
+            m_postPending = true;
+        }
+        if (post)
+            QMetaObject::invokeMethod(&m_bridge, [this] { deliver(); }, Qt::QueuedConnection);
+    }
+}
+
+void SoftwareRenderer::deliver()
+{
+    QImage image;
+    bool drawing = false;
+    {
+        std::lock_guard lock(m_mutex);
+        image = std::move(m_latest);
+        m_latest = QImage();
+        m_postPending = false;
+        drawing = m_drawing;
+    }
+    if (m_surface && drawing && !image.isNull())
+        m_surface->showFrame(this, image, m_destination);
+}
+} // namespace
+
+std::unique_ptr<VideoRenderer> createSoftwareRenderer(mpv_handle* mpv)
+{
+    auto renderer = std::make_unique<SoftwareRenderer>();
+    if (!renderer->init(mpv))
+        return nullptr;
+    return renderer;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// How a libmpv device gets its pictures onto a VideoSurface. The device only
+// names the target; the renderer owns the render context and its threads.
+#include <QRect>
+
+#include <memory>
+
+struct mpv_handle;
+class VideoSurface;
+
+class VideoRenderer {
+public:
+    virtual ~VideoRenderer() = default;
+    // UI thread only. A null surface: frames are still taken from the engine
+    // (so that playback runs on) but drawn nowhere.
+    virtual void setTarget(VideoSurface* surface, const QRect& destination) = 0;
+};
+
+// Draws on the CPU into images that the surface paints; works on every Qt
+// platform, the offscreen one included. Null when the engine refuses.
+std::unique_ptr<VideoRenderer> createSoftwareRenderer(mpv_handle* mpv);

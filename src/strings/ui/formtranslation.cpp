@@ -1,0 +1,118 @@
+// The form walk of the string container: a window's texts from and to its
+// section of the strings file.
+#include "strings/stringcontainer.h"
+
+#include "platform/profilefile.h"
+#include "strings/ui/formtextregistry.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace {
+
+QList<QPointer<QObject>> guarded(const QList<QObject*>& objects)
+{
+    QList<QPointer<QObject>> out;
+    out.reserve(objects.size());
+    for (QObject* o : objects)
+        out.append(o);
+    return out;
+}
+
+// Lines of a list from the section named by `listSection`: entries 0 to n-1,
+// n being the number of entries with a value.
+QList<QByteArray> translatedLines(const ProfileDocument& file, const QByteArray& listSection,
+                                  QList<QByteArray> lines)
+{
+    int n = 0;
+    for (const QByteArray& key : file.readKeyNames(listSection))
+        if (!file.readString(listSection, key).isEmpty())
+            ++n;
+    for (int i = 0; i < n; ++i) {
+        const QByteArray value = file.readString(listSection, QByteArray::number(i));
+        if (i >= lines.size())
+            lines.append(value);
+        else if (!value.isEmpty())
+            lines[i] = value;
+    }
+    return lines;
+}
+
+} // namespace
+
+void TStringContainer::TranslateForm(QObject* window)
+{
+    requireFile();
+    if (!window || window->objectName().isEmpty())
+        return;
+    const QByteArray section = FormBytes(window->objectName());
+    const ProfileDocument file = readFile();
+    const FormTextRegistry& registry = FormTextRegistry::instance();
+    for (const QPointer<QObject>& object : guarded(FormComponents(window))) {
+        if (!object)
+            continue;   // a setter before this one freed it
+        const QByteArray prefix = FormBytes(object->objectName()) + '.';
+        const FormTexts properties = registry.propertiesOf(object);
+        for (const auto& [name, property] : properties.texts) {
+            const QByteArray value = file.readString(section, prefix + name);
+            if (!value.isEmpty() && object && property.get(object))
+                property.set(object, value);
+        }
+        for (const auto& [name, property] : properties.lists) {
+            if (!object)
+                break;
+            const std::optional<QList<QByteArray>> lines = property.get(object);
+            if (!lines)
+                continue;
+            const QByteArray listSection = file.readString(section, prefix + name);
+            if (listSection.isEmpty())
+                continue;
+            const QList<QByteArray> translated = translatedLines(file, listSection, *lines);
+            if (translated != *lines)
+                property.set(object, translated);
+        }
+    }
+}
+
+void TStringContainer::StoreForm(QObject* window)
+{
+    requireFile();
+    const QByteArray file = fileName_;
+    if (!window || window->objectName().isEmpty())
+        throw Exception(("Cannot store the texts of a window without a name in file " + file).toStdString());
+    ProfileDocument document;
+    if (!ProfileDocument::readForUpdate(file, document))
+        throw Exception(("Cannot read file " + file).toStdString());
+
+    const QByteArray section = FormBytes(window->objectName());
+    auto write = [&](const QByteArray& sectionName, const QByteArray& key, const QByteArray& value) {
+        if (!document.writeString(sectionName, key, value))
+            throw Exception(("Cannot write " + key + " to file " + file
+                             + ": a name or a text holds a line break or a character the file cannot keep")
+                                .toStdString());
+    };
+    document.eraseSection(section);
+    const FormTextRegistry& registry = FormTextRegistry::instance();
+    for (QObject* object : FormComponents(window)) {
+        const QByteArray prefix = FormBytes(object->objectName()) + '.';
+        const FormTexts properties = registry.propertiesOf(object);
+        for (const auto& [name, property] : properties.texts) {
+            const std::optional<QByteArray> value = property.get(object);
+            if (value && !value->isEmpty())
+                write(section, prefix + name, *value);
+        }
+        for (const auto& [name, property] : properties.lists) {
+            const QByteArray key = prefix + name;
+            const QByteArray listSection = section + '.' + key;
+            document.eraseSection(listSection);
+            const std::optional<QList<QByteArray>> lines = property.get(object);
+            if (!lines || lines->isEmpty())
+                continue;
+            write(section, key, listSection);
+            for (int i = 0; i < lines->size(); ++i)
+                write(listSection, QByteArray::number(i), lines->at(i));
+        }
+    }
+    if (!document.save(file))
+        throw Exception(("Cannot write file " + file).toStdString());
+}

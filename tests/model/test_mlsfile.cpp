@@ -1,0 +1,284 @@
+#include "main/model/mlsfile.h"
+#include "platform/exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using Lines = QList<QByteArray>;
+
+// A scratch folder with helpers to put and get bytes.
+class Scratch {
+public:
+    Scratch() { QVERIFY(m_dir.isValid()); }
+    QByteArray path(const char* name) const { return QFile::encodeName(m_dir.path()) + '/' + name; }
+    QByteArray put(const char* name, const QByteArray& content) const {
+        QFile f(QFile::decodeName(path(name)));
+        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+            qFatal("cannot write test file");
+        return path(name);
+    }
+    QStringList entries() const { return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+static QByteArray contentOf(const QByteArray& path) {
+    QFile f(QFile::decodeName(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+class TestMlsFile : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data();
+    void parse();
+    void readAppendsFileLines();
+    void readLargeSingleLine();
+    void readBinaryGarbage();
+    void readFailureAddsNothing_data();
+    void readFailureAddsNothing();
+    void writeBytes_data();
+    void writeBytes();
+    void roundTrip();
+    void writeFailureNamesFileAndKeepsOld_data();
+    void writeFailureNamesFileAndKeepsOld();
+    void interruptedWriteKeepsOldFile();
+    void writeKeepsRightsAndLinks();
+};
+
+void TestMlsFile::parse_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<Lines>("lines");
+    QTest::newRow("empty file") << QByteArray() << Lines{};
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << Lines{"a", "b"};
+    QTest::newRow("CR only") << QByteArray("a\rb\r") << Lines{"a", "b"};
+    QTest::newRow("LF only") << QByteArray("a\nb\n") << Lines{"a", "b"};
+    QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd") << Lines{"a", "b", "c", "d"};
+    QTest::newRow("no final line end") << QByteArray("a\r\nb") << Lines{"a", "b"};
+    QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << Lines{"a", "", "b"};
+    QTest::newRow("empty lines") << QByteArray("a\r\n\r\n\nb\r\n") << Lines{"a", "", "", "b"};
+    QTest::newRow("only line ends") << QByteArray("\r\r\n") << Lines{"", ""};
+    QTest::newRow("NUL stops reading") << QByteArray("a\r\nb\0c\r\nd", 9) << Lines{"a", "b"};
+    QTest::newRow("NUL right after line end") << QByteArray("a\r\n\0b", 5) << Lines{"a"};
+    QTest::newRow("NUL first") << QByteArray("\0a\r\n", 4) << Lines{};
+    QTest::newRow("blanks kept") << QByteArray("  x , y \r\n") << Lines{"  x , y "};
+}
+
+void TestMlsFile::parse() {
+    QFETCH(QByteArray, data);
+    QFETCH(Lines, lines);
+    Lines got;
+    ParseMovieListText(data, got);
+    QCOMPARE(got, lines);
+
+    Scratch dir;
+    Lines read{"kept"};
+    QVERIFY(ReadMovieListFile(dir.put("x.mls", data), read));
+    QCOMPARE(read, Lines{"kept"} + lines);
+}
+
+void TestMlsFile::readAppendsFileLines() {
+    Scratch dir;
+    Lines lines{"first"};
+    QVERIFY(ReadMovieListFile(dir.put("a.mls", "one\r\ntwo\r\n"), lines));
+    QVERIFY(ReadMovieListFile(dir.put("b.mls", "three"), lines));
+    QCOMPARE(lines, (Lines{"first", "one", "two", "three"}));
+}
+
+void TestMlsFile::readLargeSingleLine() {
+    Scratch dir;
+    QByteArray big(10 * 1024 * 1024, 'x');
+    big[5] = ',';
+    Lines lines;
+    QVERIFY(ReadMovieListFile(dir.put("big.mls", big), lines));
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines[0], big);
+}
+
+void TestMlsFile::readBinaryGarbage() {
+    Scratch dir;
+    std::mt19937 rng(7);
+    QByteArray garbage;
+    for (int i = 0; i < 200000; ++i)
+        garbage += char(rng() % 255 + 1);  // no NUL, so all of it is read
+    garbage += QByteArray("\0tail\r\n", 7);
+    Lines lines;
+    QVERIFY(ReadMovieListFile(dir.put("g.mls", garbage), lines));
+    qsizetype bytes = 0;
+    for (const QByteArray& l : lines) {
+        QVERIFY(!l.contains('\r') && !l.contains('\n') && !l.contains('\0'));
+        bytes += l.size();
+    }
+    const qsizetype ends = garbage.count('\r') + garbage.count('\n');
+    QCOMPARE(bytes, 200000 - ends + 2);  // the tail's CR LF lies past the NUL
+    QVERIFY(!lines.contains("tail"));
+}
+
+void TestMlsFile::readFailureAddsNothing_data() {
+    QTest::addColumn<QByteArray>("kind");
+    QTest::newRow("missing") << QByteArray("missing");
+    QTest::newRow("folder named x.mls") << QByteArray("folder");
+    QTest::newRow("dangling link") << QByteArray("dangling");
+    QTest::newRow("link to a folder") << QByteArray("linkdir");
+    QTest::newRow("pipe (must not block)") << QByteArray("fifo");
+    QTest::newRow("no read right") << QByteArray("noright");
+}
+
+void TestMlsFile::readFailureAddsNothing() {
+    QFETCH(QByteArray, kind);
+    Scratch dir;
+    const QByteArray name = dir.path("x.mls");
+    if (kind == "folder") {
+        QVERIFY(mkdir(name.constData(), 0755) == 0);
+    } else if (kind == "dangling") {
+        QVERIFY(symlink("nowhere.mls", name.constData()) == 0);
+    } else if (kind == "linkdir") {
+        QVERIFY(symlink("/", name.constData()) == 0);
+    } else if (kind == "fifo") {
+        QVERIFY(mkfifo(name.constData(), 0600) == 0);
+    } else if (kind == "noright") {
+        if (geteuid() == 0)
+            QSKIP("root reads any file; the other cases cover failing opens");
+        dir.put("x.mls", "a\r\n");
+        QVERIFY(chmod(name.constData(), 0) == 0);
+    }
+    Lines lines{"kept"};
+    QVERIFY(!ReadMovieListFile(name, lines));
+    QCOMPARE(lines, Lines{"kept"});
+}
+
+void TestMlsFile::writeBytes_data() {
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("no lines") << Lines{} << QByteArray();
+    QTest::newRow("every line ends in CR LF")
+        << Lines{"/m/a.mpg,Title", "", "\"/m/b c.mpg\""} << QByteArray("/m/a.mpg,Title\r\n\r\n\"/m/b c.mpg\"\r\n");
+    QTest::newRow("bytes as they are") << Lines{"\xe9\xff\x01"} << QByteArray("\xe9\xff\x01\r\n");
+}
+
+void TestMlsFile::writeBytes() {
+    QFETCH(Lines, lines);
+    QFETCH(QByteArray, bytes);
+    Scratch dir;
+    const QByteArray name = dir.put("out.mls", "old content that is longer than the new one\r\n");
+    WriteMovieListFile(name, lines);
+    QCOMPARE(contentOf(name), bytes);
+    QCOMPARE(dir.entries(), QStringList{"out.mls"});  // no temporary file left
+    // A new file is created too.
+    WriteMovieListFile(dir.path("new.mls"), lines);
+    QCOMPARE(contentOf(dir.path("new.mls")), bytes);
+}
+
+void TestMlsFile::roundTrip() {
+    Scratch dir;
+    const Lines lines{"/m/a.mpg,\"A, the \"\"best\"\"\",/m/a.jpg,\" 0:00:10\",0:01:00", "", "\"\"", "/m/\xe9.mpg,,,,,extra"};
+    WriteMovieListFile(dir.path("r.mls"), lines);
+    Lines read;
+    QVERIFY(ReadMovieListFile(dir.path("r.mls"), read));
+    QCOMPARE(read, lines);
+}
+
+void TestMlsFile::writeFailureNamesFileAndKeepsOld_data() {
+    QTest::addColumn<QByteArray>("kind");
+    QTest::newRow("over a folder") << QByteArray("folder");
+    QTest::newRow("missing folder") << QByteArray("missing");
+    QTest::newRow("file system without files") << QByteArray("proc");
+    QTest::newRow("read-only file") << QByteArray("readonly");
+    QTest::newRow("read-only folder") << QByteArray("rofolder");
+    QTest::newRow("empty name") << QByteArray("empty");
+}
+
+void TestMlsFile::writeFailureNamesFileAndKeepsOld() {
+    QFETCH(QByteArray, kind);
+    Scratch dir;
+    QByteArray name;
+    if (kind == "folder") {
+        name = dir.path("x.mls");
+        QVERIFY(mkdir(name.constData(), 0755) == 0);
+        dir.put("x.mls/inside", "keep");
+    } else if (kind == "missing") {
+        name = dir.path("nope/x.mls");
+    } else if (kind == "proc") {
+        name = "/proc/merlo-test.mls";
+    } else if (kind == "readonly" || kind == "rofolder") {
+        if (geteuid() == 0)
+            QSKIP("root writes anyway");
+        name = dir.put("x.mls", "old\r\n");
+        QVERIFY(chmod((kind == "readonly" ? name : dir.path("")).constData(), 0555) == 0);
+    }
+    try {
+        WriteMovieListFile(name, {"new"});
+        QFAIL("no error");
+    } catch (const Exception& e) {
+        QCOMPARE(QByteArray(e.what()), "Cannot create file " + name);
+    }
+    if (kind == "folder")
+        QCOMPARE(contentOf(dir.path("x.mls/inside")), QByteArray("keep"));
+    if (kind == "readonly" || kind == "rofolder") {
+        QCOMPARE(contentOf(name), QByteArray("old\r\n"));
+        chmod(dir.path("").constData(), 0755);
+    }
+}
+
+// A write that fails half-way (here: the file-size limit, which binds root
+// as well) must leave the old file whole and no temporary file behind.
+void TestMlsFile::interruptedWriteKeepsOldFile() {
+    Scratch dir;
+    const QByteArray old("old line 1\r\nold line 2\r\n");
+    const QByteArray name = dir.put("x.mls", old);
+    Lines lines;
+    for (int i = 0; i < 1000; ++i)
+        lines << "/m/a-long-enough-line-" + QByteArray::number(i) + ".mpg";
+
+    struct rlimit saved;
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 100;
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    QByteArray error;
+    try {
+        WriteMovieListFile(name, lines);
+    } catch (const Exception& e) {
+        error = e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(error, "Cannot write file " + name);
+    QCOMPARE(contentOf(name), old);
+    QCOMPARE(dir.entries(), QStringList{"x.mls"});
+}
+
+void TestMlsFile::writeKeepsRightsAndLinks() {
+    Scratch dir;
+    const QByteArray target = dir.put("real.mls", "old\r\n");
+    QVERIFY(chmod(target.constData(), 0640) == 0);
+    const QByteArray link = dir.path("link.mls");
+    QVERIFY(symlink("real.mls", link.constData()) == 0);
+
+    WriteMovieListFile(link, {"new"});
+
+    struct stat st;
+    QVERIFY(lstat(link.constData(), &st) == 0 && S_ISLNK(st.st_mode));
+    QCOMPARE(contentOf(target), QByteArray("new\r\n"));
+    QVERIFY(stat(target.constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0640));
+
+    const mode_t mask = umask(022);
+    WriteMovieListFile(dir.path("fresh.mls"), {"x"});
+    umask(mask);
+    QVERIFY(stat(dir.path("fresh.mls").constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0644));
+}
+
+QTEST_GUILESS_MAIN(TestMlsFile)
+#include "test_mlsfile.moc"

@@ -241,7 +241,7 @@ void TestMovieListOps::setField() {
 
     model.SetMovieField(0, quint8(field), value);
     QCOMPARE(model.Lines().at(0), result);
-    QCOMPARE(host.calls, changes ? QStringList{"UpdateControls", "UpdateList(reload)"} : QStringList{});
+    QCOMPARE(host.calls, (changes ? QStringList{"UpdateControls", "UpdateList(reload)"} : QStringList{}));
     if (changes)
         QCOMPARE(model.GetMovieField(0, quint8(field)), field == 1 && value.isEmpty() ? QByteArray("a") : value);
 }

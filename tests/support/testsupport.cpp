@@ -1,1 +1,14 @@
 #include "testsupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+void isolateUserFolders()
+{
+    static QTemporaryDir dir;
+    QDir().mkpath(dir.path() + QStringLiteral("/config"));
+    QDir().mkpath(dir.path() + QStringLiteral("/runtime"));
+    QFile::setPermissions(dir.path() + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + QStringLiteral("/config")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path() + QStringLiteral("/runtime")));
+}

@@ -1,6 +1,12 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 // Folder of the generated clips and pictures.
 inline QString mediaDir() { return QStringLiteral(MERLO_MEDIA_DIR); }
+inline QByteArray mediaPath(const char* name) { return QByteArray(MERLO_MEDIA_DIR "/") + name; }
 inline QString binDir() { return QStringLiteral(MERLO_BIN_DIR); }
+
+// Points the settings file and the runtime folder of this test process at a
+// fresh temporary folder, so that tests never read or write the user's.
+void isolateUserFolders();

@@ -1,0 +1,225 @@
+// The main window's refresh rule, its shortcut keys, the check-box layout and
+// the system menu.
+#include "app/application.h"
+#include "main/formmain.h"
+#include "main/model/checkboxlayout.h"
+#include "platform/widgets/systemmenu.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QtTest>
+
+class TestMainWindowControls : public QObject {
+    Q_OBJECT
+
+    TFormMain* form = nullptr;
+
+    void fill(int n)
+    {
+        QList<QByteArray> names;
+        for (int i = 0; i < n; ++i)
+            names << "/movies/clip" + QByteArray::number(i + 1) + ".mpg";
+        form->AddMovies(names, false);
+    }
+
+private slots:
+    void initTestCase() { isolateUserFolders(); }
+    void init() { form = new TFormMain(); }
+    void cleanup()
+    {
+        delete form;
+        form = nullptr;
+    }
+
+    void updateControls_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("loop");
+        // Expected: play visible/enabled, pause visible/enabled, stop, prior, next, positions
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("empty") << 0 << -1 << int(psClosed) << false << "P+ p- -S -R -N ''";
+        QTest::newRow("empty loop") << 0 << -1 << int(psClosed) << true << "P+ p- -S -R -N ''";
+        QTest::newRow("first of three") << 3 << 0 << int(psClosed) << false << "P+E p- -S -R +N '1/3'";
+        QTest::newRow("first of three loop") << 3 << 0 << int(psClosed) << true << "P+E p- -S +R +N '1/3'";
+        QTest::newRow("middle") << 3 << 1 << int(psClosed) << false << "P+E p- -S +R +N '2/3'";
+        QTest::newRow("last") << 3 << 2 << int(psClosed) << false << "P+E p- -S +R -N '3/3'";
+        QTest::newRow("last loop") << 3 << 2 << int(psClosed) << true << "P+E p- -S +R +N '3/3'";
+        QTest::newRow("playing") << 3 << 0 << int(psPlaying) << false << "P- p+E +S -R +N '1/3'";
+        QTest::newRow("paused") << 3 << 1 << int(psPaused) << false << "P+E p- +S +R +N '2/3'";
+        QTest::newRow("positioned") << 3 << 2 << int(psPositioned) << false << "P+E p- +S +R -N '3/3'";
+        QTest::newRow("single loop") << 1 << 0 << int(psPlaying) << true << "P- p+E +S +R +N '1/1'";
+    }
+
+    void updateControls()
+    {
+        QFETCH(int, count);
+        QFETCH(int, current);
+        QFETCH(int, state);
+        QFETCH(bool, loop);
+        QFETCH(QString, expected);
+
+        fill(count);
+        form->SelectMovie(current);
+        form->CheckBoxLoop->setChecked(loop);
+        form->PlayerState = TPlayerState(state);
+        form->UpdateControls();
+
+        auto visible = [&](QWidget* w) { return w->isVisibleTo(form->PanelButtons); };
+        auto shown = [&](QPushButton* b, const char* letter) {
+            return QString::fromLatin1(letter) + (visible(b) ? QStringLiteral("+") : QStringLiteral("-"))
+                + (b->isEnabled() ? QStringLiteral("E") : QString());
+        };
+        auto enabled = [](QPushButton* b, const char* letter) {
+            return (b->isEnabled() ? QStringLiteral("+") : QStringLiteral("-")) + QString::fromLatin1(letter);
+        };
+        const QString got = QStringList{shown(form->BitBtnPlay, "P"), shown(form->BitBtnPause, "p"),
+                                        enabled(form->BitBtnStop, "S"), enabled(form->BitBtnPrior, "R"),
+                                        enabled(form->BitBtnNext, "N"),
+                                        QLatin1Char('\'') + form->LabelPositions->text() + QLatin1Char('\'')}
+                                .join(QLatin1Char(' '));
+        QCOMPARE(got, expected);
+    }
+
+    void titlesAndApplicationTitle()
+    {
+        form->UpdateControls();
+        QCOMPARE(form->ApplicationTitle(), QStringLiteral("Video CD Player"));   // empty list: the caption
+        QVERIFY(form->LabelTitle->text().isEmpty());
+
+        form->AddMovies({"/m/a.mpg", "/m/clip.mpg", "/m/c.mpg", "/m/d.mpg", "/m/e.mpg"}, false);
+        form->SelectMovie(1);
+        QCOMPARE(form->LabelTitle->text(), QStringLiteral("clip"));
+        QCOMPARE(form->ApplicationTitle(), QStringLiteral("clip - [2/5]"));
+
+        form->SetMovieField(1, 1, "Tom & Jerry");
+        QCOMPARE(form->LabelTitle->text(), QStringLiteral("Tom & Jerry"));
+        QCOMPARE(form->ApplicationTitle(), QStringLiteral("Tom & Jerry - [2/5]"));
+
+        // A translated caption is what the title falls back to.
+        form->ClearMovies();
+        form->setProperty("Caption", QStringLiteral("Videoplayer"));
+        form->UpdateControls();
+        QCOMPARE(form->ApplicationTitle(), QStringLiteral("Videoplayer"));
+    }
+
+    void loopClickRefreshes()
+    {
+        fill(2);
+        form->SelectMovie(1);
+        QVERIFY(!form->BitBtnNext->isEnabled());
+        form->CheckBoxLoop->click();
+        QVERIFY(form->BitBtnNext->isEnabled());
+    }
+
+    // The keys click a button only while it is enabled; Stop, Previous and
+    // Next clear the close-at-end mode, which shows whether they ran.
+    void shortcutsClickOnlyEnabledButtons()
+    {
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        fill(3);
+        form->SetCloseAtEnd(true);
+
+        QTest::keyClick(form, Qt::Key_X);   // Stop disabled: nothing is stopped
+        QTest::keyClick(form, Qt::Key_C);   // Previous disabled at the first entry
+        QCOMPARE(form->CurrentIndex(), 0);
+        QVERIFY(form->CloseAtEnd);
+
+        QTest::keyClick(form, Qt::Key_V);
+        QCOMPARE(form->CurrentIndex(), 1);
+        QVERIFY(!form->CloseAtEnd);
+
+        form->SetCloseAtEnd(true);
+        QTest::keyClick(form, Qt::Key_C);
+        QCOMPARE(form->CurrentIndex(), 0);
+        QVERIFY(!form->CloseAtEnd);
+
+        // A disabled window (a modal one is open) takes no keys.
+        form->SetCloseAtEnd(true);
+        form->ItemButtonsClick(form->ItemNext);
+        QCOMPARE(form->CurrentIndex(), 1);
+        form->setEnabled(false);
+        form->ItemButtonsClick(form->ItemPrior);
+        QCOMPARE(form->CurrentIndex(), 1);
+    }
+
+    void checkBoxLayout_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<int>>("lefts");
+        QTest::newRow("design") << 358 << QList<int>{13, 105, 196, 288};
+        QTest::newRow("wider") << 558 << QList<int>{13, 156, 299, 442};
+        QTest::newRow("narrow") << 200 << QList<int>{13, 64, 116, 167};
+    }
+
+    void checkBoxLayout()
+    {
+        QFETCH(int, width);
+        QFETCH(QList<int>, lefts);
+        QCOMPARE(form->CheckSpacingRatio, float(358.0 / 275.0));
+        form->resize(width + 6, form->height());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QCOMPARE(form->PanelChecks->width(), width);
+        const QList<int> got{form->CheckBoxFullScreen->x(), form->CheckBoxLoop->x(), form->CheckBoxOnTop->x(),
+                             form->CheckBoxShuffle->x()};
+        QCOMPARE(got, lefts);
+        QCOMPARE(form->TrackBar->width(), form->PanelTracker->width());
+        QCOMPARE(form->TrackBar->height(), form->PanelTracker->height() - 5);
+    }
+
+    void roundsHalvesToEven_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("rounded");
+        QTest::newRow("0.5") << 0.5 << 0;
+        QTest::newRow("1.5") << 1.5 << 2;
+        QTest::newRow("2.5") << 2.5 << 2;
+        QTest::newRow("91.5") << 91.5 << 92;
+        QTest::newRow("-0.5") << -0.5 << 0;
+        QTest::newRow("2.4999") << 2.4999 << 2;
+    }
+
+    void roundsHalvesToEven()
+    {
+        QFETCH(double, value);
+        QFETCH(int, rounded);
+        QCOMPARE(roundHalfEven(value), rounded);
+    }
+
+    void designedPlaces()
+    {
+        QCOMPARE(form->BitBtnPause->geometry(), form->BitBtnPlay->geometry());
+        QCOMPARE(form->PanelBottom->height(), 109);
+        QCOMPARE(form->PanelButtons->width(), 137);
+        QCOMPARE(form->BitBtnPrior->property("Tag").toInt(), -1);
+        QCOMPARE(form->BitBtnNext->property("Tag").toInt(), 1);
+        QCOMPARE(form->ItemPlayPause->shortcut(), QKeySequence(Qt::Key_Z));
+        QCOMPARE(form->MenuItemScale1->property("Tag").toInt(), -1);
+        QCOMPARE(form->MenuItemDevices.size(), 10);
+        for (const char* name : {"PageControl", "TabSheetPreview", "PanelImage", "ImagePreview", "TabSheetMovie",
+                                 "PanelShow", "LabelOffset", "PanelInfoBottom", "LabelDuration", "LabelCurrent",
+                                 "PanelControls", "PanelTracker", "ItemShortcuts", "PopupMenu", "Timer", "TimerOpen"})
+            QVERIFY2(form->findChild<QObject*>(QString::fromLatin1(name)), name);
+    }
+
+    void systemMenuHasAboutInSixthPlace()
+    {
+        const QStringList texts = form->systemMenu->texts();
+        QCOMPARE(texts.size(), 9);
+        QVERIFY(texts[4].contains(QStringLiteral("Ma&ximize")));
+        QCOMPARE(texts[5], QString());
+        QCOMPARE(texts[6], QStringLiteral("&About...\tF1"));
+        QCOMPARE(texts[7], QString());
+    }
+};
+
+QTEST_MAIN(TestMainWindowControls)
+#include "test_mainwindow_controls.moc"

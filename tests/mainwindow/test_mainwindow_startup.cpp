@@ -1,0 +1,132 @@
+// The command line at start-up and the options that survive a restart.
+#include "app/application.h"
+#include "main/formmain.h"
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QtTest>
+
+class TestMainWindowStartup : public QObject {
+    Q_OBJECT
+
+    QList<QByteArray> lines(TFormMain& form)
+    {
+        QList<QByteArray> out;
+        for (int i = 0; i < form.MovieCount(); ++i)
+            out << form.GetMovieField(i, 0);
+        return out;
+    }
+
+private slots:
+    void initTestCase() { isolateUserFolders(); }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("args");
+        QTest::addColumn<bool>("closeAtEnd");
+        QTest::addColumn<QList<QByteArray>>("movies");
+
+        QTest::newRow("no arguments") << QList<QByteArray>{} << false << QList<QByteArray>{};
+        QTest::newRow("files") << QList<QByteArray>{"/m/a.mpg", "/m/b.mpg"} << false
+                               << QList<QByteArray>{"/m/a.mpg", "/m/b.mpg"};
+        QTest::newRow("/play") << QList<QByteArray>{"/m/a.mpg", "/play"} << true << QList<QByteArray>{"/m/a.mpg"};
+        QTest::newRow("/PLAY first") << QList<QByteArray>{"/PLAY", "/m/a.mpg"} << true << QList<QByteArray>{"/m/a.mpg"};
+        QTest::newRow("/Play mixed") << QList<QByteArray>{"/m/a.mpg", "/Play"} << true << QList<QByteArray>{"/m/a.mpg"};
+        // The first copy is the switch; the second is taken as a movie link.
+        QTest::newRow("/play twice") << QList<QByteArray>{"/play", "/m/a.mpg", "/PLAY"} << true
+                                     << QList<QByteArray>{"/m/a.mpg", "/PLAY"};
+        QTest::newRow("not the switch") << QList<QByteArray>{"/m/a.mpg", "/playx"} << false
+                                        << QList<QByteArray>{"/m/a.mpg", "/playx"};
+    }
+
+    void commandLine()
+    {
+        QFETCH(QList<QByteArray>, args);
+        QFETCH(bool, closeAtEnd);
+        QFETCH(QList<QByteArray>, movies);
+
+        TFormMain form;
+        Application::setArguments(QList<QByteArray>{"merlodisc"} + args);
+        form.OpenCommandLine();
+        QCOMPARE(form.CloseAtEnd, closeAtEnd);
+        QCOMPARE(lines(form), movies);
+        QCOMPARE(form.CurrentIndex(), movies.isEmpty() ? -1 : 0);
+        QVERIFY(!form.SuppressCover);
+    }
+
+    // Shuffle picks the first movie at random and leaves "/play" in force.
+    void shufflePicksAnyEntryAndKeepsPlay()
+    {
+        QSet<int> picked;
+        for (int run = 0; run < 60; ++run) {
+            TFormMain form;
+            form.CheckBoxShuffle->setChecked(true);
+            form.model.SeedRandom(quint32(run));
+            Application::setArguments({"merlodisc", "/play", "/m/a.mpg", "/m/b.mpg", "/m/c.mpg"});
+            form.OpenCommandLine();
+            QVERIFY(form.CloseAtEnd);
+            QCOMPARE(form.MovieCount(), 3);
+            picked.insert(form.CurrentIndex());
+        }
+        QCOMPARE(picked, (QSet<int>{0, 1, 2}));
+    }
+
+    void timerOpenFiresOnceAndReadsTheCommandLine()
+    {
+        Application::setArguments({"merlodisc", "/m/a.mpg"});
+        TFormMain form;
+        QVERIFY(form.TimerOpen->isActive());
+        QCOMPARE(form.TimerOpen->interval(), 500);
+        QTRY_COMPARE(form.MovieCount(), 1);
+        QVERIFY(!form.TimerOpen->isActive());
+        QTest::qWait(700);
+        QCOMPARE(form.MovieCount(), 1);
+    }
+
+    void firstShowShowsThePreviewPage()
+    {
+        TFormMain form;
+        QCOMPARE(form.PageControl->currentWidget(), form.TabSheetMovie);
+        form.show();
+        QCOMPARE(form.PageControl->currentWidget(), form.TabSheetPreview);
+        form.PageControl->setCurrentWidget(form.TabSheetMovie);
+        form.hide();
+        form.show();
+        QCOMPARE(form.PageControl->currentWidget(), form.TabSheetMovie);
+    }
+
+    void storedOptionsSurviveARestart()
+    {
+        Application::setArguments({"merlodisc"});
+        {
+            TFormMain form;
+            form.show();
+            form.CheckBoxLoop->setChecked(true);
+            form.CheckBoxShuffle->setChecked(true);
+            form.move(120, 80);
+            form.resize(500, 460);
+            form.close();
+        }
+        TFormMain form;
+        form.AddMovies({"/m/a.mpg", "/m/b.mpg"}, false);
+        form.SelectMovie(1);
+        form.CheckBoxLoop->blockSignals(true);
+        form.CheckBoxLoop->setChecked(false);
+        form.CheckBoxLoop->blockSignals(false);
+        form.UpdateControls();
+        QVERIFY(!form.BitBtnNext->isEnabled());
+        form.show();
+        QVERIFY(form.CheckBoxLoop->isChecked());
+        QVERIFY(form.CheckBoxShuffle->isChecked());
+        QVERIFY(!form.CheckBoxFullScreen->isChecked());
+        QVERIFY(!form.CheckBoxOnTop->isChecked());
+        // Restoring ran the Loop box's handler, which refreshed the buttons.
+        QVERIFY(form.BitBtnNext->isEnabled());
+        QCOMPARE(form.size(), QSize(500, 460));
+    }
+};
+
+QTEST_MAIN(TestMainWindowStartup)
+#include "test_mainwindow_startup.moc"

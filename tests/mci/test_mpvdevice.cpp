@@ -1,0 +1,460 @@
+// The libmpv movie devices on the generated clips.
+#include "mcitest.h"
+#include "platform/mci/mcidevice.h"
+#include "platform/mci/mpvconfigdialog.h"
+#include "platform/mci/mpvsettings.h"
+#include "platform/mci/videosurface.h"
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+QByteArray media(const char* name)
+{
+    return QFile::encodeName(mediaDir() + QLatin1Char('/') + QLatin1String(name));
+}
+
+// Polls the device until its mode is `mode` (bounded, with the event loop running).
+bool waitForMode(MCIDEVICEID id, std::uint32_t mode, int ms = 8000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (mciStatus(id, MCI_STATUS_MODE) == mode)
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+bool isColour(QRgb pixel, QRgb expected)
+{
+    return qAbs(qRed(pixel) - qRed(expected)) < 60 && qAbs(qGreen(pixel) - qGreen(expected)) < 60
+        && qAbs(qBlue(pixel) - qBlue(expected)) < 60;
+}
+} // namespace
+
+class TestMpvDevice : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_config;
+    MCIDEVICEID m_id = 0;
+
+    // Opens a clip for the test; cleanup() closes it.
+    MCIDEVICEID open(const char* clip, const QByteArray& type = "MPEGVideo")
+    {
+        MCIDEVICEID id = 0;
+        const MCIERROR err = mciOpen(type, media(clip), &id);
+        if (err)
+            qWarning("open %s: %s", clip, qPrintable(mciErrorText(err)));
+        m_id = id;
+        return id;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+        QVERIFY(QFile::exists(mediaDir() + QStringLiteral("/red.mpg")));
+    }
+
+    void cleanup()
+    {
+        if (m_id)
+            QCOMPARE_MCI(mciClose(m_id), 0);
+        m_id = 0;
+        MpvConfigDialog::execHook = nullptr;
+        QCOMPARE(openMciDeviceCount(), 0);
+    }
+
+    void opensAndDescribesMovie_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("clip");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("MPEGVideo red") << QByteArray("MPEGVideo") << QByteArray("red.mpg") << 352 << 288;
+        QTest::newRow("MPEGVideo green") << QByteArray("MPEGVideo") << QByteArray("green.mpg") << 352 << 240;
+        QTest::newRow("ActiveMovie blue") << QByteArray("ActiveMovie") << QByteArray("blue.mpg") << 352 << 288;
+        QTest::newRow("type in other case") << QByteArray("mpegVIDEO") << QByteArray("green.mpg") << 352 << 240;
+    }
+    void opensAndDescribesMovie()
+    {
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, clip);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const MCIDEVICEID id = open(clip.constData(), type);
+        QVERIFY(id != 0);
+
+        MCI_DGV_RECT_PARMS where;
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_WHERE, MCI_DGV_WHERE_SOURCE, &where), 0);
+        QCOMPARE(where.rc.left, 0);
+        QCOMPARE(where.rc.top, 0);
+        QCOMPARE(where.rc.right, width);
+        QCOMPARE(where.rc.bottom, height);
+
+        MCI_SET_PARMS set;
+        set.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_SET, MCI_SET_TIME_FORMAT, &set), 0);
+        const std::uint32_t length = mciStatus(id, MCI_STATUS_LENGTH);
+        QVERIFY2(length >= 2900 && length <= 3100, qPrintable(QString::number(length)));
+        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), 0u);
+        QCOMPARE(mciStatus(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+
+        char buffer[256] = {};
+        MCI_INFO_PARMS info;
+        info.lpstrReturn = buffer;
+        info.dwRetSize = sizeof buffer;
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_INFO, MCI_INFO_FILE, &info), 0);
+        QCOMPARE(QByteArray(buffer), media(clip.constData()));
+    }
+
+    void timeFormatsOtherThanMillisecondsAreRefused()
+    {
+        const MCIDEVICEID id = open("red.mpg");
+        MCI_SET_PARMS set;
+        set.dwTimeFormat = MCI_FORMAT_FRAMES;
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_SET, MCI_SET_TIME_FORMAT, &set), MCIERR_BAD_TIME_FORMAT);
+    }
+
+    void relativeNameOpensTheFileInTheCurrentFolder()
+    {
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(mediaDir()));
+        MCIDEVICEID id = 0;
+        const MCIERROR err = mciOpen("MPEGVideo", "green.mpg", &id);
+        QDir::setCurrent(before);
+        m_id = id;
+        QCOMPARE_MCI(err, 0);
+        MCI_DGV_RECT_PARMS where;
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_WHERE, MCI_DGV_WHERE_SOURCE, &where), 0);
+        QCOMPARE(where.rc.bottom, 240);
+    }
+
+    void playsRangeAndHoldsAtItsEnd()
+    {
+        const MCIDEVICEID id = open("long.mpg");
+        QCOMPARE_MCI(mciPlay(id, 1000, 1800), 0);
+        QCOMPARE(mciStatus(id, MCI_STATUS_MODE), MCI_MODE_PLAY);
+        const std::uint32_t started = mciStatus(id, MCI_STATUS_POSITION);
+        QVERIFY2(started >= 1000 && started < 1800, qPrintable(QString::number(started)));
+        QVERIFY(waitForMode(id, MCI_MODE_STOP));
+        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), 1800u);
+        QTest::qWait(300);
+        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), 1800u);
+        QCOMPARE(mciStatus(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+
+        // A new range after the held end plays again.
+        QCOMPARE_MCI(mciPlay(id, 200, 600), 0);
+        QVERIFY(waitForMode(id, MCI_MODE_STOP));
+        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), 600u);
+    }
+
+    void playsWholeMovieToItsEnd()
+    {
+        const MCIDEVICEID id = open("red.mpg");
+        const std::uint32_t length = mciStatus(id, MCI_STATUS_LENGTH);
+        QCOMPARE_MCI(mciPlay(id, 2500, length), 0);
+        QVERIFY(waitForMode(id, MCI_MODE_STOP));
+        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), length);
+    }
+
+    void pausesAndResumesAtTheSamePlace()
+    {
+        const MCIDEVICEID id = open("long.mpg");
+        QCOMPARE_MCI(mciPlay(id, 0, 20000), 0);
+        QTest::qWait(400);
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_PAUSE, 0, nullptr), 0);
+        QCOMPARE(mciStatus(id, MCI_STATUS_MODE), MCI_MODE_PAUSE);
+        const std::uint32_t paused = mciStatus(id, MCI_STATUS_POSITION);
+        QVERIFY2(paused > 0 && paused < 3000, qPrintable(QString::number(paused)));
+        QTest::qWait(300);
+        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), paused);
+
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_RESUME, 0, nullptr), 0);
+        QCOMPARE(mciStatus(id, MCI_STATUS_MODE), MCI_MODE_PLAY);
+        QTRY_VERIFY_WITH_TIMEOUT(mciStatus(id, MCI_STATUS_POSITION) > paused + 100, 5000);
+        QVERIFY(mciStatus(id, MCI_STATUS_POSITION) < paused + 3000);
+    }
+
+    void seeksAndStandsThere()
+    {
+        const MCIDEVICEID id = open("long.mpg");
+        MCI_SEEK_PARMS seek;
+        seek.dwTo = 12000;
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_SEEK, MCI_TO | MCI_WAIT, &seek), 0);
+        QCOMPARE(mciStatus(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+        std::uint32_t pos = mciStatus(id, MCI_STATUS_POSITION);
+        QVERIFY2(pos >= 12000 && pos <= 12040, qPrintable(QString::number(pos)));
+        QTest::qWait(200);
+        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), pos);
+
+        // Playing without a start goes on from the place sought.
+        MCI_PLAY_PARMS play;
+        play.dwTo = 12600;
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_PLAY, MCI_TO, &play), 0);
+        QVERIFY(waitForMode(id, MCI_MODE_STOP));
+        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), 12600u);
+
+        const std::uint32_t length = mciStatus(id, MCI_STATUS_LENGTH);
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_SEEK, MCI_SEEK_TO_END, nullptr), 0);
+        pos = mciStatus(id, MCI_STATUS_POSITION);
+        QVERIFY2(pos + 100 >= length, qPrintable(QString::number(pos)));
+        seek.dwTo = length + 1;
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_SEEK, MCI_TO, &seek), MCIERR_OUTOFRANGE);
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_SEEK, 0, &seek), MCIERR_MISSING_PARAMETER);
+    }
+
+    void refusesRangesOutsideTheMovie()
+    {
+        const MCIDEVICEID id = open("red.mpg");
+        const std::uint32_t length = mciStatus(id, MCI_STATUS_LENGTH);
+        QCOMPARE_MCI(mciPlay(id, length + 1, length + 2), MCIERR_OUTOFRANGE);
+        QCOMPARE_MCI(mciPlay(id, 2000, 1000), MCIERR_OUTOFRANGE);
+        // A stop beyond the end plays to the end.
+        QCOMPARE_MCI(mciPlay(id, 2700, length + 5000), 0);
+        QVERIFY(waitForMode(id, MCI_MODE_STOP));
+        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), length);
+    }
+
+    void stopHoldsThePosition()
+    {
+        const MCIDEVICEID id = open("long.mpg");
+        QCOMPARE_MCI(mciPlay(id, 5000, 20000), 0);
+        QTest::qWait(300);
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_STOP, 0, nullptr), 0);
+        QCOMPARE(mciStatus(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+        const std::uint32_t pos = mciStatus(id, MCI_STATUS_POSITION);
+        QVERIFY(pos >= 5000 && pos < 8000);
+        QTest::qWait(300);
+        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), pos);
+        // Resume continues only what was paused, not what was stopped.
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_RESUME, 0, nullptr), 0);
+        QCOMPARE(mciStatus(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+    }
+
+    void badFilesGiveAnErrorText_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<MCIERROR>("expected");
+        QTest::newRow("garbage") << media("garbage.mpg") << MCIERR_INVALID_FILE;
+        QTest::newRow("empty") << media("empty.mpg") << MCIERR_INVALID_FILE;
+        QTest::newRow("text") << media("text.mpg") << MCIERR_INVALID_FILE;
+        QTest::newRow("picture") << media("cover.bmp") << MCIERR_INVALID_FILE;
+        QTest::newRow("folder") << media("folder.mpg") << MCIERR_NOT_A_FILE;
+        QTest::newRow("missing") << media("missing.mpg") << MCIERR_FILE_NOT_FOUND;
+        QTest::newRow("empty name") << QByteArray("") << MCIERR_FILE_NOT_FOUND;
+        // Names the engine would read as a protocol or as standard input stay file names.
+        QTest::newRow("protocol") << QByteArray("av://lavfi:testsrc") << MCIERR_FILE_NOT_FOUND;
+        QTest::newRow("file url") << (QByteArray("file://") + media("red.mpg")) << MCIERR_FILE_NOT_FOUND;
+        QTest::newRow("stdin") << QByteArray("-") << MCIERR_FILE_NOT_FOUND;
+        QTest::newRow("device") << QByteArray("/dev/zero") << MCIERR_NOT_A_FILE;
+    }
+    void badFilesGiveAnErrorText()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(MCIERROR, expected);
+        MCIDEVICEID id = 0;
+        const MCIERROR err = mciOpen("MPEGVideo", path, &id);
+        m_id = id;
+        QCOMPARE_MCI(err, expected);
+        QCOMPARE(id, 0u);
+        QVERIFY(mciErrorText(err).startsWith(QLatin1String("MCI error: ")));
+    }
+
+    void pipeDoesNotBlockTheOpen()
+    {
+        QTemporaryDir dir;
+        const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("pipe.mpg")));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        MCIDEVICEID id = 0;
+        QCOMPARE_MCI(mciOpen("MPEGVideo", fifo, &id), MCIERR_NOT_A_FILE);
+    }
+
+    void truncatedMoviePlaysWhatItHas()
+    {
+        // The head of a movie is still a movie: it opens, with a shorter
+        // length, and plays to its end without hanging.
+        const MCIDEVICEID id = open("truncated.mpg");
+        QVERIFY(id != 0);
+        const std::uint32_t length = mciStatus(id, MCI_STATUS_LENGTH);
+        QVERIFY2(length > 0 && length < 2900, qPrintable(QString::number(length)));
+        QCOMPARE_MCI(mciPlay(id, 0, length), 0);
+        QVERIFY(waitForMode(id, MCI_MODE_STOP));
+        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), length);
+    }
+
+    void deviceTypeAloneAnswersCapabilitiesOnly()
+    {
+        MCIDEVICEID id = 0;
+        QCOMPARE_MCI(mciOpen("ActiveMovie", QByteArray(), &id), 0);
+        m_id = id;
+        for (std::uint32_t item : {MCI_GETDEVCAPS_HAS_VIDEO, MCI_GETDEVCAPS_USES_FILES}) {
+            MCI_GETDEVCAPS_PARMS caps;
+            caps.dwItem = item;
+            QCOMPARE_MCI(mciSendCommandA(id, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM | MCI_WAIT, &caps), 0);
+            QCOMPARE(caps.dwReturn, 1u);
+        }
+        QCOMPARE_MCI(mciPlay(id, 0, 100), MCIERR_NO_ELEMENT);
+        QCOMPARE(mciStatus(id, MCI_STATUS_MODE), MCI_MODE_NOT_READY);
+        MCIERROR err = 0;
+        mciStatus(id, MCI_STATUS_LENGTH, &err);
+        QCOMPARE_MCI(err, MCIERR_NO_ELEMENT);
+    }
+
+    void productTextsDifferByType()
+    {
+        QByteArrayList products;
+        for (const char* type : {"MPEGVideo", "ActiveMovie"}) {
+            MCIDEVICEID id = 0;
+            QCOMPARE_MCI(mciOpen(type, QByteArray(), &id), 0);
+            char buffer[256] = {};
+            MCI_INFO_PARMS info;
+            info.lpstrReturn = buffer;
+            info.dwRetSize = sizeof buffer;
+            const MCIERROR err = mciSendCommandA(id, MCI_INFO, MCI_INFO_PRODUCT, &info);
+            QCOMPARE_MCI(mciClose(id), 0);
+            QCOMPARE_MCI(err, 0);
+            products.append(buffer);
+        }
+        QVERIFY(!products[0].isEmpty());
+        QVERIFY(products[0] != products[1]);
+    }
+
+    void drawsTheMovieStretchedIntoTheSurface_data()
+    {
+        QTest::addColumn<QByteArray>("clip");
+        QTest::addColumn<QRect>("destination");
+        QTest::addColumn<QRgb>("colour");
+        QTest::newRow("red, stretched wide") << QByteArray("red.mpg") << QRect(0, 0, 400, 100) << qRgb(255, 0, 0);
+        QTest::newRow("blue, smaller") << QByteArray("blue.mpg") << QRect(0, 0, 176, 144) << qRgb(0, 0, 255);
+        QTest::newRow("green, offset") << QByteArray("green.mpg") << QRect(20, 10, 300, 200) << qRgb(0, 255, 0);
+    }
+    void drawsTheMovieStretchedIntoTheSurface()
+    {
+        QFETCH(QByteArray, clip);
+        QFETCH(QRect, destination);
+        QFETCH(QRgb, colour);
+        VideoSurface surface;
+        surface.resize(420, 240);
+        const MCIDEVICEID id = open(clip.constData());
+        QSignalSpy shown(&surface, &VideoSurface::frameShown);
+
+        MCI_DGV_PUT_PARMS put;
+        put.rc = MciRect{destination.x(), destination.y(), destination.width(), destination.height()};
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_PUT, MCI_DGV_RECT | MCI_DGV_PUT_DESTINATION, &put), 0);
+        MCI_DGV_WINDOW_PARMS window;
+        window.hWnd = &surface;
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_WINDOW, MCI_DGV_WINDOW_HWND | MCI_WAIT, &window), 0);
+        // Not playing: the standing picture is drawn at once.
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(surface.frame().size(), destination.size());
+        QCOMPARE(surface.destination(), destination);
+        const QImage frame = surface.frame();
+        QVERIFY(isColour(frame.pixel(frame.width() / 2, frame.height() / 2), colour));
+        QVERIFY(isColour(frame.pixel(1, 1), colour)); // stretched: no bands
+        QVERIFY(isColour(frame.pixel(frame.width() - 2, frame.height() - 2), colour));
+
+        // Painted by the widget where the rectangle says, black elsewhere.
+        const QImage painted = surface.grab().toImage();
+        QVERIFY(isColour(painted.pixel(destination.center()), colour));
+        QVERIFY(isColour(painted.pixel(surface.width() - 1, surface.height() - 1), qRgb(0, 0, 0)));
+
+        QCOMPARE_MCI(mciPlay(id, 0, 1000), 0);
+        shown.clear();
+        QVERIFY(shown.wait(5000));
+
+        QCOMPARE_MCI(mciClose(id), 0);
+        m_id = 0;
+        QVERIFY(surface.frame().isNull());
+    }
+
+    void playsWithoutASurface()
+    {
+        const MCIDEVICEID id = open("long.mpg");
+        QCOMPARE_MCI(mciPlay(id, 0, 30000), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(mciStatus(id, MCI_STATUS_POSITION) > 500, 5000);
+    }
+
+    void movesBetweenSurfaces()
+    {
+        VideoSurface first;
+        VideoSurface second;
+        const MCIDEVICEID id = open("red.mpg");
+        MCI_DGV_WINDOW_PARMS window;
+        window.hWnd = &first;
+        QSignalSpy firstShown(&first, &VideoSurface::frameShown);
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_WINDOW, MCI_DGV_WINDOW_HWND, &window), 0);
+        QVERIFY(firstShown.wait(5000));
+        window.hWnd = &second;
+        QSignalSpy secondShown(&second, &VideoSurface::frameShown);
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_WINDOW, MCI_DGV_WINDOW_HWND, &window), 0);
+        QVERIFY(secondShown.wait(5000));
+        QVERIFY(first.frame().isNull());
+        QCOMPARE(second.frame().size(), QSize(352, 288)); // natural size until a rectangle is put
+    }
+
+    void configureStoresSettingsPerType()
+    {
+        MCIDEVICEID id = 0;
+        QCOMPARE_MCI(mciOpen("MPEGVideo", QByteArray(), &id), 0);
+        m_id = id;
+        int shown = 0;
+        MpvConfigDialog::execHook = [&](MpvConfigDialog& dialog) {
+            ++shown;
+            dialog.volume()->setValue(40);
+            dialog.audioOutput()->setCurrentIndex(dialog.audioOutput()->findData(QStringLiteral("none")));
+            dialog.deinterlace()->setChecked(true);
+            return int(QDialog::Accepted);
+        };
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_CONFIGURE, MCI_WAIT, nullptr), 0);
+        QCOMPARE(shown, 1);
+        const MpvSettings stored = MpvSettings::load("MPEGVideo");
+        QCOMPARE(stored.volume, 40);
+        QCOMPARE(stored.audioOutput, QStringLiteral("none"));
+        QVERIFY(stored.deinterlace);
+        QCOMPARE(MpvSettings::load("ActiveMovie"), MpvSettings());
+
+        // Cancel keeps what was stored; the dialog starts from it.
+        MpvConfigDialog::execHook = [&](MpvConfigDialog& dialog) {
+            [&] { QCOMPARE(dialog.volume()->value(), 40); }();
+            dialog.volume()->setValue(10);
+            return int(QDialog::Rejected);
+        };
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_CONFIGURE, MCI_WAIT, nullptr), 0);
+        QCOMPARE(MpvSettings::load("MPEGVideo").volume, 40);
+
+        // A movie still opens with the stored settings.
+        MCIDEVICEID movie = 0;
+        QCOMPARE_MCI(mciOpen("MPEGVideo", media("red.mpg"), &movie), 0);
+        QCOMPARE_MCI(mciClose(movie), 0);
+        QVERIFY(QFile::remove(m_config.filePath(QStringLiteral("Merlo/MerloDisc/1.0.ini"))));
+    }
+
+    void nonsenseInTheSettingsFileFallsBackToDefaults()
+    {
+        const QString file = m_config.filePath(QStringLiteral("Merlo/MerloDisc/1.0.ini"));
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Devices]\nActiveMovie\\Volume=250\nActiveMovie\\AudioOutput=jack; rm -rf /\n");
+        f.close();
+        QCOMPARE(MpvSettings::load("ActiveMovie"), MpvSettings());
+        MCIDEVICEID id = 0;
+        QCOMPARE_MCI(mciOpen("ActiveMovie", media("red.mpg"), &id), 0);
+        m_id = id;
+        QVERIFY(QFile::remove(file));
+    }
+};
+
+QTEST_MAIN(TestMpvDevice)
+#include "test_mpvdevice.moc"

@@ -1,0 +1,33 @@
+# Sourced by the desktop checks: starts a private X server and cleans up.
+# After it: DISPLAY is set, and kill_all runs on exit.
+set -euo pipefail
+pids=()
+work=$(mktemp -d)
+kill_all() {
+  for p in "${pids[@]:-}"; do [ -n "$p" ] && kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap kill_all EXIT
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+unset QT_QPA_PLATFORM
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
+
+# window_titles: the titles of the top-level windows named merlodisc
+window_titles() { xwininfo -root -tree 2>/dev/null | grep '("merlodisc"' | sed -E 's/^ *0x[0-9a-f]+ "(.*)": \(.*/\1/' || true; }
+
+# wait_for_title TEXT [SECONDS]
+wait_for_title() {
+  local want=$1 limit=${2:-30}
+  for _ in $(seq $((limit * 10))); do
+    window_titles | grep -qxF -- "$want" && return 0
+    sleep 0.1
+  done
+  echo "no window titled '$want'; windows: $(window_titles | tr '\n' '|')" >&2
+  return 1
+}

@@ -3,6 +3,8 @@
 #include "app/application.h"
 #include "main/formmain.h"
 #include "platform/widgets/messagebox.h"
+#include "strings/fatalmessages.h"
+#include "strings/stringcontainer.h"
 
 #include <exception>
 
@@ -26,6 +28,8 @@ bool MerloApplication::notify(QObject* receiver, QEvent* event)
 void InitProgram()
 {
     Application::setTitle(QStringLiteral("Vantrel"));
+    PutBuiltInFatalMessages(StringContainer);
+    OpenStringsFile(StringContainer, Application::exeNameWithExtension(".str"));
 }
 
 void ShowMainForm()

@@ -1,10 +1,14 @@
 #pragma once
 #include "main/model/movielisthost.h"
 #include "main/model/movielistmodel.h"
+#include "main/model/endofselection.h"
+#include "platform/mci/mci.h"
 #include "platform/widgets/panel.h"
 
 #include <QList>
 #include <QWidget>
+
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -17,6 +21,7 @@ class QTimer;
 class FormStorage;
 class SystemMenu;
 class TImageEx;
+class VideoSurface;
 
 enum TPlayerState { psClosed, psPaused, psPlaying, psPositioned };
 
@@ -94,7 +99,7 @@ public:
     bool BreakOnError = false;
     quint8 PendingFocus = 0;
     float CheckSpacingRatio = 1.0f;
-    int DeviceID = 0;
+    MCIDEVICEID DeviceID = 0;
 
     // Start-up, show, close (formmain_startup.cpp).
     void FormCreate();
@@ -138,6 +143,45 @@ public:
     void BitBtnVideoCDClick();
     void UpdateTimeLabels();
 
+    // ---- Player controller, position and seeking, navigation, devices
+    // (formmain_player.cpp, formmain_position.cpp, formmain_navigation.cpp,
+    // formmain_devices.cpp; placement stand-ins in formmain_display.cpp).
+    QByteArray DeviceName;             // device type tried first when opening
+    QList<QByteArray> Devices;         // type names found by Update Devices
+    bool DevicesListed = false;
+    MCIERROR LastMCIError = 0;
+    qint32 VideoWidth = 0;
+    qint32 VideoHeight = 0;
+    qint32 SelStartSec = 0;
+    qint32 SelStopSec = 0;
+    qint32 SelStopMs = 0;
+    MCI_PLAY_PARMS PlayParams;
+    qint32 PositionSec = 0;
+    bool TimerUpdating = false;
+    EndOfSelection EndDetection;
+    qint32 MissingCount = 0;
+    TPlayerState StateBeforeSeek = psClosed;
+    bool TrackDragging = false;
+    VideoSurface* MovieSurface = nullptr;   // the Movie page's drawing surface
+
+    void SetPlayerState(TPlayerState state);
+    void ActiveMovieOpenComplete(QObject* sender);
+    void ActiveMovieTimer();
+    void ReportMCIError();
+    void ResetEndDetection() { EndDetection.Reset(); }
+
+    void TrackBarChange();
+    void TrackBarMouseDown();
+    void TrackBarMouseUp();
+    void TrackBarKeyDown(int key);
+    void TrackBarKeyUp(int key);
+    static QString FormatMovieTime(double time);
+
+    void MenuItemUpdateDeviceClick();
+    void FormResize();
+    void CheckBoxFullScreenClick();
+    // ---- end of the player block
+
     // The designed caption; the title bar shows the application title.
     QString Caption() const;
     QString ApplicationTitle() const { return windowTitle(); }
@@ -165,6 +209,24 @@ private:
     void RegisterFileType();
     bool VideoCDAutoStart();
     bool shownOnce_ = false;
+
+    // Player internals (formmain_player.cpp, formmain_position.cpp).
+    void OpenCurrentMovie();
+    void OpenMissingMovie(const QByteArray& file);
+    void StopPlaying();          // the Stop command less its clearing of CloseAtEnd
+    void EndOfSelectionReached();
+    void SetTrackBarByProgram(int minimum, int maximum, int position);
+    void CreateMovieSurface();
+    void BindTrackBarEvents();
+    bool playWalking_ = false;   // the missing-file walk is running
+    bool playAgain_ = false;     // a Play asked for during the walk
+    bool opening_ = false;       // the opening step runs (it may wait on a box)
+    bool ticking_ = false;       // a status tick runs (it may wait on a box)
+    bool trackBarByProgram_ = false;
+    bool trackKeyDown_ = false;
+    // Gone before the widget's own teardown, whose focus changes would
+    // otherwise reach the handlers of a half-destroyed window.
+    std::unique_ptr<QObject> trackBarEvents_;
 };
 
 extern TFormMain* FormMain;

@@ -1,17 +1,30 @@
 // Start-up steps of the main window that belong to other concerns.
 #include "main/formmain.h"
 
+#include "app/options.h"
+#include "strings/stringcontainer.h"
+
+#include <QAction>
+#include <QTimer>
+
 void TFormMain::TranslateOwnTexts()
 {
+    StringContainer.TranslateForm(this);
 }
 
 void TFormMain::BindRuntimeEvents()
 {
+    BindTrackBarEvents();
+    CreateMovieSurface();
+    connect(MenuItemUpdateDevice, &QAction::triggered, this, [this] { MenuItemUpdateDeviceClick(); });
+    // The status tick runs for the whole life of the window; it acts only while playing.
+    connect(Timer, &QTimer::timeout, this, [this] { ActiveMovieTimer(); });
+    Timer->start();
 }
 
 bool TFormMain::ReadOptionBreakOnError()
 {
-    return false;
+    return ReadBreakOnError();
 }
 
 void TFormMain::RegisterFileType()

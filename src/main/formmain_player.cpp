@@ -1,62 +1,330 @@
-// The player commands. Playback itself is not wired in yet: the commands keep
-// the designed refresh so that the window stays consistent.
+// The player controller: the Play, Pause and Stop commands, the player state,
+// the opening of a movie on a device and the status tick.
 #include "main/formmain.h"
 
+#include "app/application.h"
+#include "app/appforms.h"
+#include "app/options.h"
+#include "main/model/playselection.h"
+#include "main/model/timetext.h"
+#include "platform/widgets/messagebox.h"
+#include "strings/fatalmessages.h"
+#include "strings/stringcontainer.h"
+
+#include <QAction>
 #include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
 
 #include <algorithm>
 
+namespace {
+// Sets a flag for the life of a scope, also when the scope is left by an exception.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+bool holdsName(const QList<QByteArray>& names, const QByteArray& name)
+{
+    return std::any_of(names.cbegin(), names.cend(),
+                       [&](const QByteArray& n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
+}
+} // namespace
+
+void TFormMain::SetPlayerState(TPlayerState state)
+{
+    if (state != PlayerState) {
+        switch (state) {
+        case psClosed:
+            if (DeviceID != 0) {
+                LastMCIError = mciSendCommandA(DeviceID, MCI_CLOSE, 0, nullptr);
+                DeviceID = 0;
+                SetTrackBarByProgram(0, 0, 0);
+                VideoWidth = 0;
+                VideoHeight = 0;
+                // A track bar move still pending belonged to the closed movie.
+                StateBeforeSeek = psClosed;
+                ReportMCIError();
+            }
+            break;
+        case psPaused:
+            LastMCIError = mciSendCommandA(DeviceID, MCI_PAUSE, 0, nullptr);
+            ReportMCIError();
+            break;
+        case psPlaying:
+            if (PlayerState == psPaused) {
+                LastMCIError = mciSendCommandA(DeviceID, MCI_RESUME, 0, nullptr);
+                ReportMCIError();
+            } else if (PlayerState == psPositioned) {
+                PlayParams.dwFrom = std::uint32_t((TrackBar->value() + SelStartSec) * 1000);
+                PlayParams.dwTo = std::uint32_t(SelStopMs);
+                ResetEndDetection();
+                LastMCIError = mciSendCommandA(DeviceID, MCI_PLAY, MCI_FROM | MCI_TO, &PlayParams);
+                ReportMCIError();
+            }
+            break;
+        case psPositioned:
+            break;
+        }
+    }
+    PlayerState = state;
+    UpdateControls();
+}
+
 void TFormMain::BitBtnPlayClick()
 {
+    if (BitBtnPlay->hasFocus())
+        PendingFocus = 1;
+    if (PlayerState == psPaused || PlayerState == psPositioned) {
+        SetPlayerState(psPlaying);
+        CheckBoxFullScreenClick();
+    } else if (model.CurrentIndex() >= 0) {
+        if (playWalking_) {
+            // Asked for by the walk over missing files: the walk's loop
+            // tries the next movie, so a long list cannot exhaust the stack.
+            playAgain_ = true;
+        } else {
+            FlagScope walking(playWalking_);
+            do {
+                playAgain_ = false;
+                try {
+                    OpenCurrentMovie();
+                } catch (...) {
+                    // A failed opening leaves the player as it stands.
+                }
+            } while (playAgain_ && model.CurrentIndex() >= 0);
+            playAgain_ = false;
+        }
+    }
+    if (!(FormFullScreen && FormFullScreen->isVisible()))
+        TrackBar->setFocus();
+}
+
+void TFormMain::OpenCurrentMovie()
+{
+    const QByteArray file = model.GetMovieField(model.CurrentIndex(), 0);
+    // A folder or a special file is no movie file either.
+    if (file.isEmpty() || !QFileInfo(QFile::decodeName(file)).isFile()) {
+        OpenMissingMovie(file);
+        return;
+    }
+    if (DeviceID != 0)
+        BitBtnStopClick();
+
+    MCIDEVICEID opened = 0;
+    auto tryOpen = [&](const QByteArray& name) {
+        DeviceName = name;
+        MCI_OPEN_PARMS open;
+        open.lpstrDeviceType = DeviceName.constData();
+        open.lpstrElementName = file.constData();
+        LastMCIError = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, &open);
+        if (LastMCIError == 0)
+            opened = open.wDeviceID;
+        return LastMCIError == 0;
+    };
+    if (!tryOpen(DeviceName) && !tryOpen("ActiveMovie") && !tryOpen("MPEGVideo")) {
+        if (!DevicesListed)
+            MenuItemUpdateDeviceClick();
+        const QList<QByteArray> names = Devices;
+        for (const QByteArray& name : names)
+            if (tryOpen(name))
+                break;
+    }
+    ReportMCIError();
+
+    if (opened == 0) {
+        if (!holdsName(Devices, "ActiveMovie") && !holdsName(Devices, "MPEGVideo")) {
+            if (MessageBox::askYesNo(this, QString::fromLocal8Bit(StringContainer.GetString(fmDriverMissing)))) {
+                if (!RunDriverInstaller())
+                    MessageBox::error(this, QString::fromLocal8Bit(StringContainer.GetString(fmInstallerFailed)));
+            }
+            Application::terminate();
+        }
+        return;
+    }
+    DeviceID = opened;
+    SetPlayerState(psPlaying);
+    ActiveMovieOpenComplete(nullptr);
+    UpdateControls();
+    MissingCount = 0;
+    for (int i = 0; i < Devices.size() && i < MenuItemDevices.size(); ++i) {
+        if (Devices[i].compare(DeviceName, Qt::CaseInsensitive) == 0) {
+            MenuItemDevices[i]->setChecked(true);
+            break;
+        }
+    }
+}
+
+void TFormMain::OpenMissingMovie(const QByteArray& file)
+{
+    ++MissingCount;
+    PageControl->setCurrentWidget(TabSheetPreview);
+    ShowCoverPreview();
+    if (BreakOnError) {
+        // The message is a translatable text with one placeholder; the path
+        // goes in as it stands, never as part of the format.
+        QString text = ItemPlayPause->statusTip();
+        const qsizetype at = text.indexOf(QLatin1String("%s"));
+        if (at >= 0)
+            text.replace(at, 2, QFile::decodeName(file));
+        MessageBox::error(this, text);
+        return;
+    }
+    if (!BitBtnNext->isEnabled())
+        return;
+    if (model.MovieCount() > MissingCount) {
+        BitBtnSkipClick(BitBtnNext);
+        if (BitBtnPlay->isEnabled())
+            BitBtnPlayClick();
+    } else {
+        MissingCount = 0;
+    }
+}
+
+void TFormMain::ActiveMovieOpenComplete(QObject* sender)
+{
+    (void)sender;
+    // A status tick waits while the opening may wait on an error box: the
+    // selection it would test against is not known yet.
+    FlagScope opening(opening_);
+    const MCIDEVICEID device = DeviceID;
+    PageControl->setCurrentWidget(TabSheetMovie);
+
+    MCI_DGV_RECT_PARMS where;
+    const MCIERROR whereResult = mciSendCommandA(DeviceID, MCI_WHERE, MCI_DGV_WHERE_SOURCE, &where);
+    if (whereResult != 0) {
+        SetPlayerState(psClosed);
+        LastMCIError = whereResult;
+        ReportMCIError();
+        UpdateControls();
+        return;
+    }
+    VideoWidth = where.rc.right;
+    VideoHeight = where.rc.bottom;
+    FormResize();
+
+    const double start = StrToTimeDef(model.GetMovieField(model.CurrentIndex(), 3), 0.0);
+    const double stop = StrToTimeDef(model.GetMovieField(model.CurrentIndex(), 4), 0.0);
+
+    MCI_SET_PARMS set;
+    set.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
+    LastMCIError = mciSendCommandA(DeviceID, MCI_SET, MCI_SET_TIME_FORMAT, &set);
+    ReportMCIError();
+    MCI_STATUS_PARMS length;
+    length.dwItem = MCI_STATUS_LENGTH;
+    LastMCIError = mciSendCommandA(DeviceID, MCI_STATUS, MCI_STATUS_ITEM, &length);
+    ReportMCIError();
+    // Something run while an error box was open may have closed the movie.
+    if (DeviceID != device)
+        return;
+
+    const PlaySelection selection = PlaySelectionOf(start, stop, length.dwReturn);
+    SelStartSec = selection.startSec;
+    SelStopMs = selection.stopMs;
+    SelStopSec = selection.stopSec;
+
+    CheckBoxFullScreenClick();
+    ResetEndDetection();
+
+    MCI_PLAY_PARMS play;
+    play.dwFrom = std::uint32_t(selection.startMs);
+    play.dwTo = std::uint32_t(selection.stopMs);
+    LastMCIError = mciSendCommandA(DeviceID, MCI_PLAY, MCI_FROM | MCI_TO, &play);
+    ReportMCIError();
+    if (DeviceID != device)
+        return;
+    PlayerState = psPlaying;
+
+    const int maximum = SelStopSec - SelStartSec;
+    SetTrackBarByProgram(0, std::max(0, maximum), TrackBar->value());
+    TrackBar->setPageStep(TrackBarPageSize(maximum));
+    UpdateControls();
+    UpdateList(false);
 }
 
 void TFormMain::BitBtnPauseClick()
 {
     SetCloseAtEnd(false);
+    if (PlayerState != psPlaying)
+        return;
+    if (BitBtnPause->hasFocus())
+        PendingFocus = 2;
+    SetPlayerState(psPaused);
 }
 
 void TFormMain::BitBtnStopClick()
 {
     SetCloseAtEnd(false);
+    StopPlaying();
+}
+
+void TFormMain::StopPlaying()
+{
+    SetPlayerState(psClosed);
+    PageControl->setCurrentWidget(TabSheetPreview);
+    ShowCoverPreview();
     model.ClearPlayedMarks();
-    UpdateControls();
 }
 
-void TFormMain::BitBtnSkipClick(QPushButton* sender)
+void TFormMain::ActiveMovieTimer()
 {
-    int target = model.CurrentIndex() + 1;
-    if (sender) {
-        SetCloseAtEnd(false);
-        target = model.CurrentIndex() + sender->property("Tag").toInt();
-    } else if ((target < 0 || target >= model.MovieCount()) && CloseAtEnd) {
-        close();
-    }
-    if (CheckBoxLoop->isChecked()) {
-        if (target < 0)
-            target = model.MovieCount() - 1;
-        else if (target >= model.MovieCount())
-            target = 0;
-    }
-    SelectMovie(target);
-}
-
-void TFormMain::SelectMovie(int index)
-{
-    const int n = model.MovieCount();
-    index = n == 0 ? -1 : std::clamp(index, 0, n - 1);
-    if (index == model.CurrentIndex() && model.CurrentIndex() != 0)
+    // A tick that comes while an earlier one waits on an error box, or while
+    // a movie is being opened, leaves the work to them.
+    if (PlayerState != psPlaying || DeviceID == 0 || ticking_ || opening_)
         return;
-    model.SetCurrentIndex(index);
-    UpdateControls();
-    UpdateList(false);
+    FlagScope ticking(ticking_);
+
+    MCI_STATUS_PARMS status;
+    status.dwItem = MCI_STATUS_POSITION;
+    LastMCIError = mciSendCommandA(DeviceID, MCI_STATUS, MCI_STATUS_ITEM, &status);
+    ReportMCIError();
+    // Without a position there is nothing to show or to test.
+    if (LastMCIError != 0 || PlayerState != psPlaying || DeviceID == 0)
+        return;
+    const std::uint32_t pos = status.dwReturn;
+    PositionSec = qint32(pos / 1000) + 1;
+
+    TimerUpdating = true;
+    if (!TrackDragging)
+        SetTrackBarByProgram(TrackBar->minimum(), TrackBar->maximum(), PositionSec - SelStartSec);
+    TimerUpdating = false;
+    UpdateTimeLabels();
+
+    if (EndDetection.Sample(pos, SelStopMs))
+        EndOfSelectionReached();
+}
+
+void TFormMain::EndOfSelectionReached()
+{
+    if (BitBtnNext->isEnabled()) {
+        BitBtnSkipClick(nullptr);
+    } else {
+        CheckBoxFullScreen->setChecked(false);
+        BitBtnStopClick();
+    }
+}
+
+void TFormMain::ReportMCIError()
+{
+    if (LastMCIError == 0)
+        return;
+    char buffer[150] = {};
+    mciGetErrorStringA(LastMCIError, buffer, sizeof buffer);
+    const QByteArray text(buffer);
+    MessageBox::error(this, QString::fromLocal8Bit(text.mid(11)));
 }
 
 void TFormMain::BitBtnVideoCDClick()
 {
     SetCloseAtEnd(false);
-}
-
-void TFormMain::UpdateTimeLabels()
-{
 }

@@ -41,6 +41,8 @@ private slots:
     void parse_data();
     void parse();
     void readAppendsFileLines();
+    void readAcrossPieces_data();
+    void readAcrossPieces();
     void readLargeSingleLine();
     void readBinaryGarbage();
     void readFailureAddsNothing_data();
@@ -91,6 +93,35 @@ void TestMlsFile::readAppendsFileLines() {
     QVERIFY(ReadMovieListFile(dir.put("a.mls", "one\r\ntwo\r\n"), lines));
     QVERIFY(ReadMovieListFile(dir.put("b.mls", "three"), lines));
     QCOMPARE(lines, (Lines{"first", "one", "two", "three"}));
+}
+
+// Files are read in pieces; line ends, CR LF pairs and a byte 0 falling on
+// the border between two pieces must read as if the file came whole.
+void TestMlsFile::readAcrossPieces_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<Lines>("lines");
+    const qsizetype c = MovieListReadChunk;
+    const QByteArray a1(c - 1, 'a'), a2(c - 2, 'a');
+    QTest::newRow("CR LF split by the border") << a1 + "\r\nb\r\n" << Lines{a1, "b"};
+    QTest::newRow("CR last, text next") << a1 + "\rb" << Lines{a1, "b"};
+    QTest::newRow("CR last, CR LF next") << a1 + "\r\r\n" << Lines{a1, ""};
+    QTest::newRow("LF last, LF next") << a1 + "\n\n" << Lines{a1, ""};
+    QTest::newRow("CR LF just before the border") << a2 + "\r\nb" << Lines{a2, "b"};
+    const QByteArray x(2 * c + 10, 'x');
+    QTest::newRow("line over three pieces") << x + "\r\ny" << Lines{x, "y"};
+    const QByteArray n(c + 5, 'n');
+    QTest::newRow("NUL in the second piece") << n + QByteArray("\0\r\nmore", 7) << Lines{n};
+    QTest::newRow("NUL first in the second piece") << a1 + "\r" + QByteArray("\0\nz", 3) << Lines{a1};
+}
+
+void TestMlsFile::readAcrossPieces() {
+    QFETCH(QByteArray, data);
+    QFETCH(Lines, lines);
+    Scratch dir;
+    Lines read;
+    QVERIFY(ReadMovieListFile(dir.put("p.mls", data), read));
+    QCOMPARE(read.size(), lines.size());
+    QVERIFY(read == lines);  // without printing a megabyte on failure
 }
 
 void TestMlsFile::readLargeSingleLine() {

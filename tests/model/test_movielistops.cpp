@@ -78,7 +78,7 @@ void TestMovieListOps::operations_data() {
     QTest::newRow("move 4 to 5 is no move") << "move" << 4 << 5 << 0 << 4 << 0 << QByteArray("01234") << none;
     QTest::newRow("move 2 to 3 is no move") << "move" << 2 << 3 << 0 << 2 << 0 << QByteArray("01234") << none;
     QTest::newRow("move 2 to 2 is no move") << "move" << 2 << 2 << 0 << 2 << 0 << QByteArray("01234") << none;
-    QTest::newRow("move 2 to -1 goes to top") << "move" << 2 << -1 << 0 << 0 << 0 << QByteArray("20134") << pauseRefresh;
+    QTest::newRow("move 2 to -1 goes to top") << "move" << 2 << -1 << 0 << 0 << 1 << QByteArray("20134") << pauseRefresh;
     QTest::newRow("move from beyond the end") << "move" << 9 << 0 << 0 << 0 << 1 << QByteArray("40123") << pauseRefresh;
     QTest::newRow("move 0 to the end") << "move" << 0 << 5 << 4 << 4 << 3 << QByteArray("12340") << pauseRefresh;
     QTest::newRow("current line moves down") << "move" << 1 << 4 << 1 << 3 << 3 << QByteArray("02314") << pauseRefresh;
@@ -214,7 +214,7 @@ void TestMovieListOps::setField_data() {
     QTest::newRow("default title: nothing") << quoted << 1 << QByteArray("a") << quoted << false;
     QTest::newRow("case differs: written") << QByteArray("/m/a.mpg,T") << 1 << QByteArray("t") << QByteArray("/m/a.mpg,t") << true;
     QTest::newRow("empty title over empty title rewrites")
-        << QByteArray("/m/a.mpg,,x") << 1 << QByteArray() << QByteArray("/m/a.mpg,,x") << true;
+        << QByteArray("/m/a.mpg,,/x") << 1 << QByteArray() << QByteArray("/m/a.mpg,,/x") << true;
     QTest::newRow("fields after the fifth survive")
         << QByteArray("/m/a.mpg,T,,,,six,\"se ven\"") << 1 << QByteArray("U") << QByteArray("/m/a.mpg,U,,,,six,\"se ven\"") << true;
     QTest::newRow("clearing the last field leaves a comma")

@@ -191,7 +191,7 @@ void TestProfileFile::write_data()
         << QByteArray("[a]\nx=1\n") << QByteArray("b") << QByteArray("k") << QByteArray("v")
         << QByteArray("[a]\nx=1\n\n[b]\nk=v\n");
     QTest::newRow("garbage and zero bytes around kept")
-        << QByteArray("\x01\xFF junk\n[a]\nx=1\0z\n;c\n", 22) << QByteArray("a") << QByteArray("x") << QByteArray("2")
+        << QByteArray("\x01\xFF junk\n[a]\nx=1\0z\n;c\n", 21) << QByteArray("a") << QByteArray("x") << QByteArray("2")
         << QByteArray("\x01\xFF junk\n[a]\nx=2\n;c\n");
     QTest::newRow("blanks kept by quotes") << QByteArray("<none>") << QByteArray("s") << QByteArray("k")
                                            << QByteArray(" v ") << QByteArray("[s]\nk=\" v \"\n");

@@ -7,24 +7,79 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
-void ParseMovieListText(const QByteArray& data, QList<QByteArray>& lines) {
-    const char* p = data.constData();
-    const char* end = p + qstrnlen(p, data.size());
-    while (p != end) {
-        const char* e = p;
-        while (e != end && *e != '\r' && *e != '\n')
-            ++e;
-        lines.emplace_back(p, e - p);
-        if (e == end)
-            break;
-        if (*e == '\r' && e + 1 != end && e[1] == '\n')
-            ++e;
-        p = e + 1;
+const qsizetype MovieListReadChunk = qsizetype(1) << 18;
+
+namespace {
+
+// Cuts text that arrives in pieces into lines; a line end or a CR LF pair
+// may be split between two pieces.
+class LineSplitter {
+public:
+    explicit LineSplitter(QList<QByteArray>& lines) : m_lines(lines) {}
+
+    // Returns false once a byte 0 has ended the text.
+    bool feed(const char* p, qsizetype n) {
+        const char* end = p + n;
+        const char* nul = static_cast<const char*>(memchr(p, 0, size_t(n)));
+        if (nul)
+            end = nul;
+        if (m_skipLF && p != end && *p == '\n')
+            ++p;
+        m_skipLF = false;
+        while (p != end) {
+            const char* e = p;
+            while (e != end && *e != '\r' && *e != '\n')
+                ++e;
+            if (e == end) {
+                m_partial.append(p, end - p);
+                m_hasPartial = true;
+                break;
+            }
+            if (m_hasPartial) {
+                m_partial.append(p, e - p);
+                m_lines.push_back(std::move(m_partial));
+                m_partial = QByteArray();
+                m_hasPartial = false;
+            } else {
+                m_lines.emplace_back(p, e - p);
+            }
+            if (*e == '\r') {
+                if (e + 1 != end && e[1] == '\n')
+                    ++e;
+                else if (e + 1 == end && !nul)
+                    m_skipLF = true;  // the LF may open the next piece
+            }
+            p = e + 1;
+        }
+        return !nul;
     }
+
+    // A last line without a line end still counts.
+    void finish() {
+        if (m_hasPartial)
+            m_lines.push_back(std::move(m_partial));
+        m_partial = QByteArray();
+        m_hasPartial = false;
+    }
+
+private:
+    QList<QByteArray>& m_lines;
+    QByteArray m_partial;
+    bool m_hasPartial = false;
+    bool m_skipLF = false;
+};
+
+}  // namespace
+
+void ParseMovieListText(const QByteArray& data, QList<QByteArray>& lines) {
+    LineSplitter splitter(lines);
+    splitter.feed(data.constData(), data.size());
+    splitter.finish();
 }
 
 namespace {
@@ -37,30 +92,6 @@ struct Fd {
             ::close(fd);
     }
 };
-
-bool readAll(int fd, QByteArray& data) {
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    // One byte more than the file so that the read seeing its end needs no
-    // second buffer; the file may still grow while it is read.
-    data.resize(qsizetype(st.st_size) + 1);
-    qsizetype size = 0;
-    for (;;) {
-        if (size == data.size())
-            data.resize(data.size() * 2);
-        const ssize_t n = ::read(fd, data.data() + size, size_t(data.size() - size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        size += n;
-    }
-    data.truncate(size);
-    return true;
-}
 
 [[noreturn]] void fail(const char* what, const QByteArray& fileName) {
     throw Exception(std::string(what) + " " + fileName.toStdString());
@@ -103,12 +134,26 @@ bool ReadMovieListFile(const QByteArray& fileName, QList<QByteArray>& lines) {
     // Non-blocking so that a pipe or device with the name cannot hang us
     // before the regular-file check.
     f.fd = ::open(fileName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (f.fd < 0)
+    struct stat st;
+    if (f.fd < 0 || fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    QByteArray data;
-    if (!readAll(f.fd, data))
-        return false;
-    ParseMovieListText(data, lines);
+    // Read piece by piece into one small buffer: the lines are the only
+    // copy of a large file that is ever held.
+    const qsizetype had = lines.size();
+    std::unique_ptr<char[]> buffer(new char[size_t(MovieListReadChunk)]);
+    LineSplitter splitter(lines);
+    for (;;) {
+        const ssize_t n = ::read(f.fd, buffer.get(), size_t(MovieListReadChunk));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            lines.resize(had);
+            return false;
+        }
+        if (n == 0 || !splitter.feed(buffer.get(), n))
+            break;
+    }
+    splitter.finish();
     return true;
 }
 

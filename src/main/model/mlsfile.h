@@ -8,6 +8,9 @@
 // without an end still counts, and a byte 0 ends the content.
 void ParseMovieListText(const QByteArray& data, QList<QByteArray>& lines);
 
+// Files are read in pieces of this many bytes.
+extern const qsizetype MovieListReadChunk;
+
 // Appends the lines of the file to lines. Returns false and adds nothing
 // when the file cannot be opened or read (missing, a folder, no rights,
 // not a regular file).

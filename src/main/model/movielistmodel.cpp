@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -52,21 +53,27 @@ QByteArray MovieListModel::GetMovieField(int index, quint8 field) const {
 }
 
 void MovieListModel::SetMovieField(int index, quint8 field, const QByteArray& value) {
-    const bool valid = index >= 0 && index < m_movies.size();
-    // The fields stay in the work list for the rewrite below.
-    if (valid)
+    if (loadFields(index, field) == value)
+        return;
+    storeField(index, field, value);
+}
+
+QByteArray MovieListModel::loadFields(int index, quint8 field) {
+    // The fields stay in the work list for storeField.
+    if (index >= 0 && index < m_movies.size())
         SplitCommaText(m_movies[index], m_workList);
     else
         m_workList.clear();
     QByteArray old = field < m_workList.size() ? m_workList[field] : QByteArray();
     if (field == 1 && old.isEmpty())
         old = DefaultTitle(GetMovieField(index, 0));
-    if (old == value)
-        return;
+    return old;
+}
 
+void MovieListModel::storeField(int index, quint8 field, const QByteArray& value) {
     if (index == m_currentIndex)
         m_host->PauseCommand();
-    if (!valid || index >= m_movies.size())
+    if (index < 0 || index >= m_movies.size())
         throw Exception("List index out of bounds (" + std::to_string(index) + ")");
     while (m_workList.size() <= field)
         m_workList.emplace_back();
@@ -103,7 +110,7 @@ void MovieListModel::AddMovies(const QList<QByteArray>& names, bool changeDir) {
             m_workList.clear();
             if (!ReadMovieListFile(name, m_workList))
                 m_workList.clear();
-            m_movies.append(m_workList);
+            m_movies.append(std::move(m_workList));
             m_marks.resize(m_movies.size(), 0);
             m_workList.clear();
         }
@@ -115,9 +122,15 @@ void MovieListModel::AddMovies(const QList<QByteArray>& names, bool changeDir) {
         try {
             // Read once: nothing in the loop changes the directory.
             const QByteArray cwd = CurrentDirectory();
+            // SetMovieField(i, f, AbsolutePath(GetMovieField(i, f))) for
+            // fields 0 and 2, splitting each line once per field.
             for (int i = 0; i < MovieCount(); ++i) {
-                SetMovieField(i, 0, AbsolutePath(GetMovieField(i, 0), cwd));
-                SetMovieField(i, 2, AbsolutePath(GetMovieField(i, 2), cwd));
+                for (quint8 field : {quint8(0), quint8(2)}) {
+                    const QByteArray old = loadFields(i, field);
+                    const QByteArray absolute = AbsolutePath(old, cwd);
+                    if (absolute != old)
+                        storeField(i, field, absolute);
+                }
             }
         } catch (...) {
             m_batchUpdate = false;

@@ -44,6 +44,10 @@ public:
     bool BatchUpdate() const { return m_batchUpdate; }
 
 private:
+    // The two halves of SetMovieField: split the line into the work list
+    // and give the field's current text; then write value into it.
+    QByteArray loadFields(int index, quint8 field);
+    void storeField(int index, quint8 field, const QByteArray& value);
     void insertLine(qsizetype at, const QByteArray& line, quint8 mark);
     void removeLine(qsizetype at);
 

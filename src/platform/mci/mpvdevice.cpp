@@ -63,7 +63,9 @@ const char* audioDriver(const QString& choice)
         return "alsa";
     if (choice == QLatin1String("none"))
         return "null";
-    return nullptr;
+    // The desktop's sound servers, then the card itself; no exotic outputs
+    // (the null output takes over when none of them works).
+    return "pulse,pipewire,alsa";
 }
 } // namespace
 
@@ -122,8 +124,7 @@ MCIERROR MpvDevice::open(std::uint32_t, const char* element)
         setOption(m_mpv, name, value);
     }
     const MpvSettings settings = MpvSettings::load(m_type);
-    if (const char* ao = audioDriver(settings.audioOutput))
-        setOption(m_mpv, "ao", ao);
+    setOption(m_mpv, "ao", audioDriver(settings.audioOutput));
     setOption(m_mpv, "hwdec", settings.hardwareDecoding ? "auto-safe" : "no");
     setOption(m_mpv, "deinterlace", settings.deinterlace ? "yes" : "no");
     setOption(m_mpv, "volume", QByteArray::number(settings.volume).constData());
@@ -160,7 +161,10 @@ MCIERROR MpvDevice::openFile(const QByteArray& path)
             char* vid = mpv_get_property_string(m_mpv, "vid");
             const bool hasVideo = vid && qstrcmp(vid, "no") != 0;
             mpv_free(vid);
-            if (!hasVideo)
+            // A still picture is no movie either.
+            int image = 0;
+            const bool still = mpv_get_property(m_mpv, "current-tracks/video/image", MPV_FORMAT_FLAG, &image) >= 0 && image;
+            if (!hasVideo || still)
                 return MCIERR_INVALID_FILE;
             double duration = 0;
             if (mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 && duration > 0)
@@ -188,6 +192,7 @@ MCIERROR MpvDevice::openFile(const QByteArray& path)
     m_path = path;
     m_loaded = true;
     m_mode = Mode::Stopped;
+    updateTarget();
     return 0;
 }
 
@@ -454,7 +459,7 @@ QRect MpvDevice::destination() const
 void MpvDevice::updateTarget()
 {
     if (m_renderer)
-        m_renderer->setTarget(m_surface, destination());
+        m_renderer->setTarget(m_surface, destination(), QSize(m_width, m_height));
 }
 
 MCIERROR MpvDevice::where(std::uint32_t flags, MCI_DGV_RECT_PARMS* p)

@@ -19,17 +19,20 @@ constexpr int maxRenderSide = 4096;
 // Without a visible destination frames are still rendered, at a token size,
 // because the engine holds playback until each frame has been taken.
 constexpr int idleRenderSide = 16;
+// QImage::Format_RGB32 as bytes in memory.
+constexpr const char* pixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "bgr0" : "0rgb";
 
 class SoftwareRenderer final : public VideoRenderer {
 public:
     ~SoftwareRenderer() override;
     bool init(mpv_handle* mpv);
-    void setTarget(VideoSurface* surface, const QRect& destination) override;
+    void setTarget(VideoSurface* surface, const QRect& destination, const QSize& videoSize) override;
 
 private:
     static void onUpdate(void* self);
     void run();
     void deliver();
+    QImage renderFrame(const QSize& size);
     QSize renderSize() const;
 
     mpv_render_context* m_context = nullptr;
@@ -45,6 +48,8 @@ private:
     QSize m_size;
     QImage m_latest;
     bool m_postPending = false;
+
+    QImage m_last; // render thread only
 
     // UI thread only.
     QObject m_bridge;
@@ -94,14 +99,15 @@ void SoftwareRenderer::onUpdate(void* self)
     r->m_wake.notify_one();
 }
 
-void SoftwareRenderer::setTarget(VideoSurface* surface, const QRect& destination)
+void SoftwareRenderer::setTarget(VideoSurface* surface, const QRect& destination, const QSize& videoSize)
 {
     if (m_surface && m_surface != surface)
         m_surface->clearFrame(this);
     m_surface = surface;
     m_destination = destination;
     const bool drawing = surface && destination.width() > 0 && destination.height() > 0;
-    QSize size(idleRenderSide, idleRenderSide);
+    QSize size = videoSize.isValid() && !videoSize.isEmpty() ? videoSize : QSize(idleRenderSide, idleRenderSide);
+    size = size.boundedTo(QSize(maxRenderSide, maxRenderSide));
     if (drawing)
         size = QSize(std::min(destination.width(), maxRenderSide), std::min(destination.height(), maxRenderSide));
     {
@@ -134,22 +140,23 @@ void SoftwareRenderer::run()
             drawing = m_drawing;
         }
         const uint64_t flags = mpv_render_context_update(m_context);
-        if (!(flags & MPV_RENDER_UPDATE_FRAME) && !redraw)
+        const bool newFrame = flags & MPV_RENDER_UPDATE_FRAME;
+        if (!newFrame && !redraw)
             continue;
-        QImage image(size, QImage::Format_RGBX8888);
+        QImage image;
+        if (newFrame) {
+            image = renderFrame(size);
+            m_last = image;
+        } else if (!m_last.isNull()) {
+            // The engine draws an old frame again only as black: scale the
+            // last picture instead (a paused movie moved to another place).
+            image = m_last.size() == size ? m_last : m_last.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
         if (image.isNull())
             continue;
-        int renderSize[2] = {size.width(), size.height()};
-        size_t stride = static_cast<size_t>(image.bytesPerLine());
-        mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_SW_SIZE, renderSize},
-            {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("rgb0")},
-            {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-            {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
-            {MPV_RENDER_PARAM_INVALID, nullptr},
-        };
-        if (mpv_render_context_render(m_context, params) < 0 || !drawing)
+        if (!drawing)
             continue;
+
         bool post = false;
         {
             std::lock_guard lock(m_mutex);
@@ -162,6 +169,25 @@ void SoftwareRenderer::run()
         if (post)
             QMetaObject::invokeMethod(&m_bridge, [this] { deliver(); }, Qt::QueuedConnection);
     }
+}
+
+QImage SoftwareRenderer::renderFrame(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    int renderSize[2] = {size.width(), size.height()};
+    size_t stride = static_cast<size_t>(image.bytesPerLine());
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SW_SIZE, renderSize},
+        {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>(pixelFormat)},
+        {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+        {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    if (mpv_render_context_render(m_context, params) < 0)
+        return QImage();
+    return image;
 }
 
 void SoftwareRenderer::deliver()

@@ -2,6 +2,7 @@
 // How a libmpv device gets its pictures onto a VideoSurface. The device only
 // names the target; the renderer owns the render context and its threads.
 #include <QRect>
+#include <QSize>
 
 #include <memory>
 
@@ -12,8 +13,9 @@ class VideoRenderer {
 public:
     virtual ~VideoRenderer() = default;
     // UI thread only. A null surface: frames are still taken from the engine
-    // (so that playback runs on) but drawn nowhere.
-    virtual void setTarget(VideoSurface* surface, const QRect& destination) = 0;
+    // (so that playback runs on) but drawn nowhere. videoSize is the movie's
+    // natural size, at which frames are kept while nothing is drawn.
+    virtual void setTarget(VideoSurface* surface, const QRect& destination, const QSize& videoSize) = 0;
 };
 
 // Draws on the CPU into images that the surface paints; works on every Qt

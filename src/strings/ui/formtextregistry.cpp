@@ -281,15 +281,33 @@ FormTexts FormTextRegistry::propertiesOf(const QObject* object) const
 {
     QList<QPair<QByteArray, FormTextProperty>> texts;
     QList<QPair<QByteArray, FormListProperty>> lists;
+    // A later rule replaces an earlier one of the same name in its place,
+    // so the order stays that of the first rule.
     auto putText = [&](const QByteArray& name, const FormTextProperty& p) {
         lists.removeIf([&](const auto& e) { return e.first == name; });
-        texts.removeIf([&](const auto& e) { return e.first == name; });
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            if (texts[i].first == name) {
+                if (p.get)
+                    texts[i].second = p;
+                else
+                    texts.removeAt(i);
+                return;
+            }
+        }
         if (p.get)
             texts.append({name, p});
     };
     auto putList = [&](const QByteArray& name, const FormListProperty& p) {
         texts.removeIf([&](const auto& e) { return e.first == name; });
-        lists.removeIf([&](const auto& e) { return e.first == name; });
+        for (qsizetype i = 0; i < lists.size(); ++i) {
+            if (lists[i].first == name) {
+                if (p.get)
+                    lists[i].second = p;
+                else
+                    lists.removeAt(i);
+                return;
+            }
+        }
         if (p.get)
             lists.append({name, p});
     };

@@ -84,14 +84,14 @@ void TStringContainer::StoreForm(QObject* window)
     if (!ProfileDocument::readForUpdate(file, document))
         throw Exception(("Cannot read file " + file).toStdString());
 
+    // Everything is gathered first and the old sections go before anything
+    // is written, so the new sections follow one another.
     const QByteArray section = FormBytes(window->objectName());
-    auto write = [&](const QByteArray& sectionName, const QByteArray& key, const QByteArray& value) {
-        if (!document.writeString(sectionName, key, value))
-            throw Exception(("Cannot write " + key + " to file " + file
-                             + ": a name or a text holds a line break or a character the file cannot keep")
-                                .toStdString());
+    QList<QByteArray> erased{section};
+    struct Entry {
+        QByteArray section, key, value;
     };
-    document.eraseSection(section);
+    QList<Entry> entries;
     const FormTextRegistry& registry = FormTextRegistry::instance();
     for (QObject* object : FormComponents(window)) {
         const QByteArray prefix = FormBytes(object->objectName()) + '.';
@@ -99,20 +99,27 @@ void TStringContainer::StoreForm(QObject* window)
         for (const auto& [name, property] : properties.texts) {
             const std::optional<QByteArray> value = property.get(object);
             if (value && !value->isEmpty())
-                write(section, prefix + name, *value);
+                entries.append({section, prefix + name, *value});
         }
         for (const auto& [name, property] : properties.lists) {
             const QByteArray key = prefix + name;
             const QByteArray listSection = section + '.' + key;
-            document.eraseSection(listSection);
+            erased.append(listSection);
             const std::optional<QList<QByteArray>> lines = property.get(object);
             if (!lines || lines->isEmpty())
                 continue;
-            write(section, key, listSection);
+            entries.append({section, key, listSection});
             for (int i = 0; i < lines->size(); ++i)
-                write(listSection, QByteArray::number(i), lines->at(i));
+                entries.append({listSection, QByteArray::number(i), lines->at(i)});
         }
     }
+    for (const QByteArray& name : erased)
+        document.eraseSection(name);
+    for (const Entry& e : entries)
+        if (!document.writeString(e.section, e.key, e.value))
+            throw Exception(("Cannot write " + e.key + " to file " + file
+                             + ": a name or a text holds a line break or a character the file cannot keep")
+                                .toStdString());
     if (!document.save(file))
         throw Exception(("Cannot write file " + file).toStdString());
 }

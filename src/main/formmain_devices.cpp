@@ -1,0 +1,91 @@
+// The listing of the devices that can show video from files (Update Devices).
+#include "main/formmain.h"
+
+#include <QAction>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+bool sameName(const QByteArray& a, const QByteArray& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+void TFormMain::MenuItemUpdateDeviceClick()
+{
+    const TPlayerState before = PlayerState;
+    if (before == psPlaying)
+        SetPlayerState(psPaused);
+    DevicesListed = true;
+    Devices.clear();
+
+    char buffer[256] = {};
+    MCI_SYSINFO_PARMS sysinfo;
+    sysinfo.lpstrReturn = buffer;
+    sysinfo.dwRetSize = sizeof buffer;
+    sysinfo.wDeviceType = MCI_ALL_DEVICE_ID;
+    // A failed count lists nothing.
+    int count = 0;
+    if (mciSendCommandA(MCI_ALL_DEVICE_ID, MCI_SYSINFO, MCI_SYSINFO_QUANTITY, &sysinfo) == 0)
+        count = quint8(buffer[0]) | quint8(buffer[1]) << 8;
+
+    for (int number = 1; number <= count; ++number) {
+        std::fill(std::begin(buffer), std::end(buffer), '\0');
+        sysinfo.dwNumber = std::uint32_t(number);
+        if (mciSendCommandA(MCI_ALL_DEVICE_ID, MCI_SYSINFO, MCI_SYSINFO_NAME, &sysinfo) != 0)
+            continue;
+        const QByteArray name(buffer, qstrnlen(buffer, sizeof buffer));
+        MCI_OPEN_PARMS open;
+        open.lpstrDeviceType = name.constData();
+        if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE, &open) != 0)
+            continue;
+        const MCIDEVICEID id = open.wDeviceID;
+
+        MCI_GETDEVCAPS_PARMS video;
+        video.dwItem = MCI_GETDEVCAPS_HAS_VIDEO;
+        mciSendCommandA(id, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM | MCI_WAIT, &video);
+        MCI_GETDEVCAPS_PARMS files;
+        files.dwItem = MCI_GETDEVCAPS_USES_FILES;
+        mciSendCommandA(id, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM | MCI_WAIT, &files);
+        // Only ten items: further devices stay unlisted.
+        if ((video.dwReturn & files.dwReturn & 0xFF) != 0 && Devices.size() < MenuItemDevices.size()) {
+            char product[256] = {};
+            MCI_INFO_PARMS info;
+            info.lpstrReturn = product;
+            info.dwRetSize = sizeof product;
+            LastMCIError = mciSendCommandA(id, MCI_INFO, MCI_INFO_PRODUCT, &info);
+            ReportMCIError();
+            QAction* item = MenuItemDevices[Devices.size()];
+            Devices.append(name);
+            item->setText(QString::fromLocal8Bit(product, qstrnlen(product, sizeof product)));
+            item->setVisible(true);
+        }
+        mciSendCommandA(id, MCI_CLOSE, 0, nullptr);
+    }
+    for (qsizetype i = Devices.size(); i < MenuItemDevices.size(); ++i)
+        MenuItemDevices[i]->setVisible(false);
+
+    auto indexOf = [this](const QByteArray& name) -> qsizetype {
+        for (qsizetype i = 0; i < Devices.size(); ++i)
+            if (sameName(Devices[i], name))
+                return i;
+        return -1;
+    };
+    if (const qsizetype i = indexOf(DeviceName); i >= 0) {
+        MenuItemDevices[i]->setChecked(true);
+    } else if (const qsizetype a = indexOf("ActiveMovie"); a >= 0) {
+        MenuItemDevices[a]->setChecked(true);
+        DeviceName = Devices[a];
+    } else if (const qsizetype m = indexOf("MPEGVideo"); m >= 0) {
+        MenuItemDevices[m]->setChecked(true);
+        DeviceName = Devices[m];
+    } else if (!Devices.isEmpty()) {
+        MenuItemDevices[0]->setChecked(true);
+        DeviceName = Devices[0];
+    }
+
+    if (before == psPlaying)
+        SetPlayerState(psPlaying);
+}

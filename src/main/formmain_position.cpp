@@ -1,0 +1,162 @@
+// The track bar and the two time labels: the user's moves become a seek or a
+// new play from the chosen second.
+#include "main/formmain.h"
+
+#include "main/model/movietime.h"
+#include "main/model/timetext.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
+#include <functional>
+
+namespace {
+// Routes the track bar's mouse, key and focus events to the window's handlers
+// before the slider acts on them.
+class TrackBarEvents : public QObject {
+public:
+    explicit TrackBarEvents(std::function<void(QEvent*)> handler)
+        : handler_(std::move(handler))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        handler_(event);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(QEvent*)> handler_;
+};
+} // namespace
+
+void TFormMain::BindTrackBarEvents()
+{
+    // Only the user's changes are moves: the program's own writes go through
+    // SetTrackBarByProgram, which keeps them out of here.
+    connect(TrackBar, &QSlider::valueChanged, this, [this] {
+        if (!trackBarByProgram_)
+            TrackBarChange();
+    });
+    trackBarEvents_ = std::make_unique<TrackBarEvents>([this](QEvent* event) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            TrackBarMouseDown();
+            break;
+        case QEvent::MouseButtonRelease:
+            TrackBarMouseUp();
+            break;
+        case QEvent::KeyPress:
+            TrackBarKeyDown(static_cast<QKeyEvent*>(event)->key());
+            break;
+        case QEvent::KeyRelease: {
+            // A held key repeats presses; the move ends at the real release.
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->isAutoRepeat())
+                TrackBarKeyUp(key->key());
+            break;
+        }
+        case QEvent::Wheel:
+            // A wheel step is a whole move: it ends once the slider has taken it.
+            TrackBarMouseDown();
+            QMetaObject::invokeMethod(this, [this] { TrackBarMouseUp(); }, Qt::QueuedConnection);
+            break;
+        case QEvent::FocusOut:
+            // A key that moved the focus away (Tab) is released elsewhere:
+            // its move ends here, so the thumb follows the movie again.
+            if (trackKeyDown_)
+                TrackBarKeyUp(0);
+            break;
+        default:
+            break;
+        }
+    });
+    TrackBar->installEventFilter(trackBarEvents_.get());
+}
+
+void TFormMain::SetTrackBarByProgram(int minimum, int maximum, int position)
+{
+    const bool was = trackBarByProgram_;
+    trackBarByProgram_ = true;
+    TrackBar->setRange(minimum, maximum);
+    TrackBar->setValue(position);
+    trackBarByProgram_ = was;
+}
+
+void TFormMain::TrackBarChange()
+{
+    SetCloseAtEnd(false);
+    if (!TimerUpdating && DeviceID != 0) {
+        StateBeforeSeek = PlayerState;
+        UpdateTimeLabels();
+    }
+}
+
+void TFormMain::TrackBarMouseDown()
+{
+    TrackDragging = true;
+}
+
+void TFormMain::TrackBarKeyDown(int key)
+{
+    (void)key;
+    trackKeyDown_ = true;
+    TrackDragging = true;
+}
+
+void TFormMain::TrackBarKeyUp(int key)
+{
+    (void)key;
+    trackKeyDown_ = false;
+    TrackBarMouseUp();
+}
+
+void TFormMain::TrackBarMouseUp()
+{
+    if (StateBeforeSeek == psPlaying) {
+        BitBtnPauseClick();
+        PlayParams.dwFrom = std::uint32_t((TrackBar->value() + SelStartSec) * 1000);
+        PlayParams.dwTo = std::uint32_t(SelStopMs);
+        PlayerState = psPlaying;
+        if (qint64(PlayParams.dwFrom) < qint64(SelStopMs)) {
+            ResetEndDetection();
+            LastMCIError = mciSendCommandA(DeviceID, MCI_PLAY, MCI_FROM | MCI_TO, &PlayParams);
+            ReportMCIError();
+        } else {
+            EndOfSelectionReached();
+        }
+        StateBeforeSeek = psClosed;
+    } else if (StateBeforeSeek == psPaused || StateBeforeSeek == psPositioned) {
+        MCI_SEEK_PARMS seek;
+        seek.dwTo = std::uint32_t((TrackBar->value() + SelStartSec) * 1000);
+        LastMCIError = mciSendCommandA(DeviceID, MCI_SEEK, MCI_TO, &seek);
+        ReportMCIError();
+        StateBeforeSeek = psClosed;
+        PlayerState = psPositioned;
+    }
+    TrackDragging = false;
+    UpdateControls();
+}
+
+void TFormMain::UpdateTimeLabels()
+{
+    if (PlayerState == psPaused || PlayerState == psPlaying || PlayerState == psPositioned) {
+        LabelDuration->setText(FormatMovieTime(SecondsToTime(SelStopSec - SelStartSec)));
+        LabelCurrent->setText(FormatMovieTime(SecondsToTime(TrackBar->value())));
+    } else {
+        LabelDuration->clear();
+        LabelCurrent->clear();
+    }
+}
+
+QString TFormMain::FormatMovieTime(double time)
+{
+    return ::FormatMovieTime(time);
+}

@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+
+// The part of a movie that a link plays, in the units the player works with.
+struct PlaySelection {
+    std::int32_t startMs = 0;
+    std::int32_t stopMs = 0;
+    std::int32_t startSec = 0;   // whole seconds, halves to even
+    std::int32_t stopSec = 0;
+};
+
+// start and stop are the link's time values; a stop that is not later than
+// the start means the end of the movie (lengthMs).
+PlaySelection PlaySelectionOf(double start, double stop, std::uint32_t lengthMs);
+
+// Page Up/Down step of the track bar for a selection of `maximum` seconds.
+int TrackBarPageSize(int maximum);

@@ -1,0 +1,169 @@
+#pragma once
+// A main window playing on the scripted device, with message boxes and the
+// immediate end of the program recorded instead of shown.
+#include "app/application.h"
+#include "main/formmain.h"
+#include "platform/mci/mcidevice.h"
+#include "platform/mci/scripteddevice.h"
+#include "platform/widgets/messagebox.h"
+#include "testsupport.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+inline QString mciName(std::uint32_t message)
+{
+    switch (message) {
+    case MCI_OPEN: return QStringLiteral("OPEN");
+    case MCI_CLOSE: return QStringLiteral("CLOSE");
+    case MCI_PLAY: return QStringLiteral("PLAY");
+    case MCI_SEEK: return QStringLiteral("SEEK");
+    case MCI_PAUSE: return QStringLiteral("PAUSE");
+    case MCI_RESUME: return QStringLiteral("RESUME");
+    case MCI_SET: return QStringLiteral("SET");
+    case MCI_STATUS: return QStringLiteral("STATUS");
+    case MCI_WHERE: return QStringLiteral("WHERE");
+    case MCI_PUT: return QStringLiteral("PUT");
+    case MCI_WINDOW: return QStringLiteral("WINDOW");
+    case MCI_GETDEVCAPS: return QStringLiteral("GETDEVCAPS");
+    case MCI_INFO: return QStringLiteral("INFO");
+    default: return QString::number(message, 16);
+    }
+}
+
+// Counts the close events a window receives.
+class CloseCounter : public QObject {
+public:
+    int closes = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            ++closes;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+struct PlayerFixture {
+    struct Box {
+        MessageBox::Kind kind;
+        QString text;
+    };
+    static QList<Box>& boxes()
+    {
+        static QList<Box> b;
+        return b;
+    }
+    static MessageBox::Answer& answer()
+    {
+        static MessageBox::Answer a = MessageBox::No;
+        return a;
+    }
+    static int& terminations()
+    {
+        static int n = 0;
+        return n;
+    }
+    // A hook run when a box opens, to act as the status tick would meanwhile.
+    static std::function<void()>& whileBoxOpen()
+    {
+        static std::function<void()> f;
+        return f;
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ScriptedMci> mci;
+    TFormMain* form = nullptr;
+
+    static void initTestCase()
+    {
+        isolateUserFolders();
+        MessageBox::setHook([](MessageBox::Kind kind, const QString& text) {
+            boxes().append({kind, text});
+            if (whileBoxOpen())
+                whileBoxOpen()();
+            return kind == MessageBox::Question ? answer() : MessageBox::Ok;
+        });
+        Application::setTerminateHook([] { ++terminations(); });
+    }
+
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        mci = std::make_unique<ScriptedMci>("Scripted");
+        boxes().clear();
+        answer() = MessageBox::No;
+        terminations() = 0;
+        whileBoxOpen() = nullptr;
+        form = new TFormMain();
+        // The tests drive the status tick themselves, and start nothing from
+        // the (empty) command line.
+        form->Timer->stop();
+        form->TimerOpen->stop();
+        form->DeviceName = "Scripted";
+    }
+
+    void cleanup()
+    {
+        delete form;
+        form = nullptr;
+        mci.reset();
+        dir.reset();
+        whileBoxOpen() = nullptr;
+        // Tests that stand in for the built-in types put the originals back.
+        for (const auto& type : builtinMciDeviceTypes())
+            registerMciDeviceType(type.first, type.second);
+    }
+
+    // An existing (empty) movie file in the test folder.
+    QByteArray file(const char* name)
+    {
+        const QByteArray path = QFile::encodeName(dir->path()) + '/' + name;
+        QFile f(QFile::decodeName(path));
+        f.open(QIODevice::WriteOnly);
+        return path;
+    }
+    QByteArray missing(const char* name) { return QFile::encodeName(dir->path()) + "/missing-" + name; }
+
+    void load(const QList<QByteArray>& paths) { form->AddMovies(paths, false); }
+
+    // The commands sent, by name, leaving out the placement of the picture.
+    QStringList sent() const
+    {
+        QStringList names;
+        for (const MciCommandRecord& r : mci->commands())
+            if (r.message != MCI_WINDOW && r.message != MCI_PUT)
+                names << mciName(r.message);
+        return names;
+    }
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const Box& b : boxes())
+            texts << b.text;
+        return texts;
+    }
+
+    // The status tick after the device has moved on by ms.
+    void tick(int times = 1, std::uint32_t ms = 500)
+    {
+        for (int i = 0; i < times; ++i) {
+            mci->advance(ms);
+            form->ActiveMovieTimer();
+        }
+    }
+
+    // A user's move of the track bar to value, begun and ended with the mouse.
+    void dragTo(int value)
+    {
+        form->TrackBarMouseDown();
+        form->TrackBar->setSliderPosition(value);
+        form->TrackBarMouseUp();
+    }
+};

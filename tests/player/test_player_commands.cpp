@@ -1,0 +1,494 @@
+// The player controller on the scripted device: the state switch, Play,
+// Pause and Stop, the opening, the device fallback chain and the installer
+// question, the status tick and the end of the selection.
+#include "app/options.h"
+#include "playerfixture.h"
+#include "strings/fatalmessages.h"
+#include "strings/stringcontainer.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QtTest>
+
+class TestPlayerCommands : public QObject {
+    Q_OBJECT
+    PlayerFixture f;
+
+    // Plays the first of the given files from the start.
+    void playing(const QList<QByteArray>& paths)
+    {
+        f.load(paths);
+        f.form->BitBtnPlayClick();
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        f.mci->clearCommands();
+        PlayerFixture::boxes().clear();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        PlayerFixture::initTestCase();
+        PutBuiltInFatalMessages(StringContainer);
+    }
+    void init() { f.init(); }
+    void cleanup() { f.cleanup(); }
+
+    void opening_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("stop");
+        QTest::addColumn<uint>("lengthMs");
+        QTest::addColumn<uint>("from");
+        QTest::addColumn<uint>("to");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<QString>("duration");
+        QTest::newRow("whole movie") << QByteArray() << QByteArray() << 95500u << 0u << 95500u << 96 << "0:01:36";
+        QTest::newRow("selection") << QByteArray("0:00:10") << QByteArray("0:01:00") << 100000u << 10000u << 60000u
+                                   << 50 << "0:00:50";
+        QTest::newRow("stop before start: to the end") << QByteArray("0:01:00") << QByteArray("0:00:10") << 100000u
+                                                       << 60000u << 100000u << 40 << "0:00:40";
+    }
+    void opening()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, stop);
+        QFETCH(uint, lengthMs);
+        const QByteArray a = f.file("a.mpg");
+        f.mci->setMovie(a, lengthMs, QSize(320, 240));
+        f.load({a});
+        f.form->SetMovieField(0, 3, start);
+        f.form->SetMovieField(0, 4, stop);
+        f.mci->clearCommands();
+
+        f.form->BitBtnPlayClick();
+
+        QCOMPARE(f.sent(), QStringList({"OPEN", "WHERE", "SET", "STATUS", "PLAY"}));
+        const MciCommandRecord open = f.mci->commands(MCI_OPEN).value(0);
+        QCOMPARE(open.flags, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT);
+        QCOMPARE(open.element, a);
+        QCOMPARE(f.mci->commands(MCI_SET).value(0).timeFormat, MCI_FORMAT_MILLISECONDS);
+        QCOMPARE(f.mci->commands(MCI_STATUS).value(0).item, MCI_STATUS_LENGTH);
+        const MciCommandRecord play = f.mci->commands(MCI_PLAY).value(0);
+        QCOMPARE(play.flags, MCI_FROM | MCI_TO);
+        QTEST(play.from, "from");
+        QTEST(play.to, "to");
+
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QVERIFY(f.form->DeviceID != 0);
+        QCOMPARE(f.mci->mode(f.form->DeviceID), MCI_MODE_PLAY);
+        QCOMPARE(f.form->VideoWidth, 320);
+        QCOMPARE(f.form->VideoHeight, 240);
+        QTEST(f.form->TrackBar->maximum(), "maximum");
+        QCOMPARE(f.form->PageControl->currentWidget(), f.form->TabSheetMovie);
+        // The picture goes on the Movie page's surface.
+        QCOMPARE(f.mci->window(f.form->DeviceID), f.form->MovieSurface);
+        QTEST(f.form->LabelDuration->text(), "duration");
+        QCOMPARE(f.form->LabelCurrent->text(), QStringLiteral("0:00:00"));
+        QVERIFY(f.form->BitBtnPause->isEnabled());
+        QVERIFY(f.form->BitBtnStop->isEnabled());
+        QVERIFY(PlayerFixture::boxes().isEmpty());
+        QCOMPARE(f.form->MissingCount, 0);
+    }
+
+    // Each row reaches `from` through the commands, then switches to `to`.
+    void stateTable_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QStringList>("commands");
+        QTest::newRow("playing to paused") << int(psPlaying) << int(psPaused) << QStringList{"PAUSE"};
+        QTest::newRow("paused to playing") << int(psPaused) << int(psPlaying) << QStringList{"RESUME"};
+        QTest::newRow("positioned to playing") << int(psPositioned) << int(psPlaying) << QStringList{"PLAY"};
+        QTest::newRow("playing to closed") << int(psPlaying) << int(psClosed) << QStringList{"CLOSE"};
+        QTest::newRow("paused to closed") << int(psPaused) << int(psClosed) << QStringList{"CLOSE"};
+        QTest::newRow("paused to positioned") << int(psPaused) << int(psPositioned) << QStringList{};
+        QTest::newRow("positioned to paused") << int(psPositioned) << int(psPaused) << QStringList{"PAUSE"};
+        QTest::newRow("same state sends nothing") << int(psPlaying) << int(psPlaying) << QStringList{};
+        QTest::newRow("closed to closed: no device") << int(psClosed) << int(psClosed) << QStringList{};
+    }
+    void stateTable()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QStringList, commands);
+        const QByteArray a = f.file("a.mpg");
+        f.mci->setMovie(a, 60000, QSize(352, 288));
+        f.load({a});
+        f.form->SetMovieField(0, 3, "0:00:13");
+        if (from != psClosed) {
+            f.form->BitBtnPlayClick();
+            if (from != psPlaying)
+                f.form->SetPlayerState(psPaused);
+            if (from == psPositioned)
+                f.form->SetPlayerState(psPositioned);
+        }
+        f.form->TrackBar->setValue(7);
+        f.mci->clearCommands();
+        f.form->LabelDuration->setText(QStringLiteral("stale"));
+
+        f.form->SetPlayerState(TPlayerState(to));
+
+        QCOMPARE(f.sent(), commands);
+        QCOMPARE(int(f.form->PlayerState), to);
+        if (from == psPositioned && to == psPlaying) {
+            // From the track bar's second after the rounded selection start, to the stop.
+            const MciCommandRecord play = f.mci->commands(MCI_PLAY).value(0);
+            QCOMPARE(play.from, 20000u);
+            QCOMPARE(play.to, 60000u);
+        }
+        if (to == psClosed) {
+            QCOMPARE(f.form->DeviceID, 0u);
+            QCOMPARE(f.form->TrackBar->maximum(), 0);
+            QCOMPARE(f.form->TrackBar->value(), 0);
+            QCOMPARE(f.form->VideoWidth, 0);
+            QCOMPARE(f.form->VideoHeight, 0);
+            QCOMPARE(f.mci->openDevices(), 0);
+        }
+        // The refresh runs whatever changed.
+        QVERIFY(f.form->LabelDuration->text() != QLatin1String("stale"));
+    }
+
+    void pauseResumeStop()
+    {
+        const QByteArray a = f.file("a.mpg");
+        playing({a});
+        f.form->SetCloseAtEnd(true);
+        f.form->BitBtnPauseClick();
+        QCOMPARE(f.sent(), QStringList{"PAUSE"});
+        QCOMPARE(f.form->PlayerState, psPaused);
+        QVERIFY(!f.form->CloseAtEnd);
+
+        // Pause in any other state only clears the flag.
+        f.form->SetCloseAtEnd(true);
+        f.form->BitBtnPauseClick();
+        QCOMPARE(f.sent(), QStringList{"PAUSE"});
+        QVERIFY(!f.form->CloseAtEnd);
+
+        f.form->BitBtnPlayClick();
+        QCOMPARE(f.sent(), QStringList({"PAUSE", "RESUME"}));
+        QCOMPARE(f.form->PlayerState, psPlaying);
+
+        f.form->model.SetPlayed(0, true);
+        f.form->SetCloseAtEnd(true);
+        f.form->BitBtnStopClick();
+        QCOMPARE(f.sent(), QStringList({"PAUSE", "RESUME", "CLOSE"}));
+        QCOMPARE(f.form->PlayerState, psClosed);
+        QCOMPARE(f.form->PageControl->currentWidget(), f.form->TabSheetPreview);
+        QVERIFY(!f.form->model.IsPlayed(0));
+        QVERIFY(!f.form->CloseAtEnd);
+        QVERIFY(f.form->LabelDuration->text().isEmpty());
+        QVERIFY(f.form->LabelCurrent->text().isEmpty());
+        QVERIFY(f.form->BitBtnPlay->isEnabled());
+    }
+
+    void playWhilePlayingStopsAndOpensAnew()
+    {
+        const QByteArray a = f.file("a.mpg");
+        playing({a});
+        const MCIDEVICEID first = f.form->DeviceID;
+        f.form->SetCloseAtEnd(true);
+        f.form->BitBtnPlayClick();
+        QCOMPARE(f.sent(), QStringList({"CLOSE", "OPEN", "WHERE", "SET", "STATUS", "PLAY"}));
+        QVERIFY(f.form->DeviceID != first);
+        QCOMPARE(f.mci->openDevices(), 1);
+        QVERIFY(!f.form->CloseAtEnd);   // it was the Stop command
+    }
+
+    void failedWhereClosesTheDevice()
+    {
+        const QByteArray a = f.file("a.mpg");
+        f.load({a});
+        f.mci->failNext(MCI_WHERE, MCIERR_DRIVER_INTERNAL);
+        f.form->BitBtnPlayClick();
+        QCOMPARE(f.sent(), QStringList({"OPEN", "WHERE", "CLOSE"}));
+        QCOMPARE(f.form->PlayerState, psClosed);
+        QCOMPARE(f.form->DeviceID, 0u);
+        QCOMPARE(f.mci->openDevices(), 0);
+        QCOMPARE(f.boxTexts(), QStringList{"The playback engine failed."});
+        QCOMPARE(f.form->LastMCIError, MCIERR_DRIVER_INTERNAL);
+    }
+
+    void otherErrorsAreShownAndPlayGoesOn()
+    {
+        const QByteArray a = f.file("a.mpg");
+        f.load({a});
+        f.mci->failNext(MCI_SET, MCIERR_BAD_TIME_FORMAT);
+        f.form->BitBtnPlayClick();
+        QCOMPARE(f.boxTexts(), QStringList{"The device does not support this time format."});
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.mci->commands(MCI_PLAY).size(), 1);
+
+        PlayerFixture::boxes().clear();
+        f.mci->failNext(MCI_PAUSE, MCIERR_DEVICE_TIMEOUT);
+        f.form->BitBtnPauseClick();
+        QCOMPARE(f.boxTexts(), QStringList{"The device did not answer in time."});
+        QCOMPARE(f.form->PlayerState, psPaused);
+    }
+
+    void reportMCIError_data()
+    {
+        QTest::addColumn<uint>("error");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("success shows nothing") << 0u << QStringList{};
+        QTest::newRow("prefix removed") << uint(MCIERR_FILE_NOT_FOUND) << QStringList{"The file was not found."};
+    }
+    void reportMCIError()
+    {
+        QFETCH(uint, error);
+        f.form->LastMCIError = error;
+        f.form->ReportMCIError();
+        QTEST(f.boxTexts(), "texts");
+        QCOMPARE(f.form->LastMCIError, MCIERROR(error));
+    }
+
+    void fallbackToActiveMovieSticks()
+    {
+        ScriptedMci activeMovie("ActiveMovie");
+        const QByteArray a = f.file("a.mpg");
+        f.load({a});
+        f.form->DeviceName = "NoSuchDevice";
+        f.form->BitBtnPlayClick();
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.form->DeviceName, QByteArray("ActiveMovie"));
+        QCOMPARE(activeMovie.openDevices(), 1);
+        QVERIFY(PlayerFixture::boxes().isEmpty());   // failures before a success are not shown
+        QVERIFY(!f.form->DevicesListed);
+
+        f.form->BitBtnStopClick();
+        f.form->BitBtnPlayClick();
+        QCOMPARE(f.form->DeviceName, QByteArray("ActiveMovie"));
+        QCOMPARE(activeMovie.commands(MCI_OPEN).size(), 2);
+    }
+
+    void fallbackToMpegVideo()
+    {
+        ScriptedMci activeMovie("ActiveMovie");
+        ScriptedMci mpegVideo("MPEGVideo");
+        activeMovie.setDefaultOpenResult(MCIERR_INVALID_FILE);
+        f.mci->setDefaultOpenResult(MCIERR_INVALID_FILE);
+        const QByteArray a = f.file("a.mpg");
+        f.load({a});
+        f.form->BitBtnPlayClick();
+        QCOMPARE(f.form->DeviceName, QByteArray("MPEGVideo"));
+        QCOMPARE(f.mci->commands(MCI_OPEN).size(), 1);
+        QCOMPARE(activeMovie.commands(MCI_OPEN).size(), 1);
+        QCOMPARE(mpegVideo.openDevices(), 1);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+    }
+
+    void fallbackToListedDevices()
+    {
+        ScriptedMci activeMovie("ActiveMovie");
+        ScriptedMci mpegVideo("MPEGVideo");
+        ScriptedMci other("Other");
+        ScriptedMci noVideo("NoVideo");
+        noVideo.setCapabilities(false, true);
+        other.setProduct("Other Player");
+        for (ScriptedMci* failing : {&activeMovie, &mpegVideo, f.mci.get()})
+            failing->setDefaultOpenResult(MCIERR_INVALID_FILE);
+        const QByteArray a = f.file("a.mpg");
+        f.load({a});
+        f.form->BitBtnPlayClick();
+
+        QVERIFY(f.form->DevicesListed);
+        // Built-in order first (MPEGVideo, ActiveMovie replaced in place), then the added types.
+        QCOMPARE(f.form->Devices, QList<QByteArray>({"MPEGVideo", "ActiveMovie", "Scripted", "Other"}));
+        QCOMPARE(f.form->DeviceName, QByteArray("Other"));
+        QCOMPARE(other.openDevices(), 1);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QVERIFY(f.form->MenuItemDevices[3]->isChecked());
+        QVERIFY(f.form->MenuItemDevices[3]->isVisible());
+        QCOMPARE(f.form->MenuItemDevices[3]->text(), QStringLiteral("Other Player"));
+        QVERIFY(!f.form->MenuItemDevices[4]->isVisible());
+        // The listing opened each type without a file and closed it again.
+        QCOMPARE(noVideo.openDevices(), 0);
+        QCOMPARE(noVideo.commands(MCI_CLOSE).size(), 1);
+        QVERIFY(PlayerFixture::boxes().isEmpty());
+        QCOMPARE(PlayerFixture::terminations(), 0);
+    }
+
+    void everyDeviceFailsShowsTheLastErrorOnce()
+    {
+        ScriptedMci activeMovie("ActiveMovie");
+        ScriptedMci mpegVideo("MPEGVideo");
+        activeMovie.setDefaultOpenResult(MCIERR_INVALID_FILE);
+        mpegVideo.setDefaultOpenResult(MCIERR_INVALID_FILE);
+        f.mci->setDefaultOpenResult(MCIERR_FILE_READ);
+        const QByteArray a = f.file("a.mpg");
+        f.load({a});
+        f.form->BitBtnPlayClick();
+        // Listed: MPEGVideo, ActiveMovie, Scripted; the last one tried names the error.
+        QCOMPARE(f.form->DeviceName, QByteArray("Scripted"));
+        QCOMPARE(f.boxTexts(), QStringList{"The file could not be read."});
+        QCOMPARE(f.form->PlayerState, psClosed);
+        QCOMPARE(f.form->DeviceID, 0u);
+        QCOMPARE(PlayerFixture::terminations(), 0);
+    }
+
+    void installerQuestion_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QByteArray>("installer");
+        QTest::addColumn<QStringList>("texts");
+        const QString question = QStringLiteral("Active Movie driver is not installed. Do you want to install it?");
+        const QString failed = QStringLiteral("Can not find/execute Active Movie installer.");
+        QTest::newRow("no") << int(MessageBox::No) << QByteArray("true")
+                            << QStringList{"The file could not be read.", question};
+        QTest::newRow("yes, installer missing") << int(MessageBox::Yes) << QByteArray()
+                                                << QStringList{"The file could not be read.", question, failed};
+        QTest::newRow("yes, installer started") << int(MessageBox::Yes) << QByteArray("true")
+                                                << QStringList{"The file could not be read.", question};
+    }
+    void installerQuestion()
+    {
+        QFETCH(int, answer);
+        QFETCH(QByteArray, installer);
+        QTemporaryDir options;
+        const QByteArray ini = QFile::encodeName(options.path()) + "/merlodisc.ini";
+        QFile file(QFile::decodeName(ini));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[AMovie Setup]\nCmdLine=" + installer + "\n");
+        file.close();
+        SetOptionsFileName(ini);
+        unregisterMciDeviceType("ActiveMovie");
+        unregisterMciDeviceType("MPEGVideo");
+        f.mci->setDefaultOpenResult(MCIERR_FILE_READ);
+        PlayerFixture::answer() = MessageBox::Answer(answer);
+        const QByteArray a = f.file("a.mpg");
+        f.load({a});
+
+        f.form->BitBtnPlayClick();
+        SetOptionsFileName(QByteArray());
+
+        QTEST(f.boxTexts(), "texts");
+        QCOMPARE(PlayerFixture::boxes().value(1).kind, MessageBox::Question);
+        QCOMPARE(PlayerFixture::terminations(), 1);
+        QCOMPARE(f.form->Devices, QList<QByteArray>{"Scripted"});
+    }
+
+    void tickMovesTrackBarAndLabels_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<int>("positionSec");
+        QTest::addColumn<int>("thumb");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("first tick from 0 shows one second") << QByteArray() << 1 << 1 << 1 << "0:00:01";
+        QTest::newRow("three ticks") << QByteArray() << 3 << 2 << 2 << "0:00:02";
+        QTest::newRow("selection from 10 s") << QByteArray("0:00:10") << 1 << 11 << 1 << "0:00:01";
+    }
+    void tickMovesTrackBarAndLabels()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(int, ticks);
+        const QByteArray a = f.file("a.mpg");
+        f.mci->setMovie(a, 60000, QSize(352, 288));
+        f.load({a});
+        f.form->SetMovieField(0, 3, start);
+        f.form->BitBtnPlayClick();
+        f.form->SetCloseAtEnd(true);
+        f.tick(ticks);
+        QTEST(f.form->PositionSec, "positionSec");
+        QTEST(f.form->TrackBar->value(), "thumb");
+        QTEST(f.form->LabelCurrent->text(), "current");
+        QVERIFY(f.form->CloseAtEnd);   // the program's moves are not the user's
+        QCOMPARE(f.form->StateBeforeSeek, psClosed);
+    }
+
+    void tickDoesNothingUnlessPlaying()
+    {
+        const QByteArray a = f.file("a.mpg");
+        playing({a});
+        f.form->BitBtnPauseClick();
+        f.mci->clearCommands();
+        f.tick(3);
+        QVERIFY(f.sent().isEmpty());
+        f.form->BitBtnStopClick();
+        f.mci->clearCommands();
+        f.tick(3);
+        QVERIFY(f.sent().isEmpty());
+    }
+
+    void failedPositionQueryIsShownOnce()
+    {
+        const QByteArray a = f.file("a.mpg");
+        playing({a});
+        f.tick(1);
+        f.mci->failAlways(MCI_STATUS, MCIERR_DEVICE_TIMEOUT);
+        // Ticks keep coming while the box is open; they must not stack boxes.
+        PlayerFixture::whileBoxOpen() = [this] { f.form->ActiveMovieTimer(); };
+        f.tick(1);
+        QCOMPARE(f.boxTexts(), QStringList{"The device did not answer in time."});
+        QCOMPARE(f.form->TrackBar->value(), 1);   // left where the last good tick put it
+        QCOMPARE(f.form->PlayerState, psPlaying);
+    }
+
+    void endBringsTheNextMovie()
+    {
+        const QByteArray a = f.file("a.mpg");
+        const QByteArray b = f.file("b.mpg");
+        f.mci->setLength(1000);
+        playing({a, b});
+        f.tick(1);
+        QCOMPARE(f.form->CurrentIndex(), 0);
+        f.tick(1);   // position 1000 reaches the stop
+        QCOMPARE(f.form->CurrentIndex(), 1);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.sent(), QStringList({"STATUS", "STATUS", "CLOSE", "OPEN", "WHERE", "SET", "STATUS", "PLAY"}));
+        QCOMPARE(f.mci->commands(MCI_OPEN).value(0).element, b);
+    }
+
+    void endOfTheLastMovieStops()
+    {
+        const QByteArray a = f.file("a.mpg");
+        f.mci->setLength(1000);
+        playing({a});
+        f.form->CheckBoxFullScreen->setChecked(true);
+        f.tick(2);
+        QCOMPARE(f.form->PlayerState, psClosed);
+        QCOMPARE(f.form->DeviceID, 0u);
+        QVERIFY(!f.form->CheckBoxFullScreen->isChecked());
+        QCOMPARE(f.form->PageControl->currentWidget(), f.form->TabSheetPreview);
+    }
+
+    void standstill_data()
+    {
+        QTest::addColumn<uint>("stallAt");
+        QTest::addColumn<bool>("ends");
+        // Length 10 s: the last 2% lies beyond 9 800 ms.
+        QTest::newRow("inside the last 2%") << 9850u << true;
+        QTest::newRow("earlier in the movie") << 5000u << false;
+    }
+    void standstill()
+    {
+        QFETCH(uint, stallAt);
+        const QByteArray a = f.file("a.mpg");
+        f.mci->setLength(10000);
+        f.mci->setStallAt(stallAt);
+        playing({a});
+        f.tick(40);
+        QTEST(f.form->PlayerState == psClosed, "ends");
+    }
+
+    void updateDevicesWhilePlayingPausesAndResumes()
+    {
+        const QByteArray a = f.file("a.mpg");
+        playing({a});
+        f.form->DeviceName = "scripted";
+        f.form->MenuItemUpdateDevice->trigger();
+        QCOMPARE(f.sent(), QStringList({"PAUSE", "OPEN", "GETDEVCAPS", "GETDEVCAPS", "INFO", "CLOSE", "RESUME"}));
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        // The stored letter case stays; the matching item is marked.
+        QCOMPARE(f.form->DeviceName, QByteArray("scripted"));
+        const int i = int(f.form->Devices.indexOf("Scripted"));
+        QVERIFY(i >= 0);
+        QVERIFY(f.form->MenuItemDevices[i]->isChecked());
+        QVERIFY(!f.form->Devices.contains("WaveAudio"));
+    }
+};
+
+QTEST_MAIN(TestPlayerCommands)
+#include "test_player_commands.moc"

@@ -1,0 +1,254 @@
+// The current movie: SelectMovie, Previous and Next with and without Loop,
+// the automatic move at the end of a selection, and "/play" closing the
+// program at the end of a looped list.
+#include "playerfixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QtTest>
+
+class TestPlayerNavigation : public QObject {
+    Q_OBJECT
+    PlayerFixture f;
+
+    QList<QByteArray> files(int n)
+    {
+        QList<QByteArray> paths;
+        for (int i = 0; i < n; ++i)
+            paths << f.file(QByteArray("m").append(QByteArray::number(i)).append(".mpg").constData());
+        return paths;
+    }
+    QList<QByteArray> openedFiles() const
+    {
+        QList<QByteArray> opened;
+        for (const MciCommandRecord& r : f.mci->commands(MCI_OPEN))
+            opened << r.element;
+        return opened;
+    }
+
+private slots:
+    void initTestCase() { PlayerFixture::initTestCase(); }
+    void init() { f.init(); }
+    void cleanup() { f.cleanup(); }
+
+    void selectOnEmptyListDoesNothing()
+    {
+        f.form->SelectMovie(0);
+        f.form->SelectMovie(5);
+        QCOMPARE(f.form->CurrentIndex(), -1);
+        QVERIFY(f.mci->commands().isEmpty());
+    }
+
+    void selectClampsTheIndex_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("current");
+        QTest::newRow("past the end") << 99 << 2;
+        QTest::newRow("below 0") << -5 << 0;
+        QTest::newRow("inside") << 1 << 1;
+    }
+    void selectClampsTheIndex()
+    {
+        QFETCH(int, index);
+        f.load(files(3));
+        f.form->SelectMovie(1);
+        f.form->SelectMovie(index);
+        QTEST(f.form->CurrentIndex(), "current");
+    }
+
+    void selectTheCurrentEntry()
+    {
+        const QList<QByteArray> paths = files(3);
+        f.load(paths);
+        f.form->SetMovieField(1, 3, "0:00:01");
+        f.form->SelectMovie(1);
+        f.form->BitBtnPlayClick();
+        f.mci->clearCommands();
+        f.form->SelectMovie(1);   // current and not 0: nothing
+        QVERIFY(f.mci->commands().isEmpty());
+
+        f.form->SelectMovie(0);   // playing, so entry 0 plays
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        f.form->model.SetPlayed(2, true);
+        f.mci->clearCommands();
+        f.form->SelectMovie(0);   // entry 0 always goes on: stopped and played again
+        QCOMPARE(f.sent(), QStringList({"CLOSE", "OPEN", "WHERE", "SET", "STATUS", "PLAY"}));
+        QCOMPARE(f.mci->commands(MCI_PLAY).value(0).from, 0u);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QVERIFY(!f.form->model.IsPlayed(2));   // every change clears the marks
+        QVERIFY(!f.form->SuppressCover);
+    }
+
+    void skipWhilePausedLeavesTheNewEntryStopped()
+    {
+        f.load(files(3));
+        f.form->BitBtnPlayClick();
+        f.form->BitBtnPauseClick();
+        f.mci->clearCommands();
+        f.form->BitBtnSkipClick(f.form->BitBtnNext);
+        QCOMPARE(f.form->CurrentIndex(), 1);
+        QCOMPARE(f.sent(), QStringList{"CLOSE"});
+        QCOMPARE(f.form->PlayerState, psClosed);
+    }
+
+    void skipWhilePlayingPlaysTheNewEntry()
+    {
+        const QList<QByteArray> paths = files(3);
+        f.load(paths);
+        f.form->BitBtnPlayClick();
+        f.mci->clearCommands();
+        f.form->BitBtnSkipClick(f.form->BitBtnNext);
+        QCOMPARE(openedFiles(), QList<QByteArray>{paths[1]});
+        f.form->BitBtnSkipClick(f.form->BitBtnPrior);
+        QCOMPARE(openedFiles(), QList<QByteArray>({paths[1], paths[0]}));
+        QCOMPARE(f.form->PlayerState, psPlaying);
+    }
+
+    // The keys click Previous and Next only while they are enabled.
+    void previousAndNextAtTheEnds_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<bool>("next");   // else Previous
+        QTest::addColumn<int>("expected");
+        QTest::newRow("next on the last, loop") << 2 << true << true << 0;
+        QTest::newRow("previous on the first, loop") << 0 << true << false << 2;
+        QTest::newRow("next on the last, no loop") << 2 << false << true << 2;
+        QTest::newRow("previous on the first, no loop") << 0 << false << false << 0;
+        QTest::newRow("next in the middle") << 1 << false << true << 2;
+    }
+    void previousAndNextAtTheEnds()
+    {
+        QFETCH(int, current);
+        QFETCH(bool, loop);
+        QFETCH(bool, next);
+        f.load(files(3));
+        f.form->SelectMovie(current);
+        f.form->CheckBoxLoop->setChecked(loop);
+        f.form->ItemButtonsClick(next ? f.form->ItemNext : f.form->ItemPrior);
+        QTEST(f.form->CurrentIndex(), "expected");
+    }
+
+    void oneLoopedEntryPlaysAgain()
+    {
+        const QList<QByteArray> paths = files(1);
+        f.mci->setLength(1000);
+        f.load(paths);
+        f.form->CheckBoxLoop->setChecked(true);
+        f.form->BitBtnPlayClick();
+        f.form->BitBtnSkipClick(f.form->BitBtnNext);
+        f.form->BitBtnSkipClick(f.form->BitBtnPrior);
+        f.tick(2);   // the end of the movie
+        QCOMPARE(openedFiles(), QList<QByteArray>(4, paths[0]));
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.mci->openDevices(), 1);
+    }
+
+    void automaticAdvanceKeepsCloseAtEnd()
+    {
+        f.mci->setLength(1000);
+        f.load(files(3));
+        f.form->BitBtnPlayClick();
+        f.form->SetCloseAtEnd(true);
+        f.tick(2);
+        QCOMPARE(f.form->CurrentIndex(), 1);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QVERIFY(f.form->CloseAtEnd);
+    }
+
+    void playSwitchClosesAtTheEndOfALoopedList()
+    {
+        const QList<QByteArray> paths = files(2);
+        f.mci->setLength(1000);
+        CloseCounter closes;
+        f.form->installEventFilter(&closes);
+        f.form->show();   // restores the stored options: set Loop after it
+        f.form->CheckBoxLoop->setChecked(true);
+        Application::setArguments({"merlodisc", "/PLAY", paths[0], paths[1]});
+        f.form->OpenCommandLine();
+        Application::setArguments({});
+        QVERIFY(f.form->CloseAtEnd);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+
+        f.tick(2);
+        QCOMPARE(f.form->CurrentIndex(), 1);
+        QCOMPARE(closes.closes, 0);
+        f.tick(2);
+        QCOMPARE(closes.closes, 1);
+        QVERIFY(!f.form->isVisible());
+        QCOMPARE(f.form->PlayerState, psClosed);
+        QCOMPARE(f.form->DeviceID, 0u);
+        QCOMPARE(f.form->CurrentIndex(), 0);   // the entry still moves, but nothing plays
+        QCOMPARE(openedFiles(), paths);
+    }
+
+    void playSwitchWithoutLoopStopsAtTheEnd()
+    {
+        const QList<QByteArray> paths = files(2);
+        f.mci->setLength(1000);
+        CloseCounter closes;
+        f.form->installEventFilter(&closes);
+        f.form->show();
+        f.form->CheckBoxLoop->setChecked(false);
+        Application::setArguments({"merlodisc", "/play", paths[0], paths[1]});
+        f.form->OpenCommandLine();
+        Application::setArguments({});
+        f.tick(4);
+        QCOMPARE(closes.closes, 0);
+        QVERIFY(f.form->isVisible());
+        QCOMPARE(f.form->PlayerState, psClosed);
+        QVERIFY(!f.form->CloseAtEnd);
+    }
+
+    // Each user command clears "/play": the looped list then starts over.
+    void userCommandsClearThePlaySwitch_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char* c : {"stop", "pause", "next", "previous", "track bar", "movie list", "video cd"})
+            QTest::newRow(c) << QString::fromLatin1(c);
+    }
+    void userCommandsClearThePlaySwitch()
+    {
+        QFETCH(QString, command);
+        const QList<QByteArray> paths = files(2);
+        f.mci->setLength(1000);
+        CloseCounter closes;
+        f.form->installEventFilter(&closes);
+        f.form->show();   // restores the stored options: set Loop after it
+        f.form->CheckBoxLoop->setChecked(true);
+        Application::setArguments({"merlodisc", "/play", paths[0], paths[1]});
+        f.form->OpenCommandLine();
+        Application::setArguments({});
+        QVERIFY(f.form->CloseAtEnd);
+
+        if (command == QLatin1String("stop"))
+            f.form->BitBtnStopClick();
+        else if (command == QLatin1String("pause"))
+            f.form->BitBtnPauseClick();
+        else if (command == QLatin1String("next"))
+            f.form->BitBtnSkipClick(f.form->BitBtnNext);
+        else if (command == QLatin1String("previous"))
+            f.form->BitBtnSkipClick(f.form->BitBtnPrior);
+        else if (command == QLatin1String("track bar"))
+            f.dragTo(1);
+        else if (command == QLatin1String("movie list"))
+            f.form->BitBtnOpenClick();
+        else
+            f.form->BitBtnVideoCDClick();
+        QVERIFY(!f.form->CloseAtEnd);
+
+        // Play on to the end of the last movie: the list starts over instead.
+        f.form->SelectMovie(1);
+        if (f.form->PlayerState != psPlaying)
+            f.form->BitBtnPlayClick();
+        QCOMPARE(f.form->CurrentIndex(), 1);
+        f.tick(2);
+        QCOMPARE(closes.closes, 0);
+        QCOMPARE(f.form->CurrentIndex(), 0);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+    }
+};
+
+QTEST_MAIN(TestPlayerNavigation)
+#include "test_player_navigation.moc"

@@ -1,0 +1,242 @@
+// The track bar: its range and page per movie, the user's moves with mouse
+// and keys becoming a seek or a new play, and the time labels.
+#include "playerfixture.h"
+
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+class TestPlayerSeeking : public QObject {
+    Q_OBJECT
+    PlayerFixture f;
+
+    // Plays one movie of lengthMs (or the first of two) with a selection
+    // starting at 12 s, so that the track bar counts from second 12.
+    void playing(std::uint32_t lengthMs, bool twoMovies = false)
+    {
+        f.mci->setLength(lengthMs);
+        QList<QByteArray> files{f.file("a.mpg")};
+        if (twoMovies)
+            files << f.file("b.mpg");
+        f.load(files);
+        f.form->SetMovieField(0, 3, "0:00:12");
+        f.form->BitBtnPlayClick();
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.form->SelStartSec, 12);
+        f.mci->clearCommands();
+    }
+
+private slots:
+    void initTestCase() { PlayerFixture::initTestCase(); }
+    void init() { f.init(); }
+    void cleanup() { f.cleanup(); }
+
+    void rangeAndPagePerMovie_data()
+    {
+        QTest::addColumn<uint>("seconds");
+        QTest::addColumn<int>("page");
+        QTest::newRow("60") << 60u << 10;
+        QTest::newRow("61") << 61u << 60;
+        QTest::newRow("3600") << 3600u << 60;
+        QTest::newRow("3601") << 3601u << 600;
+        QTest::newRow("36000") << 36000u << 600;
+        QTest::newRow("36001") << 36001u << 6000;
+    }
+    void rangeAndPagePerMovie()
+    {
+        QFETCH(uint, seconds);
+        f.mci->setLength(seconds * 1000);
+        f.load({f.file("a.mpg")});
+        f.form->BitBtnPlayClick();
+        QCOMPARE(f.form->TrackBar->minimum(), 0);
+        QCOMPARE(f.form->TrackBar->maximum(), int(seconds));
+        QTEST(f.form->TrackBar->pageStep(), "page");
+        QCOMPARE(f.form->TrackBar->singleStep(), 1);
+    }
+
+    void dragWhilePlaying()
+    {
+        playing(100000);
+        f.tick(4);
+        f.form->SetCloseAtEnd(true);
+        f.form->TrackBarMouseDown();
+        f.form->TrackBar->setSliderPosition(30);
+        QCOMPARE(f.form->StateBeforeSeek, psPlaying);
+        QVERIFY(!f.form->CloseAtEnd);
+        QCOMPARE(f.form->LabelCurrent->text(), QStringLiteral("0:00:30"));
+
+        // Playback goes on meanwhile; the thumb stays where it is held.
+        f.tick(2);
+        QCOMPARE(f.form->TrackBar->value(), 30);
+        QCOMPARE(f.form->LabelCurrent->text(), QStringLiteral("0:00:30"));
+        QCOMPARE(f.mci->position(f.form->DeviceID), 15000u);
+
+        f.mci->clearCommands();
+        f.form->TrackBarMouseUp();
+        QCOMPARE(f.sent(), QStringList({"PAUSE", "PLAY"}));
+        const MciCommandRecord play = f.mci->commands(MCI_PLAY).value(0);
+        QCOMPARE(play.from, 42000u);
+        QCOMPARE(play.to, 100000u);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.form->StateBeforeSeek, psClosed);
+        QVERIFY(!f.form->TrackDragging);
+        QVERIFY(f.form->BitBtnPause->isEnabled());
+
+        // From the new place the thumb follows the movie again.
+        f.tick(1);
+        QCOMPARE(f.form->TrackBar->value(), 31);
+    }
+
+    void seekWhilePausedThenPlay()
+    {
+        playing(100000);
+        f.form->BitBtnPauseClick();
+        f.mci->clearCommands();
+        f.dragTo(20);
+        QCOMPARE(f.sent(), QStringList{"SEEK"});
+        QCOMPARE(f.mci->commands(MCI_SEEK).value(0).to, 32000u);
+        QCOMPARE(f.form->PlayerState, psPositioned);
+
+        // A second move from the positioned state seeks again.
+        f.dragTo(25);
+        QCOMPARE(f.mci->commands(MCI_SEEK).value(1).to, 37000u);
+        QCOMPARE(f.form->PlayerState, psPositioned);
+
+        f.mci->clearCommands();
+        f.form->BitBtnPlayClick();
+        QCOMPARE(f.sent(), QStringList{"PLAY"});
+        const MciCommandRecord play = f.mci->commands(MCI_PLAY).value(0);
+        QCOMPARE(play.from, 37000u);
+        QCOMPARE(play.to, 100000u);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+    }
+
+    void releaseAtTheMaximum_data()
+    {
+        QTest::addColumn<uint>("lengthMs");
+        QTest::addColumn<bool>("twoMovies");
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("current");
+        // 72.4 s: the stop second (72) lies before the stop, the rest plays.
+        QTest::newRow("a fraction remains") << 72400u << false << QStringList{"PAUSE", "PLAY"} << int(psPlaying) << 0;
+        // 72.6 s: the stop second (73) is past the stop: the selection ends.
+        QTest::newRow("last movie stops") << 72600u << false << QStringList{"PAUSE", "CLOSE"} << int(psClosed) << 0;
+        QTest::newRow("next movie follows")
+            << 72600u << true << QStringList{"PAUSE", "CLOSE", "OPEN", "WHERE", "SET", "STATUS", "PLAY"}
+            << int(psPlaying) << 1;
+    }
+    void releaseAtTheMaximum()
+    {
+        QFETCH(uint, lengthMs);
+        QFETCH(bool, twoMovies);
+        playing(lengthMs, twoMovies);
+        f.form->CheckBoxFullScreen->setChecked(true);
+        f.dragTo(f.form->TrackBar->maximum());
+        QTEST(f.sent(), "commands");
+        QTEST(int(f.form->PlayerState), "state");
+        QTEST(f.form->CurrentIndex(), "current");
+        if (!twoMovies && lengthMs == 72400u) {
+            QCOMPARE(f.mci->commands(MCI_PLAY).value(0).from, 72000u);
+            QCOMPARE(f.mci->commands(MCI_PLAY).value(0).to, 72400u);
+        }
+        if (f.form->PlayerState == psClosed)
+            QVERIFY(!f.form->CheckBoxFullScreen->isChecked());
+        QCOMPARE(f.form->StateBeforeSeek, psClosed);
+    }
+
+    void keysMoveLikeTheMouse()
+    {
+        playing(100000);
+        f.form->SetCloseAtEnd(true);
+        QTest::keyPress(f.form->TrackBar, Qt::Key_PageUp);
+        QTest::keyPress(f.form->TrackBar, Qt::Key_Right);
+        QVERIFY(f.form->TrackDragging);
+        QCOMPARE(f.form->TrackBar->value(), f.form->TrackBar->pageStep() + 1);
+        QVERIFY(!f.form->CloseAtEnd);
+        QVERIFY(f.sent().isEmpty());   // nothing until the key is released
+        QTest::keyRelease(f.form->TrackBar, Qt::Key_Right);
+        QCOMPARE(f.sent(), QStringList({"PAUSE", "PLAY"}));
+        QCOMPARE(f.mci->commands(MCI_PLAY).value(0).from, std::uint32_t((f.form->TrackBar->value() + 12) * 1000));
+        QVERIFY(!f.form->TrackDragging);
+    }
+
+    void keyThatDoesNotMoveOnlyRefreshes()
+    {
+        playing(100000);
+        f.form->BitBtnPauseClick();
+        f.mci->clearCommands();
+        f.form->LabelDuration->setText(QStringLiteral("stale"));
+        QTest::keyPress(f.form->TrackBar, Qt::Key_Shift);
+        QTest::keyRelease(f.form->TrackBar, Qt::Key_Shift);
+        QVERIFY(f.sent().isEmpty());
+        QCOMPARE(f.form->PlayerState, psPaused);
+        QVERIFY(!f.form->TrackDragging);
+        QCOMPARE(f.form->LabelDuration->text(), QStringLiteral("0:01:28"));
+    }
+
+    void keyMoveEndsWhenTheFocusLeaves()
+    {
+        playing(100000);
+        f.form->BitBtnPauseClick();
+        f.mci->clearCommands();
+        QTest::keyPress(f.form->TrackBar, Qt::Key_Right);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(f.form->TrackBar, &out);
+        QVERIFY(!f.form->TrackDragging);
+        QCOMPARE(f.sent(), QStringList{"SEEK"});
+        QCOMPARE(f.form->PlayerState, psPositioned);
+    }
+
+    void mouseOnTheChannelSeeks()
+    {
+        playing(100000);
+        f.form->BitBtnPauseClick();
+        f.mci->clearCommands();
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form));
+        QSlider* bar = f.form->TrackBar;
+        const QPoint nearEnd(bar->width() - 3, bar->height() / 2);
+        QTest::mousePress(bar, Qt::LeftButton, {}, nearEnd);
+        QVERIFY(f.form->TrackDragging);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, nearEnd);
+        QVERIFY(!f.form->TrackDragging);
+        QVERIFY(bar->value() > 0);
+        QCOMPARE(f.sent(), QStringList{"SEEK"});
+        QCOMPARE(f.mci->commands(MCI_SEEK).value(0).to, std::uint32_t((bar->value() + 12) * 1000));
+    }
+
+    void noDeviceRecordsNothing()
+    {
+        f.load({f.file("a.mpg")});
+        f.form->SetCloseAtEnd(true);
+        f.form->TrackBarMouseDown();
+        f.form->TrackBarChange();   // as a change would run it
+        QCOMPARE(f.form->StateBeforeSeek, psClosed);
+        QVERIFY(!f.form->CloseAtEnd);   // any move of the track bar clears it
+        f.form->TrackBarMouseUp();
+        QVERIFY(!f.form->TrackDragging);
+        QVERIFY(f.mci->commands().isEmpty());
+        QVERIFY(f.form->LabelCurrent->text().isEmpty());
+        QVERIFY(f.form->LabelDuration->text().isEmpty());
+    }
+
+    void closingDropsAPendingMove()
+    {
+        playing(100000, true);
+        f.form->TrackBarMouseDown();
+        f.form->TrackBar->setSliderPosition(40);
+        // The movie is left for the next one before the release.
+        f.form->BitBtnSkipClick(nullptr);
+        QCOMPARE(f.form->CurrentIndex(), 1);
+        f.mci->clearCommands();
+        f.form->TrackBarMouseUp();
+        QVERIFY(f.sent().isEmpty());
+        QCOMPARE(f.form->PlayerState, psPlaying);
+    }
+};
+
+QTEST_MAIN(TestPlayerSeeking)
+#include "test_player_seeking.moc"

@@ -182,6 +182,13 @@ public:
     void CheckBoxFullScreenClick();
     // ---- end of the player block
 
+    // ---- Video placement, scaling and full screen (formmain_display.cpp)
+    void MenuItemScale100Click(QAction* sender);
+    void MenuItemScale1Click();
+    void TabSheetMovieDblClick();
+    void BindDisplayEvents();
+    // ---- end of the display block
+
     // The designed caption; the title bar shows the application title.
     QString Caption() const;
     QString ApplicationTitle() const { return windowTitle(); }

@@ -97,8 +97,11 @@ void TFormMain::createControls()
     PanelImage->setSingleBorder(true);
     alignLayout(TabSheetPreview)->add(PanelImage, Align::Client);
     ImagePreview = named(new TImageEx(PanelImage), "ImagePreview");
-    ImagePreview->Center = ImagePreview->IncrementalDisplay = ImagePreview->Stretch = ImagePreview->MaintainAspect = true;
-    ImagePreview->AspectColor = palette().color(QPalette::Button);
+    ImagePreview->setCenter(true);
+    ImagePreview->setIncrementalDisplay(true);
+    ImagePreview->setStretch(true);
+    ImagePreview->setMaintainAspect(true);
+    ImagePreview->setAspectColor(palette().color(QPalette::Button));
     alignLayout(PanelImage)->add(ImagePreview, Align::Client);
 
     TabSheetMovie = named(new QWidget(PageControl), "TabSheetMovie");

@@ -18,11 +18,3 @@ void TFormMain::UpdateList(bool reload)
 {
     (void)reload;
 }
-
-void TFormMain::ShowCoverPreview()
-{
-}
-
-void TFormMain::ClearPreviewPicture()
-{
-}

@@ -1,6 +1,7 @@
 // The command line at start-up and the options that survive a restart.
 #include "app/application.h"
 #include "main/formmain.h"
+#include "platform/mci/scripteddevice.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
@@ -8,8 +9,30 @@
 #include <QStackedWidget>
 #include <QtTest>
 
+// The command line's Play click plays on a scripted device, so that the
+// entries stay where the command line put them.
 class TestMainWindowStartup : public QObject {
     Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<ScriptedMci> mci;
+
+    // Arguments that name files: "@x" becomes an existing file x in the test folder.
+    QList<QByteArray> files(const QList<QByteArray>& args)
+    {
+        QList<QByteArray> out;
+        for (const QByteArray& a : args) {
+            if (!a.startsWith('@')) {
+                out << a;
+                continue;
+            }
+            const QByteArray path = QFile::encodeName(dir.path()) + '/' + a.mid(1);
+            QFile f(QFile::decodeName(path));
+            f.open(QIODevice::WriteOnly);
+            out << path;
+        }
+        return out;
+    }
 
     QList<QByteArray> lines(TFormMain& form)
     {
@@ -20,7 +43,12 @@ class TestMainWindowStartup : public QObject {
     }
 
 private slots:
-    void initTestCase() { isolateUserFolders(); }
+    void initTestCase()
+    {
+        isolateUserFolders();
+        mci = std::make_unique<ScriptedMci>("Scripted");
+    }
+    void cleanupTestCase() { mci.reset(); }
 
     void commandLine_data()
     {
@@ -29,16 +57,16 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("movies");
 
         QTest::newRow("no arguments") << QList<QByteArray>{} << false << QList<QByteArray>{};
-        QTest::newRow("files") << QList<QByteArray>{"/m/a.mpg", "/m/b.mpg"} << false
-                               << QList<QByteArray>{"/m/a.mpg", "/m/b.mpg"};
-        QTest::newRow("/play") << QList<QByteArray>{"/m/a.mpg", "/play"} << true << QList<QByteArray>{"/m/a.mpg"};
-        QTest::newRow("/PLAY first") << QList<QByteArray>{"/PLAY", "/m/a.mpg"} << true << QList<QByteArray>{"/m/a.mpg"};
-        QTest::newRow("/Play mixed") << QList<QByteArray>{"/m/a.mpg", "/Play"} << true << QList<QByteArray>{"/m/a.mpg"};
+        QTest::newRow("files") << QList<QByteArray>{"@a.mpg", "@b.mpg"} << false
+                               << QList<QByteArray>{"@a.mpg", "@b.mpg"};
+        QTest::newRow("/play") << QList<QByteArray>{"@a.mpg", "/play"} << true << QList<QByteArray>{"@a.mpg"};
+        QTest::newRow("/PLAY first") << QList<QByteArray>{"/PLAY", "@a.mpg"} << true << QList<QByteArray>{"@a.mpg"};
+        QTest::newRow("/Play mixed") << QList<QByteArray>{"@a.mpg", "/Play"} << true << QList<QByteArray>{"@a.mpg"};
         // The first copy is the switch; the second is taken as a movie link.
-        QTest::newRow("/play twice") << QList<QByteArray>{"/play", "/m/a.mpg", "/PLAY"} << true
-                                     << QList<QByteArray>{"/m/a.mpg", "/PLAY"};
-        QTest::newRow("not the switch") << QList<QByteArray>{"/m/a.mpg", "/playx"} << false
-                                        << QList<QByteArray>{"/m/a.mpg", "/playx"};
+        QTest::newRow("/play twice") << QList<QByteArray>{"/play", "@a.mpg", "/PLAY"} << true
+                                     << QList<QByteArray>{"@a.mpg", "/PLAY"};
+        QTest::newRow("not the switch") << QList<QByteArray>{"@a.mpg", "/playx"} << false
+                                        << QList<QByteArray>{"@a.mpg", "/playx"};
     }
 
     void commandLine()
@@ -48,10 +76,12 @@ private slots:
         QFETCH(QList<QByteArray>, movies);
 
         TFormMain form;
-        Application::setArguments(QList<QByteArray>{"merlodisc"} + args);
+        form.DeviceName = "Scripted";
+        Application::setArguments(QList<QByteArray>{"merlodisc"} + files(args));
         form.OpenCommandLine();
         QCOMPARE(form.CloseAtEnd, closeAtEnd);
-        QCOMPARE(lines(form), movies);
+        QCOMPARE(lines(form), files(movies));
+        QCOMPARE(form.PlayerState, movies.isEmpty() ? psClosed : psPlaying);
         QCOMPARE(form.CurrentIndex(), movies.isEmpty() ? -1 : 0);
         QVERIFY(!form.SuppressCover);
     }
@@ -62,9 +92,10 @@ private slots:
         QSet<int> picked;
         for (int run = 0; run < 60; ++run) {
             TFormMain form;
+            form.DeviceName = "Scripted";
             form.CheckBoxShuffle->setChecked(true);
             form.model.SeedRandom(quint32(run));
-            Application::setArguments({"merlodisc", "/play", "/m/a.mpg", "/m/b.mpg", "/m/c.mpg"});
+            Application::setArguments(files({"merlodisc", "/play", "@a.mpg", "@b.mpg", "@c.mpg"}));
             form.OpenCommandLine();
             QVERIFY(form.CloseAtEnd);
             QCOMPARE(form.MovieCount(), 3);
@@ -75,8 +106,9 @@ private slots:
 
     void timerOpenFiresOnceAndReadsTheCommandLine()
     {
-        Application::setArguments({"merlodisc", "/m/a.mpg"});
+        Application::setArguments(files({"merlodisc", "@a.mpg"}));
         TFormMain form;
+        form.DeviceName = "Scripted";
         QVERIFY(form.TimerOpen->isActive());
         QCOMPARE(form.TimerOpen->interval(), 500);
         QTRY_COMPARE(form.MovieCount(), 1);

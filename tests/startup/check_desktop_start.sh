@@ -5,10 +5,10 @@
 bin=$1 media=$2
 source "$(dirname "$0")/../support/xvfb.sh"
 
-"$bin/merlodisc" "$media/red.mpg" "$media/green.mpg" "$media/blue.mpg" >"$work/first.log" 2>&1 &
+"$bin/merlodisc" "$media/long.mpg" "$media/green.mpg" "$media/blue.mpg" >"$work/first.log" 2>&1 &
 pids+=($!)
 first=$!
-wait_for_title "red - [1/3]"
+wait_for_title "long - [1/3]"
 
 start=$(date +%s)
 timeout 20 "$bin/merlodisc" "$media/blue.mpg" >"$work/second.log" 2>&1
@@ -18,12 +18,12 @@ rc=$?
 sleep 1
 kill -0 "$first" || { echo "first copy died"; exit 1; }
 [ "$(window_titles | grep -c .)" -eq 1 ] || { echo "windows: $(window_titles)"; exit 1; }
-wait_for_title "red - [1/3]" 1
+wait_for_title "long - [1/3]" 1
 
 mkdir -p "$work/elsewhere"
 cp "$bin/merlodisc" "$work/elsewhere/merlodisc"
 "$work/elsewhere/merlodisc" "$media/green.mpg" "$media/blue.mpg" >"$work/copy.log" 2>&1 &
 pids+=($!)
 wait_for_title "green - [1/2]"
-wait_for_title "red - [1/3]" 1
+wait_for_title "long - [1/3]" 1
 echo "desktop start: ok"

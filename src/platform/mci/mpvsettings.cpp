@@ -1,5 +1,5 @@
 #include "platform/mci/mpvsettings.h"
-#include "platform/settingsfile.h"
+#include "platform/settings.h"
 
 #include <QSettings>
 
@@ -19,7 +19,8 @@ QStringList MpvSettings::audioOutputs()
 MpvSettings MpvSettings::load(const QByteArray& deviceType)
 {
     MpvSettings s;
-    QSettings file(settingsFile(), QSettings::IniFormat);
+    auto settings = openSettings();
+    QSettings& file = *settings;
     s.hardwareDecoding = file.value(key(deviceType, "HardwareDecoding"), s.hardwareDecoding).toBool();
     s.deinterlace = file.value(key(deviceType, "Deinterlace"), s.deinterlace).toBool();
     const QString ao = file.value(key(deviceType, "AudioOutput"), s.audioOutput).toString();
@@ -34,7 +35,8 @@ MpvSettings MpvSettings::load(const QByteArray& deviceType)
 
 bool MpvSettings::save(const QByteArray& deviceType) const
 {
-    QSettings file(settingsFile(), QSettings::IniFormat);
+    auto settings = openSettings();
+    QSettings& file = *settings;
     file.setValue(key(deviceType, "HardwareDecoding"), hardwareDecoding);
     file.setValue(key(deviceType, "AudioOutput"), audioOutput);
     file.setValue(key(deviceType, "Deinterlace"), deinterlace);

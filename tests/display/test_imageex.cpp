@@ -1,0 +1,340 @@
+// The picture control: its options, what it paints, the decoders chosen by
+// extension and how it copes with bad pictures; the main window's cover
+// preview with its waiting cursor.
+#include "display/imageex.h"
+#include "main/formmain.h"
+#include "platform/exception.h"
+#include "platform/widgets/messagebox.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+// left half red, right half blue
+QImage twoColours(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.fillRect(0, 0, w / 2, h, Qt::red);
+    p.fillRect(w / 2, 0, w - w / 2, h, Qt::blue);
+    return image;
+}
+
+QByteArray writeFile(const QTemporaryDir& dir, const char* name, const QByteArray& data)
+{
+    const QByteArray path = QFile::encodeName(dir.path()) + '/' + name;
+    QFile f(QFile::decodeName(path));
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+        qFatal("cannot write %s", path.constData());
+    return path;
+}
+
+QByteArray saveImage(const QTemporaryDir& dir, const char* name, const QImage& image, const char* format)
+{
+    const QByteArray path = QFile::encodeName(dir.path()) + '/' + name;
+    QImageWriter writer(QFile::decodeName(path), format);
+    if (!writer.write(image))
+        qFatal("cannot write %s: %s", path.constData(), qPrintable(writer.errorString()));
+    return path;
+}
+
+// A bitmap file header that claims a picture far larger than any memory.
+QByteArray hugeBitmapHeader()
+{
+    QByteArray b(54, '\0');
+    auto put32 = [&b](int at, quint32 v) { qToLittleEndian(v, b.data() + at); };
+    auto put16 = [&b](int at, quint16 v) { qToLittleEndian(v, b.data() + at); };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, 54 + 16);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 20000);
+    put32(22, 20000);
+    put16(26, 1);
+    put16(28, 24);
+    return b + QByteArray(16, '\x7f');
+}
+
+bool sameColour(QRgb a, QColor b)
+{
+    const QColor c = QColor::fromRgb(a);
+    return qAbs(c.red() - b.red()) < 24 && qAbs(c.green() - b.green()) < 24 && qAbs(c.blue() - b.blue()) < 24;
+}
+} // namespace
+
+class TestImageEx : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+    QImage shown(TImageEx& control)
+    {
+        return control.grab().toImage();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        isolateUserFolders();
+        MessageBox::setHook([](MessageBox::Kind, const QString& text) {
+            qWarning("unexpected box: %s", qPrintable(text));
+            return MessageBox::Ok;
+        });
+    }
+
+    void newControl()
+    {
+        TImageEx control;
+        QCOMPARE(control.size(), QSize(105, 105));
+        QVERIFY(!control.Picture()->hasGraphic());
+        QVERIFY(!control.AutoSize() && !control.Stretch() && !control.Center() && !control.Tiled());
+        QVERIFY(!control.Transparent() && !control.IncrementalDisplay() && !control.MaintainAspect());
+        QCOMPARE(control.AspectColor(), QColor(Qt::black));
+        // An empty picture paints nothing and cannot fail.
+        control.setStretch(true);
+        control.setMaintainAspect(true);
+        QCOMPARE(control.CalcPictureRect(), QRect(0, 0, 105, 105));
+        control.grab();
+    }
+
+    void sameValueDoesNotRepaint()
+    {
+        TImageEx control;
+        control.Picture()->setGraphic(twoColours(20, 10), GraphicKind::Bitmap);
+        control.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&control));
+        QTRY_VERIFY(control.paintCount() > 0);
+        QTest::qWait(20);
+        const int before = control.paintCount();
+        control.setStretch(false);
+        control.setCenter(false);
+        control.setAspectColor(Qt::black);
+        QTest::qWait(50);
+        QCOMPARE(control.paintCount(), before);
+        control.setStretch(true);
+        QTRY_VERIFY(control.paintCount() > before);
+    }
+
+    void bandsInTheAspectColour()
+    {
+        TImageEx control;
+        control.resize(100, 100);
+        control.setStretch(true);
+        control.setCenter(true);
+        control.setMaintainAspect(true);
+        control.setAspectColor(Qt::green);
+        control.Picture()->setGraphic(twoColours(200, 100), GraphicKind::Bitmap);
+        QCOMPARE(control.CalcPictureRect(), QRect(0, 25, 100, 50));
+        const QImage image = shown(control);
+        QVERIFY(sameColour(image.pixel(50, 5), Qt::green));
+        QVERIFY(sameColour(image.pixel(50, 94), Qt::green));
+        QVERIFY(sameColour(image.pixel(20, 50), Qt::red));
+        QVERIFY(sameColour(image.pixel(80, 50), Qt::blue));
+    }
+
+    void tiledRepeatsFromTheOrigin()
+    {
+        TImageEx control;
+        control.resize(100, 50);
+        control.setTiled(true);
+        control.setStretch(true);   // tiling wins over every other mode
+        control.Picture()->setGraphic(twoColours(32, 32), GraphicKind::Bitmap);
+        const QImage image = shown(control);
+        for (int x : {4, 36, 68})
+            QVERIFY2(sameColour(image.pixel(x, 40), Qt::red), qPrintable(QString::number(x)));
+        for (int x : {20, 52, 84})
+            QVERIFY2(sameColour(image.pixel(x, 10), Qt::blue), qPrintable(QString::number(x)));
+    }
+
+    void autoSizeFollowsThePicture()
+    {
+        TImageEx control;
+        control.move(7, 9);
+        control.setAutoSize(true);
+        control.Picture()->setGraphic(twoColours(64, 48), GraphicKind::Bitmap);
+        QCOMPARE(control.geometry(), QRect(7, 9, 64, 48));
+        control.Picture()->clear();   // an empty picture keeps the size
+        QCOMPARE(control.size(), QSize(64, 48));
+    }
+
+    void copyingAPicture()
+    {
+        TImageEx a, b;
+        a.Picture()->setGraphic(twoColours(8, 4), GraphicKind::Bitmap);
+        b.setPicture(a.Picture());
+        QCOMPARE(b.Picture()->image(), a.Picture()->image());
+        b.setPicture(nullptr);
+        QVERIFY(!b.Picture()->hasGraphic());
+    }
+
+    void transparentBitmapLosesItsCornerColour()
+    {
+        TImageEx control;
+        control.resize(20, 10);
+        control.setStretch(true);
+        control.setTransparent(true);
+        control.Picture()->setGraphic(twoColours(20, 10), GraphicKind::Bitmap);
+        QVERIFY(control.Picture()->transparent());
+        QVERIFY(!control.testAttribute(Qt::WA_OpaquePaintEvent));
+        const QImage drawn = control.Picture()->drawable();
+        QCOMPARE(qAlpha(drawn.pixel(2, 2)), 0);     // red, the bottom-left colour
+        QCOMPARE(qAlpha(drawn.pixel(15, 2)), 255);
+    }
+
+    void decoders_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QColor>("colour");   // at the centre; invalid: not checked
+        QTest::newRow("bmp") << mediaPath("cover.bmp") << QSize(64, 48) << QColor(Qt::yellow);
+        QTest::newRow("jpg") << mediaPath("cover.jpg") << QSize(48, 64) << QColor(Qt::magenta);
+        QTest::newRow("gif: first of 1000 frames") << mediaPath("frames.gif") << QSize(32, 24) << QColor();
+        QTest::newRow("JPEG in capitals") << saveImage(dir, "upper.JPEG", twoColours(10, 10), "jpeg") << QSize(10, 10)
+                                          << QColor();
+        QTest::newRow("ico") << saveImage(dir, "icon.ico", twoColours(16, 16), "ico") << QSize(16, 16) << QColor();
+        QTest::newRow("huge jpeg: scaled down") << mediaPath("big.jpg") << QSize(4096, 2048) << QColor(Qt::cyan);
+    }
+    void decoders()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QSize, size);
+        QFETCH(QColor, colour);
+        TPicture picture;
+        int changes = 0;
+        connect(&picture, &TPicture::changed, this, [&changes] { ++changes; });
+        picture.loadFromFile(path);
+        QCOMPARE(QSize(picture.width(), picture.height()), size);
+        QCOMPARE(changes, 1);
+        if (colour.isValid())
+            QVERIFY(sameColour(picture.image().pixel(size.width() / 2, size.height() / 2), colour));
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("text named .jpg") << writeFile(dir, "text.jpg", "this is not a picture\n");
+        QTest::newRow("empty .bmp") << writeFile(dir, "empty.bmp", QByteArray());
+        QTest::newRow("metafile: no decoder") << writeFile(dir, "drawing.wmf", QByteArray(64, '\1'));
+        QTest::newRow("enhanced metafile") << writeFile(dir, "drawing.EMF", QByteArray(64, '\1'));
+        QTest::newRow("png: no decoder by extension") << saveImage(dir, "cover.png", twoColours(8, 8), "png");
+        QTest::newRow("no extension") << writeFile(dir, "cover", QByteArray(64, '\1'));
+        QTest::newRow("missing file") << QByteArray(QFile::encodeName(dir.path()) + "/missing.bmp");
+        QTest::newRow("folder") << QByteArray(QFile::encodeName(dir.path()));
+        QTest::newRow("20000x20000 bitmap header") << writeFile(dir, "huge.bmp", hugeBitmapHeader());
+    }
+    void refused()
+    {
+        QFETCH(QByteArray, path);
+        TPicture picture;
+        picture.setGraphic(twoColours(4, 4), GraphicKind::Bitmap);
+        QVERIFY_THROWS_EXCEPTION(Exception, picture.loadFromFile(path));
+    }
+
+    void truncatedJpegDoesNoHarm()
+    {
+        QFile source(QString::fromLocal8Bit(mediaPath("cover.jpg")));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray whole = source.readAll();
+        const QByteArray path = writeFile(dir, "truncated.jpg", whole.left(whole.size() / 2));
+        TImageEx control;
+        control.setStretch(true);
+        control.setMaintainAspect(true);
+        try {
+            control.Picture()->loadFromFile(path);
+        } catch (const Exception&) {
+        }
+        // Shown as far as it goes, or not at all.
+        QVERIFY(control.Picture()->isEmpty() || QSize(control.Picture()->width(), control.Picture()->height()) == QSize(48, 64));
+        control.grab();
+    }
+
+    void tallPictureShowsWhileLoading()
+    {
+        const QByteArray path = saveImage(dir, "tall.jpg", twoColours(300, 1200), "jpeg");
+        TImageEx control;
+        control.resize(100, 100);
+        control.setStretch(true);
+        control.setIncrementalDisplay(true);
+        control.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&control));
+        QList<int> percents;
+        QList<int> paintsSeen;
+        control.setOnProgress([&](QObject* sender, TProgressStage stage, int percent, bool, const QRect&, const QString&) {
+            QCOMPARE(sender, control.Picture());
+            if (stage == psRunning) {
+                percents.append(percent);
+                paintsSeen.append(control.paintCount());
+            }
+        });
+        control.Picture()->loadFromFile(path);
+        QCOMPARE(percents, QList<int>({25, 50, 75, 100}));
+        // Each band was painted as it arrived, before the load ended.
+        for (int i = 1; i < paintsSeen.size(); ++i)
+            QVERIFY(paintsSeen[i] > paintsSeen[i - 1]);
+        QVERIFY(sameColour(control.Picture()->image().pixel(10, 1100), Qt::red));
+        QVERIFY(sameColour(control.Picture()->image().pixel(290, 1100), Qt::blue));
+    }
+
+    void coverPreview()
+    {
+        TFormMain form;
+        form.Timer->stop();
+        form.TimerOpen->stop();
+        form.resize(400, 440);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QByteArray movie = writeFile(dir, "movie.mpg", QByteArray());
+        form.AddMovies({movie}, false);
+        form.SuppressCover = false;
+        const QByteArray cover = saveImage(dir, "cover.bmp", twoColours(400, 100), "bmp");
+        form.SetMovieField(0, 2, cover);
+
+        Qt::CursorShape whileLoading = Qt::ArrowCursor;
+        form.ImagePreview->setOnProgress([&](QObject*, TProgressStage, int, bool, const QRect&, const QString&) {
+            if (QApplication::overrideCursor())
+                whileLoading = QApplication::overrideCursor()->shape();
+        });
+        form.BitBtnStopClick();
+        QCOMPARE(whileLoading, Qt::WaitCursor);
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(form.ImagePreview->Picture()->width(), 400);
+
+        // The preview page shows the cover between bands of the button face.
+        const QImage image = form.ImagePreview->grab().toImage();
+        const QRect r = form.ImagePreview->CalcPictureRect();
+        QVERIFY(r.top() > 2);
+        const QColor face = form.palette().color(QPalette::Button);
+        QVERIFY(sameColour(image.pixel(image.width() / 2, r.top() / 2), face));
+        QVERIFY(sameColour(image.pixel(image.width() / 4, image.height() / 2), Qt::red));
+        QVERIFY(sameColour(image.pixel(image.width() * 3 / 4, image.height() / 2), Qt::blue));
+
+        // While covers are suppressed the old one goes and none comes.
+        form.SuppressCover = true;
+        form.BitBtnStopClick();
+        QVERIFY(!form.ImagePreview->Picture()->hasGraphic());
+        form.SuppressCover = false;
+
+        // Bad covers: empty, no box, cursor back.
+        for (const QByteArray& bad : {writeFile(dir, "bad.jpg", "text, not a picture"),
+                                      writeFile(dir, "huge.bmp", hugeBitmapHeader()), QByteArray("/nonexistent/c.gif")}) {
+            form.SetMovieField(0, 2, cover);
+            form.BitBtnStopClick();
+            QVERIFY(form.ImagePreview->Picture()->hasGraphic());
+            form.SetMovieField(0, 2, bad);
+            form.BitBtnStopClick();
+            QVERIFY2(!form.ImagePreview->Picture()->hasGraphic(), bad.constData());
+            QVERIFY(!QApplication::overrideCursor());
+        }
+        form.ClearMovies();
+        QVERIFY(!form.ImagePreview->Picture()->hasGraphic());
+    }
+};
+
+QTEST_MAIN(TestImageEx)
+#include "test_imageex.moc"

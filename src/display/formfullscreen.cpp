@@ -1,6 +1,8 @@
 #include "display/formfullscreen.h"
 
 #include "main/formmain.h"
+#include "platform/mci/videosurface.h"
+#include "platform/widgets/alignlayout.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -18,6 +20,9 @@ TFormFullScreen::TFormFullScreen(QWidget* parent) : QWidget(parent, Qt::Window |
     setPalette(p);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
+    m_surface = new VideoSurface(this);
+    m_surface->setObjectName(QStringLiteral("FullScreenSurface"));
+    alignLayout(this)->add(m_surface, Align::Client);
     if (FormMain)
         setFont(FormMain->font());
 }

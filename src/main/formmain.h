@@ -19,6 +19,7 @@ class QSlider;
 class QStackedWidget;
 class QTimer;
 class FormStorage;
+class QSettings;
 class SystemMenu;
 class TImageEx;
 class VideoSurface;
@@ -178,6 +179,8 @@ public:
     static QString FormatMovieTime(double time);
 
     void MenuItemUpdateDeviceClick();
+    void FormStorageRestorePlacement(QSettings& storage);
+    void FormStorageSavePlacement(QSettings& storage);
     void FormResize();
     void CheckBoxFullScreenClick();
     // ---- end of the player block

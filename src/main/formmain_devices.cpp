@@ -1,6 +1,8 @@
 // The listing of the devices that can show video from files (Update Devices).
 #include "main/formmain.h"
 
+#include <QSettings>
+
 #include <QAction>
 
 #include <algorithm>
@@ -88,4 +90,14 @@ void TFormMain::MenuItemUpdateDeviceClick()
 
     if (before == psPlaying)
         SetPlayerState(psPlaying);
+}
+
+void TFormMain::FormStorageRestorePlacement(QSettings& storage)
+{
+    DeviceName = storage.value(QStringLiteral("CurrentDevice"), QStringLiteral("ActiveMovie")).toString().toLocal8Bit();
+}
+
+void TFormMain::FormStorageSavePlacement(QSettings& storage)
+{
+    storage.setValue(QStringLiteral("CurrentDevice"), QString::fromLocal8Bit(DeviceName));
 }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTimer>
@@ -202,6 +203,8 @@ void TFormMain::createControls()
         {QStringLiteral("CheckBoxFullScreen.Checked"), QStringLiteral("CheckBoxLoop.Checked"),
          QStringLiteral("CheckBoxOnTop.Checked"), QStringLiteral("CheckBoxShuffle.Checked")});
     formStorage->setObjectName(QStringLiteral("FormStorage"));
+    formStorage->onRestorePlacement = [this](QSettings& s) { FormStorageRestorePlacement(s); };
+    formStorage->onSavePlacement = [this](QSettings& s) { FormStorageSavePlacement(s); };
 }
 
 void TFormMain::createMenus()

@@ -2,6 +2,7 @@
 #include "main/formmain.h"
 
 #include "app/application.h"
+#include "main/model/moviepaths.h"
 #include "platform/widgets/systemmenu.h"
 
 #include <QAction>
@@ -74,6 +75,12 @@ void TFormMain::OpenCommandLine()
     SetCloseAtEnd(std::any_of(list.cbegin(), list.cend(), isPlay));
     if (CloseAtEnd)
         list.removeAt(std::find_if(list.cbegin(), list.cend(), isPlay) - list.cbegin());
+    // Names are made absolute against the folder the program was started in:
+    // adding them moves the current folder to the first one's folder, which
+    // would otherwise send relative names to the wrong place.
+    const QByteArray startFolder = CurrentDirectory();
+    for (QByteArray& name : list)
+        name = AbsolutePath(name, startFolder);
     model.AddMovies(list, true);
     if (CheckBoxShuffle->isChecked()) {
         const int r = model.RandomUnplayedIndex();

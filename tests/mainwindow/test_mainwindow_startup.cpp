@@ -104,6 +104,44 @@ private slots:
         QCOMPARE(picked, (QSet<int>{0, 1, 2}));
     }
 
+    // Relative names on the command line mean the folder the program started
+    // in; relative entries of a list file mean the list's folder.
+    void relativeArgumentsAndListEntries()
+    {
+        const QByteArray root = QFile::encodeName(dir.path());
+        QDir(dir.path()).mkpath(QStringLiteral("sub"));
+        files({"@sub/a.mpg", "@sub/b.mpg"});
+        QFile list(dir.filePath(QStringLiteral("sub/list.mls")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("b.mpg,\"Bee\"\r\n");
+        list.close();
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+
+        TFormMain form;
+        form.DeviceName = "Scripted";
+        Application::setArguments({"merlodisc", "sub/a.mpg", "./sub/list.mls"});
+        form.OpenCommandLine();
+        QDir::setCurrent(before);
+        QCOMPARE(lines(form), (QList<QByteArray>{root + "/sub/a.mpg", root + "/sub/b.mpg"}));
+        QCOMPARE(form.GetMovieField(1, 1), QByteArray("Bee"));
+        QCOMPARE(form.PlayerState, psPlaying);
+    }
+
+    void storedDeviceName()
+    {
+        {
+            TFormMain form;
+            form.show();
+            QCOMPARE(form.DeviceName, QByteArray("ActiveMovie"));   // nothing stored yet
+            form.DeviceName = "MPEGVideo";
+            form.close();
+        }
+        TFormMain form;
+        form.show();
+        QCOMPARE(form.DeviceName, QByteArray("MPEGVideo"));
+    }
+
     void timerOpenFiresOnceAndReadsTheCommandLine()
     {
         Application::setArguments(files({"merlodisc", "@a.mpg"}));

@@ -145,7 +145,7 @@ MCIERROR MpvDevice::open(std::uint32_t, const char* element)
 
 MCIERROR MpvDevice::openFile(const QByteArray& path)
 {
-    m_renderer = createSoftwareRenderer(m_mpv);
+    m_renderer = createVideoRenderer(m_mpv);
     if (!m_renderer)
         return MCIERR_DRIVER_INTERNAL;
     const char* cmd[] = {"loadfile", path.constData(), "replace", nullptr};

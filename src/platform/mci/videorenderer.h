@@ -21,3 +21,10 @@ public:
 // Draws on the CPU into images that the surface paints; works on every Qt
 // platform, the offscreen one included. Null when the engine refuses.
 std::unique_ptr<VideoRenderer> createSoftwareRenderer(mpv_handle* mpv);
+
+// Renders with OpenGL into a texture shared with every window; null where
+// no shared context can be made or the engine refuses.
+std::unique_ptr<VideoRenderer> createOpenGlRenderer(mpv_handle* mpv);
+
+// The OpenGL renderer where the surfaces use OpenGL, the software one elsewhere.
+std::unique_ptr<VideoRenderer> createVideoRenderer(mpv_handle* mpv);

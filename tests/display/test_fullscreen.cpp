@@ -1,0 +1,278 @@
+// Placement, scaling and full screen on the scripted device (the commands
+// sent and where the picture goes), the shortcuts while the full-screen
+// window has the focus, and the picture of a real clip on both surfaces.
+#include "../player/playerfixture.h"
+#include "app/appforms.h"
+#include "display/formfullscreen.h"
+#include "strings/fatalmessages.h"
+#include "strings/stringcontainer.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QtTest>
+
+class TestFullScreen : public QObject {
+    Q_OBJECT
+    PlayerFixture f;
+    TFormFullScreen* full = nullptr;
+
+    QSize screenSize() const { return f.form->screen()->geometry().size(); }
+    MCIDEVICEID device() const { return f.form->DeviceID; }
+    VideoSurface* drawnOn() const { return f.mci->window(device()); }
+
+    // Plays a 352x288 movie (and a second one after it).
+    void playing()
+    {
+        const QByteArray a = f.file("a.mpg");
+        const QByteArray b = f.file("b.mpg");
+        f.mci->setMovie(a, 60000, QSize(352, 288));
+        f.mci->setMovie(b, 60000, QSize(352, 240));
+        f.load({a, b});
+        f.form->BitBtnPlayClick();
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        f.mci->clearCommands();
+    }
+    void fullScreenPlaying()
+    {
+        playing();
+        f.form->CheckBoxFullScreen->setChecked(true);
+        QVERIFY(full->isVisible());
+        f.mci->clearCommands();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        PlayerFixture::initTestCase();
+        PutBuiltInFatalMessages(StringContainer);
+    }
+    void init()
+    {
+        f.init();
+        full = new TFormFullScreen();
+        FormFullScreen = full;
+        f.form->resize(372, 438);
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form));
+    }
+    void cleanup()
+    {
+        FormFullScreen = nullptr;
+        delete full;
+        full = nullptr;
+        f.cleanup();
+    }
+
+    void resizingSendsNothing_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("fullTicked");
+        QTest::newRow("no movie") << false << false;
+        QTest::newRow("Full ticked, paused on the page") << true << true;
+    }
+    void resizingSendsNothing()
+    {
+        QFETCH(bool, open);
+        QFETCH(bool, fullTicked);
+        if (open) {
+            playing();
+            f.form->BitBtnPauseClick();
+        }
+        f.form->CheckBoxFullScreen->setChecked(fullTicked);
+        QVERIFY(!full->isVisible());
+        f.mci->clearCommands();
+        f.form->resize(500, 520);
+        QCOMPARE(f.mci->commands().size(), 0);
+    }
+
+    void resizingPlacesThePicture()
+    {
+        playing();
+        f.form->resize(500, 520);
+        const auto puts = f.mci->commands(MCI_PUT);
+        QVERIFY(!puts.isEmpty());
+        QCOMPARE(puts.last().rect.right, f.form->TabSheetMovie->width());
+        QCOMPARE(puts.last().rect.bottom, f.form->TabSheetMovie->height());
+        QCOMPARE(puts.last().flags, MCI_DGV_PUT_DESTINATION | MCI_DGV_RECT);
+    }
+
+    void fullWhilePausedWaitsForPlay()
+    {
+        playing();
+        f.form->BitBtnPauseClick();
+        f.mci->clearCommands();
+        f.form->CheckBoxFullScreen->setChecked(true);
+        QCOMPARE(f.sent(), QStringList());
+        QVERIFY(!full->isVisible());
+        QCOMPARE(drawnOn(), f.form->MovieSurface);
+
+        f.form->BitBtnPlayClick();
+        QCOMPARE(f.sent(), QStringList({"RESUME", "PAUSE", "RESUME"}));
+        QVERIFY(full->isVisible());
+        QCOMPARE(full->geometry(), f.form->screen()->geometry());
+        QCOMPARE(drawnOn(), full->Surface());
+        QCOMPARE(f.mci->destination(device()).size(), screenSize());
+        const MciCommandRecord window = f.mci->commands(MCI_WINDOW).value(0);
+        QCOMPARE(window.flags, MCI_DGV_WINDOW_HWND | MCI_WAIT);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+    }
+
+    void escapeWhilePausedReturnsToThePage()
+    {
+        fullScreenPlaying();
+        f.form->BitBtnPauseClick();
+        QVERIFY(full->isVisible());   // pausing keeps full screen
+        f.mci->clearCommands();
+        QTest::keyClick(full, Qt::Key_Escape);
+        QVERIFY(!full->isVisible());
+        QVERIFY(!f.form->CheckBoxFullScreen->isChecked());
+        QCOMPARE(f.sent(), QStringList());
+        QCOMPARE(f.form->PlayerState, psPaused);
+        QCOMPARE(drawnOn(), f.form->MovieSurface);
+        QCOMPARE(f.mci->destination(device()).size(), f.form->TabSheetMovie->size());
+    }
+
+    void doubleClicksToggle()
+    {
+        playing();
+        QTest::mouseDClick(f.form->MovieSurface, Qt::LeftButton);
+        QVERIFY(f.form->CheckBoxFullScreen->isChecked());
+        QVERIFY(full->isVisible());
+        QCOMPARE(drawnOn(), full->Surface());
+        QTest::mouseDClick(full->Surface(), Qt::LeftButton);
+        QVERIFY(!f.form->CheckBoxFullScreen->isChecked());
+        QVERIFY(!full->isVisible());
+        QCOMPARE(drawnOn(), f.form->MovieSurface);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+    }
+
+    void popupFullToggles()
+    {
+        playing();
+        f.form->MenuItemScale1->trigger();
+        QVERIFY(full->isVisible());
+        f.form->MenuItemScale1->trigger();
+        QVERIFY(!full->isVisible());
+    }
+
+    void scaling_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QSize>("page");
+        QTest::newRow("50%") << 0 << QSize(176, 144);
+        QTest::newRow("75%") << 1 << QSize(264, 216);
+        QTest::newRow("100%") << 2 << QSize(352, 288);
+        QTest::newRow("150%") << 3 << QSize(528, 432);
+        QTest::newRow("200%") << 4 << QSize(704, 576);
+    }
+    void scaling()
+    {
+        QFETCH(int, item);
+        QFETCH(QSize, page);
+        playing();
+        const QPoint place = f.form->pos();
+        const QSize frame = f.form->size() - f.form->TabSheetMovie->size();
+        QAction* items[] = {f.form->MenuItemScale50, f.form->MenuItemScale75, f.form->MenuItemScale100,
+                            f.form->MenuItemScale150, f.form->MenuItemScale200};
+        items[item]->trigger();
+        QCOMPARE(f.form->TabSheetMovie->size(), page);
+        QCOMPARE(f.form->size(), page + frame);
+        QCOMPARE(f.form->pos(), place);
+        QCOMPARE(f.mci->destination(device()).size(), page);
+        // The same percentage again gives the same size.
+        items[item]->trigger();
+        QCOMPARE(f.form->TabSheetMovie->size(), page);
+    }
+
+    void scalingInFullScreenReturnsToThePage()
+    {
+        fullScreenPlaying();
+        f.form->MenuItemScale100->trigger();
+        QVERIFY(!full->isVisible());
+        QVERIFY(!f.form->CheckBoxFullScreen->isChecked());
+        QCOMPARE(f.form->TabSheetMovie->size(), QSize(352, 288));
+        QCOMPARE(drawnOn(), f.form->MovieSurface);
+        QCOMPARE(f.mci->destination(device()), QRect(0, 0, 352, 288));
+        QCOMPARE(f.form->PlayerState, psPlaying);
+    }
+
+    void scalingAfterStopDoesNothing()
+    {
+        playing();
+        f.form->BitBtnStopClick();
+        const QSize before = f.form->size();
+        f.form->MenuItemScale200->trigger();
+        QCOMPARE(f.form->size(), before);
+    }
+
+    void stopLeavesTheBlackWindowUp()
+    {
+        fullScreenPlaying();
+        QTest::keyClick(full, Qt::Key_X);   // the main window's shortcut
+        QCOMPARE(f.form->PlayerState, psClosed);
+        QVERIFY(full->isVisible());
+        QTest::keyClick(full, Qt::Key_Escape);
+        QVERIFY(!full->isVisible());
+        QCOMPARE(f.form->PageControl->currentWidget(), f.form->TabSheetPreview);
+    }
+
+    void shortcutsActInFullScreen_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("current");
+        QTest::newRow("Z pauses") << int(Qt::Key_Z) << int(psPaused) << 0;
+        QTest::newRow("X stops") << int(Qt::Key_X) << int(psClosed) << 0;
+        QTest::newRow("V plays the next") << int(Qt::Key_V) << int(psPlaying) << 1;
+    }
+    void shortcutsActInFullScreen()
+    {
+        QFETCH(int, key);
+        fullScreenPlaying();
+        full->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(full));
+        QTest::keyClick(full, Qt::Key(key));
+        QTEST(int(f.form->PlayerState), "state");
+        QTEST(f.form->CurrentIndex(), "current");
+        if (f.form->PlayerState == psPlaying)
+            QCOMPARE(drawnOn(), full->Surface());   // the next movie is full screen too
+    }
+
+    void onTopGoesToTheFullScreenWindow()
+    {
+        f.form->CheckBoxOnTop->setChecked(true);
+        fullScreenPlaying();
+        QVERIFY(full->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QTest::keyClick(full, Qt::Key_Escape);
+        QVERIFY(f.form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+
+    // The software path with a real clip: one solid colour on the page,
+    // then on the full-screen window.
+    void clipShowsOnBothSurfaces()
+    {
+        f.form->DeviceName = "MPEGVideo";
+        f.load({mediaPath("red.mpg")});
+        f.form->BitBtnPlayClick();
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        auto isRed = [](const QImage& image) {
+            if (image.isNull())
+                return false;
+            const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
+            return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(isRed(f.form->MovieSurface->frame()), 10000);
+        QCOMPARE(f.form->MovieSurface->destination().size(), f.form->TabSheetMovie->size());
+        f.form->CheckBoxFullScreen->setChecked(true);
+        QTRY_VERIFY_WITH_TIMEOUT(isRed(full->Surface()->frame()), 10000);
+        QCOMPARE(full->Surface()->destination().size(), screenSize());
+        QVERIFY(f.form->MovieSurface->frame().isNull());
+        f.form->BitBtnStopClick();
+    }
+};
+
+QTEST_MAIN(TestFullScreen)
+#include "test_fullscreen.moc"

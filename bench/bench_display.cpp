@@ -99,6 +99,9 @@ BENCHMARK(OpenGlStretch)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // The surfaces measured here take the software path on every platform;
+    // the GL benchmark makes its own context.
+    qputenv("MERLO_VIDEO_RENDER", "software");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

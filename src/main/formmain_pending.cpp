@@ -16,6 +16,7 @@ void TFormMain::BindRuntimeEvents()
 {
     BindTrackBarEvents();
     CreateMovieSurface();
+    BindDisplayEvents();
     connect(MenuItemUpdateDevice, &QAction::triggered, this, [this] { MenuItemUpdateDeviceClick(); });
     // The status tick runs for the whole life of the window; it acts only while playing.
     connect(Timer, &QTimer::timeout, this, [this] { ActiveMovieTimer(); });

@@ -4,6 +4,7 @@
 #include "../player/playerfixture.h"
 #include "app/appforms.h"
 #include "display/formfullscreen.h"
+#include "platform/mci/videosurface.h"
 #include "strings/fatalmessages.h"
 #include "strings/stringcontainer.h"
 
@@ -138,11 +139,11 @@ private slots:
     void doubleClicksToggle()
     {
         playing();
-        QTest::mouseDClick(f.form->MovieSurface, Qt::LeftButton);
+        QTest::mouseDClick(static_cast<QWidget*>(f.form->MovieSurface), Qt::LeftButton);
         QVERIFY(f.form->CheckBoxFullScreen->isChecked());
         QVERIFY(full->isVisible());
         QCOMPARE(drawnOn(), full->Surface());
-        QTest::mouseDClick(full->Surface(), Qt::LeftButton);
+        QTest::mouseDClick(static_cast<QWidget*>(full->Surface()), Qt::LeftButton);
         QVERIFY(!f.form->CheckBoxFullScreen->isChecked());
         QVERIFY(!full->isVisible());
         QCOMPARE(drawnOn(), f.form->MovieSurface);

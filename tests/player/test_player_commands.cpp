@@ -65,7 +65,7 @@ private slots:
 
         f.form->BitBtnPlayClick();
 
-        QCOMPARE(f.sent(), QStringList({"OPEN", "WHERE", "SET", "STATUS", "PLAY"}));
+        QCOMPARE(f.sent(), QStringList({"OPEN", "WHERE", "SET", "STATUS", "PAUSE", "RESUME", "PLAY"}));
         const MciCommandRecord open = f.mci->commands(MCI_OPEN).value(0);
         QCOMPARE(open.flags, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT);
         QCOMPARE(open.element, a);
@@ -168,13 +168,14 @@ private slots:
         QVERIFY(!f.form->CloseAtEnd);
 
         f.form->BitBtnPlayClick();
-        QCOMPARE(f.sent(), QStringList({"PAUSE", "RESUME"}));
+        // Resuming puts the picture where Full says, pausing around the move.
+        QCOMPARE(f.sent(), QStringList({"PAUSE", "RESUME", "PAUSE", "RESUME"}));
         QCOMPARE(f.form->PlayerState, psPlaying);
 
         f.form->model.SetPlayed(0, true);
         f.form->SetCloseAtEnd(true);
         f.form->BitBtnStopClick();
-        QCOMPARE(f.sent(), QStringList({"PAUSE", "RESUME", "CLOSE"}));
+        QCOMPARE(f.sent(), QStringList({"PAUSE", "RESUME", "PAUSE", "RESUME", "CLOSE"}));
         QCOMPARE(f.form->PlayerState, psClosed);
         QCOMPARE(f.form->PageControl->currentWidget(), f.form->TabSheetPreview);
         QVERIFY(!f.form->model.IsPlayed(0));
@@ -191,7 +192,7 @@ private slots:
         const MCIDEVICEID first = f.form->DeviceID;
         f.form->SetCloseAtEnd(true);
         f.form->BitBtnPlayClick();
-        QCOMPARE(f.sent(), QStringList({"CLOSE", "OPEN", "WHERE", "SET", "STATUS", "PLAY"}));
+        QCOMPARE(f.sent(), QStringList({"CLOSE", "OPEN", "WHERE", "SET", "STATUS", "PAUSE", "RESUME", "PLAY"}));
         QVERIFY(f.form->DeviceID != first);
         QCOMPARE(f.mci->openDevices(), 1);
         QVERIFY(!f.form->CloseAtEnd);   // it was the Stop command
@@ -437,7 +438,7 @@ private slots:
         f.tick(1);   // position 1000 reaches the stop
         QCOMPARE(f.form->CurrentIndex(), 1);
         QCOMPARE(f.form->PlayerState, psPlaying);
-        QCOMPARE(f.sent(), QStringList({"STATUS", "STATUS", "CLOSE", "OPEN", "WHERE", "SET", "STATUS", "PLAY"}));
+        QCOMPARE(f.sent(), QStringList({"STATUS", "STATUS", "CLOSE", "OPEN", "WHERE", "SET", "STATUS", "PAUSE", "RESUME", "PLAY"}));
         QCOMPARE(f.mci->commands(MCI_OPEN).value(0).element, b);
     }
 

@@ -73,7 +73,7 @@ private slots:
         f.form->model.SetPlayed(2, true);
         f.mci->clearCommands();
         f.form->SelectMovie(0);   // entry 0 always goes on: stopped and played again
-        QCOMPARE(f.sent(), QStringList({"CLOSE", "OPEN", "WHERE", "SET", "STATUS", "PLAY"}));
+        QCOMPARE(f.sent(), QStringList({"CLOSE", "OPEN", "WHERE", "SET", "STATUS", "PAUSE", "RESUME", "PLAY"}));
         QCOMPARE(f.mci->commands(MCI_PLAY).value(0).from, 0u);
         QCOMPARE(f.form->PlayerState, psPlaying);
         QVERIFY(!f.form->model.IsPlayed(2));   // every change clears the marks
@@ -163,7 +163,8 @@ private slots:
         f.mci->setLength(1000);
         CloseCounter closes;
         f.form->installEventFilter(&closes);
-        f.form->show();   // restores the stored options: set Loop after it
+        f.form->show();   // restores the stored options: set Loop and the device after it
+        f.form->DeviceName = "Scripted";
         f.form->CheckBoxLoop->setChecked(true);
         Application::setArguments({"merlodisc", "/PLAY", paths[0], paths[1]});
         f.form->OpenCommandLine();
@@ -190,6 +191,7 @@ private slots:
         CloseCounter closes;
         f.form->installEventFilter(&closes);
         f.form->show();
+        f.form->DeviceName = "Scripted";
         f.form->CheckBoxLoop->setChecked(false);
         Application::setArguments({"merlodisc", "/play", paths[0], paths[1]});
         f.form->OpenCommandLine();
@@ -215,7 +217,8 @@ private slots:
         f.mci->setLength(1000);
         CloseCounter closes;
         f.form->installEventFilter(&closes);
-        f.form->show();   // restores the stored options: set Loop after it
+        f.form->show();   // restores the stored options: set Loop and the device after it
+        f.form->DeviceName = "Scripted";
         f.form->CheckBoxLoop->setChecked(true);
         Application::setArguments({"merlodisc", "/play", paths[0], paths[1]});
         f.form->OpenCommandLine();

@@ -106,7 +106,7 @@ private slots:
 
         f.mci->clearCommands();
         f.form->BitBtnPlayClick();
-        QCOMPARE(f.sent(), QStringList{"PLAY"});
+        QCOMPARE(f.sent(), QStringList({"PLAY", "PAUSE", "RESUME"}));   // then the picture goes where Full says
         const MciCommandRecord play = f.mci->commands(MCI_PLAY).value(0);
         QCOMPARE(play.from, 37000u);
         QCOMPARE(play.to, 100000u);
@@ -123,9 +123,9 @@ private slots:
         // 72.4 s: the stop second (72) lies before the stop, the rest plays.
         QTest::newRow("a fraction remains") << 72400u << false << QStringList{"PAUSE", "PLAY"} << int(psPlaying) << 0;
         // 72.6 s: the stop second (73) is past the stop: the selection ends.
-        QTest::newRow("last movie stops") << 72600u << false << QStringList{"PAUSE", "CLOSE"} << int(psClosed) << 0;
+        QTest::newRow("last movie stops") << 72600u << false << QStringList{"PAUSE", "PAUSE", "RESUME", "CLOSE"} << int(psClosed) << 0;
         QTest::newRow("next movie follows")
-            << 72600u << true << QStringList{"PAUSE", "CLOSE", "OPEN", "WHERE", "SET", "STATUS", "PLAY"}
+            << 72600u << true << QStringList{"PAUSE", "CLOSE", "OPEN", "WHERE", "SET", "STATUS", "PAUSE", "RESUME", "PLAY"}
             << int(psPlaying) << 1;
     }
     void releaseAtTheMaximum()
@@ -134,6 +134,7 @@ private slots:
         QFETCH(bool, twoMovies);
         playing(lengthMs, twoMovies);
         f.form->CheckBoxFullScreen->setChecked(true);
+        f.mci->clearCommands();
         f.dragTo(f.form->TrackBar->maximum());
         QTEST(f.sent(), "commands");
         QTEST(int(f.form->PlayerState), "state");
@@ -196,6 +197,7 @@ private slots:
         f.form->BitBtnPauseClick();
         f.mci->clearCommands();
         f.form->show();
+        f.form->DeviceName = "Scripted";
         QVERIFY(QTest::qWaitForWindowExposed(f.form));
         QSlider* bar = f.form->TrackBar;
         const QPoint nearEnd(bar->width() - 3, bar->height() / 2);

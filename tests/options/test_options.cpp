@@ -3,6 +3,8 @@
 #include "app/options.h"
 #include "platform/commandline.h"
 
+#include "testsupport.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,9 +21,7 @@ class TestOptions : public QObject {
 
     void writeIni(const QByteArray& bytes)
     {
-        QFile f(QFile::decodeName(ini_));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-            qFatal("cannot write the options file");
+        writeTestFile(ini_, bytes);
     }
     QByteArray writeScript(const char* name, const QByteArray& body)
     {

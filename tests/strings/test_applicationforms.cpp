@@ -5,6 +5,8 @@
 #include "strings/stringcontainer.h"
 #include "strings/ui/formtextregistry.h"
 
+#include "testsupport.h"
+
 #include <QAction>
 #include <QFile>
 #include <QPushButton>
@@ -56,9 +58,7 @@ class TestApplicationForms : public QObject {
 
     void writeStr(const QByteArray& bytes)
     {
-        QFile f(QFile::decodeName(str_));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-            qFatal("cannot write the strings file");
+        writeTestFile(str_, bytes);
     }
 
 private slots:

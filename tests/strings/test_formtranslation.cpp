@@ -2,6 +2,8 @@
 #include "strings/stringcontainer.h"
 #include "strings/ui/formtextregistry.h"
 
+#include "testsupport.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
@@ -106,9 +108,7 @@ class TestFormTranslation : public QObject {
 
     QByteArray writeStr(const QByteArray& bytes)
     {
-        QFile f(QFile::decodeName(str_));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-            qFatal("cannot write the strings file");
+        writeTestFile(str_, bytes);
         StringContainer.SetFileName(str_);
         return str_;
     }

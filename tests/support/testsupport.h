@@ -10,3 +10,6 @@ inline QString binDir() { return QStringLiteral(MERLO_BIN_DIR); }
 // Points the settings file and the runtime folder of this test process at a
 // fresh temporary folder, so that tests never read or write the user's.
 void isolateUserFolders();
+
+// Writes bytes to path, replacing what was there; a failure ends the test run.
+void writeTestFile(const QByteArray& path, const QByteArray& bytes);

@@ -20,6 +20,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -81,14 +82,27 @@ double median(std::vector<double> v)
 // Runs the event loop until done() holds or the time is up.
 bool runUntil(const std::function<bool()>& done, int limitMs)
 {
+    if (done())
+        return true;
+    // A real event loop that sleeps between events: the measured process
+    // must not spin while it waits.
     QElapsedTimer timer;
     timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
+    QEventLoop loop;
+    bool reached = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            reached = true;
+            loop.quit();
+        } else if (timer.elapsed() > limitMs) {
+            loop.quit();
+        }
+    });
+    poll.start();
+    loop.exec();
+    return reached;
 }
 
 // Watches the movie surface (and the GL view inside it): when a paint has
@@ -253,6 +267,10 @@ std::vector<std::string> mpvArgs(const std::string& program, const std::string& 
                                 // The player stretches the picture over its page: so does mpv here.
                                 "--no-keepaspect",
                                 "--geometry=" + std::to_string(window.width()) + "x" + std::to_string(window.height()) + "+0+0"};
+    // Where OpenGL is drawn on the CPU (Mesa llvmpipe under Xvfb) mpv would
+    // refuse it and fall back to something else; the player uses it as it is.
+    if (vo == "gpu")
+        a.push_back("--gpu-sw");
     if (lean) {
         // What the player's engine leaves out as well.
         for (const char* o : {"--load-scripts=no", "--osc=no", "--ytdl=no", "--load-stats-overlay=no",
@@ -324,6 +342,43 @@ PlayCost measurePlayToEnd(Player& p)
     if (!r.ok)
         p.form->BitBtnStopClick();
     return r;
+}
+
+// The steps of an opening sent one by one, to see where the time of the
+// Play click goes.
+void printOpeningSteps(Player& p, const QByteArray& clip)
+{
+    VideoSurface* surface = p.form->MovieSurface;
+    p.form->PageControl->setCurrentWidget(p.form->TabSheetMovie);
+    p.watch->reset();
+    const Clock::time_point t0 = Clock::now();
+    MCI_OPEN_PARMS open;
+    open.lpstrDeviceType = "ActiveMovie";
+    open.lpstrElementName = clip.constData();
+    if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, &open) != 0) {
+        std::printf("opening steps: the device did not open\n");
+        return;
+    }
+    const double opened = msSince(t0);
+    const MCIDEVICEID id = open.wDeviceID;
+    MCI_DGV_WINDOW_PARMS window;
+    window.hWnd = surface;
+    mciSendCommandA(id, MCI_WINDOW, MCI_DGV_WINDOW_HWND, &window);
+    MCI_DGV_PUT_PARMS put;
+    put.rc = MciRect{0, 0, surface->width(), surface->height()};
+    mciSendCommandA(id, MCI_PUT, MCI_DGV_PUT_DESTINATION | MCI_DGV_RECT, &put);
+    const double placed = msSince(t0);
+    MCI_PLAY_PARMS play;
+    play.dwFrom = 0;
+    play.dwTo = 5000;
+    mciSendCommandA(id, MCI_PLAY, MCI_FROM | MCI_TO, &play);
+    const double playing = msSince(t0);
+    runUntil([&] { return p.watch->firstPainted.has_value(); }, 20000);
+    const double painted = msSince(t0);
+    mciSendCommandA(id, MCI_CLOSE, 0, nullptr);
+    runUntil([] { return false; }, 200);
+    std::printf("opening steps: open %.1f ms, window+put %.1f, play from 0 %.1f, first picture painted %.1f\n",
+                opened, placed - opened, playing - placed, painted - playing);
 }
 
 void printRatio(const char* what, double ours, double theirs, double target)
@@ -423,6 +478,8 @@ int main(int argc, char** argv)
                 runs, median(ours), ours.front(), median(oursClick), median(oursShown));
     std::printf("mpv --no-config: %.1f ms from spawn (own clock %.1f); lean mpv: %.1f ms (own clock %.1f)\n",
                 median(mpvPlain), median(mpvPlainOwn), median(mpvLean), median(mpvLeanOwn));
+
+    printOpeningSteps(p, clip);
 
     // ---- CPU to play the clip to its end
     std::printf("\nplaying the clip to its end...\n");

@@ -55,6 +55,25 @@ void setOption(mpv_handle* mpv, const char* name, const char* value)
     mpv_set_option_string(mpv, name, value);
 }
 
+// The engine holds still on the picture that an exact seek to ms would show:
+// the first one at or after ms, less than a frame away. Seeking there would
+// only decode that picture again, and makes the engine wait on its renderer.
+bool showsPictureAt(mpv_handle* mpv, std::uint32_t ms)
+{
+    int flag = 0;
+    if (mpv_get_property(mpv, "eof-reached", MPV_FORMAT_FLAG, &flag) < 0 || flag)
+        return false;
+    if (mpv_get_property(mpv, "seeking", MPV_FORMAT_FLAG, &flag) < 0 || flag)
+        return false;
+    double pos = 0;
+    double fps = 0;
+    if (mpv_get_property(mpv, "time-pos", MPV_FORMAT_DOUBLE, &pos) < 0
+        || mpv_get_property(mpv, "container-fps", MPV_FORMAT_DOUBLE, &fps) < 0 || fps <= 0)
+        return false;
+    const double ahead = pos * 1000.0 - ms;
+    return ahead >= 0 && ahead < 1000.0 / fps;
+}
+
 const char* audioDriver(const QString& choice)
 {
     if (choice == QLatin1String("pulse"))
@@ -369,8 +388,11 @@ MCIERROR MpvDevice::play(std::uint32_t flags, const MCI_PLAY_PARMS* p)
     if (MCIERROR err = setEnd(to < m_length ? std::optional(to) : std::nullopt))
         return err;
     if (flags & MCI_FROM) {
-        if (MCIERROR err = seekEngine(from))
-            return err;
+        if (!showsPictureAt(m_mpv, from)) {
+            if (MCIERROR err = seekEngine(from))
+                return err;
+        }
+        m_lastPosition = from;
     } else if (m_heldAt && *m_heldAt < to) {
         // Playing on from the end of an earlier range.
         if (MCIERROR err = seekEngine(*m_heldAt))

@@ -27,6 +27,17 @@ class TestPlayerNavigation : public QObject {
         return opened;
     }
 
+    // Shows the window and starts it as "merlodisc /play FILE FILE" would.
+    void startWithPlaySwitch(const QList<QByteArray>& paths, bool loop, const QByteArray& playSwitch = "/play")
+    {
+        f.form->show();   // restores the stored options: set Loop and the device after it
+        f.form->DeviceName = "Scripted";
+        f.form->CheckBoxLoop->setChecked(loop);
+        Application::setArguments({"merlodisc", playSwitch, paths[0], paths[1]});
+        f.form->OpenCommandLine();
+        Application::setArguments({});
+    }
+
 private slots:
     void initTestCase() { PlayerFixture::initTestCase(); }
     void init() { f.init(); }
@@ -163,12 +174,7 @@ private slots:
         f.mci->setLength(1000);
         CloseCounter closes;
         f.form->installEventFilter(&closes);
-        f.form->show();   // restores the stored options: set Loop and the device after it
-        f.form->DeviceName = "Scripted";
-        f.form->CheckBoxLoop->setChecked(true);
-        Application::setArguments({"merlodisc", "/PLAY", paths[0], paths[1]});
-        f.form->OpenCommandLine();
-        Application::setArguments({});
+        startWithPlaySwitch(paths, true, "/PLAY");
         QVERIFY(f.form->CloseAtEnd);
         QCOMPARE(f.form->PlayerState, psPlaying);
 
@@ -190,12 +196,7 @@ private slots:
         f.mci->setLength(1000);
         CloseCounter closes;
         f.form->installEventFilter(&closes);
-        f.form->show();
-        f.form->DeviceName = "Scripted";
-        f.form->CheckBoxLoop->setChecked(false);
-        Application::setArguments({"merlodisc", "/play", paths[0], paths[1]});
-        f.form->OpenCommandLine();
-        Application::setArguments({});
+        startWithPlaySwitch(paths, false);
         f.tick(4);
         QCOMPARE(closes.closes, 0);
         QVERIFY(f.form->isVisible());
@@ -217,12 +218,7 @@ private slots:
         f.mci->setLength(1000);
         CloseCounter closes;
         f.form->installEventFilter(&closes);
-        f.form->show();   // restores the stored options: set Loop and the device after it
-        f.form->DeviceName = "Scripted";
-        f.form->CheckBoxLoop->setChecked(true);
-        Application::setArguments({"merlodisc", "/play", paths[0], paths[1]});
-        f.form->OpenCommandLine();
-        Application::setArguments({});
+        startWithPlaySwitch(paths, true);
         QVERIFY(f.form->CloseAtEnd);
 
         if (command == QLatin1String("stop"))

@@ -76,11 +76,6 @@ void TFormMain::closeEvent(QCloseEvent* event)
     QCoreApplication::quit();
 }
 
-void TFormMain::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-}
-
 bool TFormMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize) {

@@ -1,8 +1,10 @@
 #pragma once
-#include "platform/settingsfile.h"
-
 #include <QSettings>
+#include <QString>
 #include <memory>
 
-// The settings file opened for reading and writing. Failures stay silent.
+// The one INI file that holds the program's stored settings:
+// $XDG_CONFIG_HOME/Merlo/MerloDisc/1.0.ini (the path mirrors the key
+// Software\Merlo\MerloDisc\1.0). Failures to read or write stay silent.
+QString settingsFile();
 std::unique_ptr<QSettings> openSettings();

@@ -6,10 +6,10 @@
 #include "movielist/formedit.h"
 #include "movielist/formmovielist.h"
 
-QWidget* FormMovieList = nullptr;
+TFormMovieList* FormMovieList = nullptr;
 QWidget* FormFullScreen = nullptr;
-QDialog* FormEdit = nullptr;
-QDialog* FormAbout = nullptr;
+TFormEdit* FormEdit = nullptr;
+TFormAbout* FormAbout = nullptr;
 
 void CreateApplicationForms()
 {
@@ -23,8 +23,9 @@ void CreateApplicationForms()
 QList<QWidget*> ApplicationForms()
 {
     QList<QWidget*> forms;
-    for (QWidget* w : {static_cast<QWidget*>(FormMain), FormMovieList, FormFullScreen,
-                       static_cast<QWidget*>(FormEdit), static_cast<QWidget*>(FormAbout)})
+    for (QWidget* w : {static_cast<QWidget*>(FormMain), static_cast<QWidget*>(FormMovieList),
+                       FormFullScreen, static_cast<QWidget*>(FormEdit),
+                       static_cast<QWidget*>(FormAbout)})
         if (w)
             forms.append(w);
     return forms;

@@ -2,15 +2,17 @@
 #include <QList>
 
 class QWidget;
-class QDialog;
+class TFormAbout;
+class TFormEdit;
 class TFormMain;
+class TFormMovieList;
 
 // The program's windows, created once at start-up in the designed order and
 // alive for the whole run.
-extern QWidget* FormMovieList;
+extern TFormMovieList* FormMovieList;
 extern QWidget* FormFullScreen;
-extern QDialog* FormEdit;
-extern QDialog* FormAbout;
+extern TFormEdit* FormEdit;
+extern TFormAbout* FormAbout;
 
 void CreateApplicationForms();
 QList<QWidget*> ApplicationForms();   // in creation order

@@ -14,6 +14,7 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QMenu;
+class QMimeData;
 class QPushButton;
 class QSlider;
 class QStackedWidget;
@@ -135,6 +136,8 @@ public:
     int CurrentIndex() const { return model.CurrentIndex(); }
     void SelectMovie(int index);
     int RandomUnplayedIndex() { return model.RandomUnplayedIndex(); }
+    // Adds the local files of a drop to the list (formmain_drop.cpp).
+    void AddDroppedFiles(const QMimeData* drop);
 
     // Player commands (formmain_player.cpp).
     void BitBtnPlayClick();

@@ -2,7 +2,9 @@
 #include "main/formmain.h"
 
 #include "app/application.h"
+#include "about/formabout.h"
 #include "app/appforms.h"
+#include "movielist/formmovielist.h"
 #include "main/model/checkboxlayout.h"
 #include "platform/widgets/systemmenu.h"
 

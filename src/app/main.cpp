@@ -19,8 +19,6 @@ int main(int argc, char** argv)
         args.append(QByteArray(argv[i]));
     Application::setArguments(args);
 
-    // The video moves between windows as a texture every window can use.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     MerloApplication app(argc, argv);
     InitProgram();
     CreateApplicationForms();

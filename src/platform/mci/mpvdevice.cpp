@@ -1,4 +1,5 @@
 #include "platform/mci/mpvdevice.h"
+#include "platform/mci/movieprobe.h"
 #include "platform/mci/mpvconfigdialog.h"
 #include "platform/mci/mpvsettings.h"
 #include "platform/mci/videorenderer.h"
@@ -6,14 +7,19 @@
 
 #include <mpv/client.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +94,35 @@ const char* audioDriver(const QString& choice)
     // (the null output takes over when none of them works).
     return "pulse,pipewire,alsa";
 }
+
+// Sound outputs are tried only where their server or card is present: a
+// library looking for one that is not there complains on standard error.
+bool outputPresent(const QByteArray& name)
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    auto exists = [](const QByteArray& path) { return !path.isEmpty() && QFileInfo::exists(QFile::decodeName(path)); };
+    if (name == "pulse")
+        return qEnvironmentVariableIsSet("PULSE_SERVER") || exists(runtime + "/pulse/native")
+            || exists("/run/pulse/native") || exists("/var/run/pulse/native");
+    if (name == "pipewire")
+        return qEnvironmentVariableIsSet("PIPEWIRE_REMOTE") || exists(runtime + "/pipewire-0");
+    if (name == "alsa") {
+        const QDir cards(QStringLiteral("/dev/snd"));
+        return !cards.entryList({QStringLiteral("pcmC*")}, QDir::System).isEmpty();
+    }
+    return true; // outputs that need no server: null, or one asked for by name
+}
+
+// The engine's messages go to standard error from warnings up; the variable
+// MERLO_MPV_LOG names another level ("info", "v", "debug").
+const char* logLevel()
+{
+    static const QByteArray level = [] {
+        const QByteArray wanted = qgetenv("MERLO_MPV_LOG");
+        return wanted.isEmpty() ? QByteArray("warn") : wanted;
+    }();
+    return level.constData();
+}
 } // namespace
 
 MpvDevice::MpvDevice(QByteArray typeName, QByteArray product)
@@ -106,10 +141,39 @@ void MpvDevice::shutdown()
     // The render context must go before the engine it belongs to.
     m_renderer.reset();
     if (m_mpv) {
+        mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
         mpv_terminate_destroy(m_mpv);
         m_mpv = nullptr;
     }
     m_loaded = false;
+}
+
+void MpvDevice::setQuietOptions()
+{
+    // Hardware decoders, and the drawing code that goes with them, are looked
+    // for only when the settings ask for them.
+    char* hwdec = mpv_get_property_string(m_mpv, "hwdec");
+    if (!hwdec || qstrcmp(hwdec, "no") == 0)
+        mpv_set_property_string(m_mpv, "gpu-hwdec-interop", "no");
+    mpv_free(hwdec);
+
+    char* ao = mpv_get_property_string(m_mpv, "ao");
+    QByteArrayList present;
+    for (const QByteArray& name : QByteArray(ao ? ao : "").split(',')) {
+        if (!name.isEmpty() && outputPresent(name))
+            present << name;
+    }
+    const bool asked = ao && *ao;
+    mpv_free(ao);
+    if (!asked)
+        return; // the engine's own choice
+    if (present.isEmpty()) {
+        // No sound output here: no sound is decoded, and none is looked for.
+        mpv_set_property_string(m_mpv, "aid", "no");
+        mpv_set_property_string(m_mpv, "ao", "null");
+    } else {
+        mpv_set_property_string(m_mpv, "ao", present.join(',').constData());
+    }
 }
 
 MCIERROR MpvDevice::open(std::uint32_t, const char* element)
@@ -121,6 +185,14 @@ MCIERROR MpvDevice::open(std::uint32_t, const char* element)
         path = absolutePath(element);
         if (MCIERROR err = checkFile(path))
             return err;
+        switch (probeMovieFile(path)) {
+        case MovieProbe::Movie:
+            break;
+        case MovieProbe::NoMovie:
+            return MCIERR_INVALID_FILE;
+        case MovieProbe::Unreadable:
+            return MCIERR_FILE_READ;
+        }
     }
 
     // The engine refuses to start under a locale with another decimal point.
@@ -140,7 +212,9 @@ MCIERROR MpvDevice::open(std::uint32_t, const char* element)
              {"load-unsafe-playlists", "no"}, {"access-references", "no"}, {"ordered-chapters", "no"},
              {"prefetch-playlist", "no"}, {"audio-display", "no"}, {"osd-level", "0"}, {"osd-on-seek", "no"},
              {"osd-bar", "no"}, {"idle", "yes"}, {"keep-open", "always"}, {"pause", "yes"},
-             {"keepaspect", "no"}, {"hr-seek", "yes"}, {"vo", "libmpv"}, {"audio-fallback-to-null", "yes"},
+             {"keepaspect", "no"}, {"hr-seek", "yes"}, {"vo", "libmpv"},
+             // Without a working sound output the sound is not decoded at all.
+             {"audio-fallback-to-null", "no"},
              {"stop-screensaver", "no"}}) {
         setOption(m_mpv, name, value);
     }
@@ -154,6 +228,9 @@ MCIERROR MpvDevice::open(std::uint32_t, const char* element)
         shutdown();
         return MCIERR_DRIVER_INTERNAL;
     }
+    setQuietOptions();
+    mpv_request_log_messages(m_mpv, logLevel());
+    mpv_set_wakeup_callback(m_mpv, &MpvDevice::onWakeup, this);
     if (path.isNull())
         return 0; // the device type alone: capabilities, product, settings
     const MCIERROR err = openFile(path);
@@ -167,18 +244,20 @@ MCIERROR MpvDevice::openFile(const QByteArray& path)
     m_renderer = createVideoRenderer(m_mpv);
     if (!m_renderer)
         return MCIERR_DRIVER_INTERNAL;
+    m_fileLoaded = false;
+    m_fileEnded = false;
     const char* cmd[] = {"loadfile", path.constData(), "replace", nullptr};
     if (mpv_command(m_mpv, cmd) < 0)
         return MCIERR_INVALID_FILE;
 
-    bool loaded = false;
-    const MCIERROR err = waitEvents([&](mpv_event* ev) -> std::optional<MCIERROR> {
-        switch (ev->event_id) {
-        case MPV_EVENT_END_FILE: // not a movie, a list of other files, or unreadable
-        case MPV_EVENT_SHUTDOWN:
+    bool checked = false;
+    const MCIERROR err = waitUntil([&]() -> std::optional<MCIERROR> {
+        if (m_fileEnded) // not a movie, a list of other files, or unreadable
             return MCIERR_INVALID_FILE;
-        case MPV_EVENT_FILE_LOADED: {
-            loaded = true;
+        if (!m_fileLoaded)
+            return std::nullopt;
+        if (!checked) {
+            checked = true;
             char* vid = mpv_get_property_string(m_mpv, "vid");
             const bool hasVideo = vid && qstrcmp(vid, "no") != 0;
             mpv_free(vid);
@@ -190,13 +269,7 @@ MCIERROR MpvDevice::openFile(const QByteArray& path)
             double duration = 0;
             if (mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 && duration > 0)
                 m_length = static_cast<std::uint32_t>(std::llround(std::min(duration * 1000.0, 4.0e9)));
-            break;
         }
-        default:
-            break;
-        }
-        if (!loaded)
-            return std::nullopt;
         // The size is known once the first picture has been decoded.
         int64_t w = 0;
         int64_t h = 0;
@@ -209,34 +282,92 @@ MCIERROR MpvDevice::openFile(const QByteArray& path)
         return std::nullopt;
     });
     if (err)
-        return err == MCIERR_DEVICE_TIMEOUT && !loaded ? MCIERR_INVALID_FILE : err;
+        return err == MCIERR_DEVICE_TIMEOUT && !m_fileLoaded ? MCIERR_INVALID_FILE : err;
     m_path = path;
     m_loaded = true;
     m_mode = Mode::Stopped;
+    m_standing = 0;
     updateTarget();
     return 0;
 }
 
-template <typename Handler>
-MCIERROR MpvDevice::waitEvents(Handler handler)
+template <typename Done>
+MCIERROR MpvDevice::waitUntil(Done done)
 {
     const QDeadlineTimer deadline(timeoutMs);
+    QElapsedTimer waited;
+    waited.start();
+    // Only an opening lets the window repaint meanwhile: no one holds this
+    // device yet, so nothing run from the loop can reach it. Timers and input
+    // wait until the command is done.
+    const bool repaint = !m_loaded && QCoreApplication::instance()
+                      && QThread::currentThread() == QCoreApplication::instance()->thread();
     for (;;) {
+        if (std::optional<MCIERROR> result = done())
+            return *result;
         const qint64 left = deadline.remainingTime();
         if (left <= 0)
             return MCIERR_DEVICE_TIMEOUT;
+        if (repaint && waited.elapsed() > 100) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
+                                            | QEventLoop::X11ExcludeTimers);
+        }
         // Short waits, so that state the engine reports without an event
         // (such as the picture size) is also looked at.
-        mpv_event* ev = mpv_wait_event(m_mpv, std::min<qint64>(left, 50) / 1000.0);
-        if (std::optional<MCIERROR> result = handler(ev))
-            return *result;
+        handleEvent(mpv_wait_event(m_mpv, std::min<qint64>(left, repaint ? 20 : 50) / 1000.0));
+        drainEvents();
+    }
+}
+
+void MpvDevice::handleEvent(const mpv_event* ev)
+{
+    switch (ev->event_id) {
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto* msg = static_cast<const mpv_event_log_message*>(ev->data);
+        // OpenGL drawn on the CPU (Mesa's llvmpipe) is used knowingly.
+        if (msg->log_level == MPV_LOG_LEVEL_WARN && qstrcmp(msg->prefix, "libmpv_render") == 0
+            && QByteArray(msg->text).startsWith("Suspected software renderer"))
+            break;
+        std::fprintf(stderr, "[%s] %s: %s", msg->prefix, msg->level, msg->text);
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED:
+        m_fileLoaded = true;
+        break;
+    case MPV_EVENT_END_FILE:
+    case MPV_EVENT_SHUTDOWN:
+        m_fileEnded = true;
+        m_seeking = false;
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        m_seeking = false;
+        break;
+    default:
+        break;
     }
 }
 
 void MpvDevice::drainEvents()
 {
-    while (mpv_wait_event(m_mpv, 0)->event_id != MPV_EVENT_NONE) {
+    m_drainPosted = false;
+    for (;;) {
+        const mpv_event* ev = mpv_wait_event(m_mpv, 0);
+        if (ev->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(ev);
     }
+}
+
+void MpvDevice::onWakeup(void* self)
+{
+    // An engine thread: the events are taken on the device's own thread.
+    auto* device = static_cast<MpvDevice*>(self);
+    if (device->m_drainPosted.exchange(true))
+        return;
+    QMetaObject::invokeMethod(&device->m_bridge, [device] {
+        if (device->m_mpv)
+            device->drainEvents();
+    }, Qt::QueuedConnection);
 }
 
 MCIERROR MpvDevice::setPause(bool pause)
@@ -250,23 +381,24 @@ MCIERROR MpvDevice::setEnd(std::optional<std::uint32_t> ms)
     return mpv_set_property_string(m_mpv, "end", value.constData()) < 0 ? MCIERR_DRIVER_INTERNAL : 0;
 }
 
-MCIERROR MpvDevice::seekEngine(std::uint32_t ms)
+MCIERROR MpvDevice::seekEngine(std::uint32_t ms, bool wait)
 {
+    // What the engine said before belongs to earlier commands.
     drainEvents();
     const QByteArray target = seconds(ms);
     const char* cmd[] = {"seek", target.constData(), "absolute+exact", nullptr};
     if (mpv_command(m_mpv, cmd) < 0)
         return MCIERR_DRIVER_INTERNAL;
-    const MCIERROR err = waitEvents([](mpv_event* ev) -> std::optional<MCIERROR> {
-        if (ev->event_id == MPV_EVENT_PLAYBACK_RESTART)
-            return MCIERROR(0);
-        if (ev->event_id == MPV_EVENT_END_FILE || ev->event_id == MPV_EVENT_SHUTDOWN)
-            return MCIERR_DRIVER_INTERNAL;
-        return std::nullopt;
-    });
+    m_seeking = true;
     m_heldAt.reset();
     m_lastPosition = ms;
-    return err;
+    if (!wait)
+        return 0;
+    return waitUntil([this]() -> std::optional<MCIERROR> {
+        if (!m_seeking)
+            return m_fileEnded ? MCIERR_DRIVER_INTERNAL : MCIERROR(0);
+        return std::nullopt;
+    });
 }
 
 bool MpvDevice::atEnd()
@@ -277,7 +409,9 @@ bool MpvDevice::atEnd()
 
 std::uint32_t MpvDevice::position()
 {
-    if (m_mode == Mode::Playing && atEnd()) {
+    if (m_seeking)
+        drainEvents();
+    if (m_mode == Mode::Playing && !m_seeking && atEnd()) {
         // The range has been played: the device holds with the position at its
         // end, also when the file itself ended a little earlier.
         m_mode = Mode::Stopped;
@@ -285,6 +419,11 @@ std::uint32_t MpvDevice::position()
     }
     if (m_heldAt)
         return *m_heldAt;
+    if (m_standing)
+        return *m_standing;
+    // Until the engine stands at a place sought, that place is the position.
+    if (m_seeking)
+        return m_lastPosition;
     double pos = 0;
     if (mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &pos) >= 0) {
         const double ms = std::clamp(pos * 1000.0, 0.0, static_cast<double>(m_length));
@@ -388,17 +527,18 @@ MCIERROR MpvDevice::play(std::uint32_t flags, const MCI_PLAY_PARMS* p)
     if (MCIERROR err = setEnd(to < m_length ? std::optional(to) : std::nullopt))
         return err;
     if (flags & MCI_FROM) {
-        if (!showsPictureAt(m_mpv, from)) {
-            if (MCIERROR err = seekEngine(from))
+        if (m_seeking || !showsPictureAt(m_mpv, from)) {
+            if (MCIERROR err = seekEngine(from, false))
                 return err;
         }
         m_lastPosition = from;
     } else if (m_heldAt && *m_heldAt < to) {
         // Playing on from the end of an earlier range.
-        if (MCIERROR err = seekEngine(*m_heldAt))
+        if (MCIERROR err = seekEngine(*m_heldAt, false))
             return err;
     }
     m_heldAt.reset();
+    m_standing.reset();
     m_playTo = to;
     m_mode = Mode::Playing;
     return setPause(false);
@@ -423,7 +563,9 @@ MCIERROR MpvDevice::seek(std::uint32_t flags, const MCI_SEEK_PARMS* p)
         return err;
     if (MCIERROR err = setEnd(std::nullopt))
         return err;
-    return seekEngine(to);
+    const MCIERROR err = seekEngine(to, flags & MCI_WAIT);
+    m_standing = to;
+    return err;
 }
 
 MCIERROR MpvDevice::status(std::uint32_t flags, MCI_STATUS_PARMS* p)

@@ -1,9 +1,11 @@
 #pragma once
 #include "platform/mci/mcidevice.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QRect>
 
+#include <atomic>
 #include <optional>
 
 struct mpv_handle;
@@ -12,7 +14,9 @@ class VideoRenderer;
 class VideoSurface;
 
 // A movie device on libmpv: one engine per open device, playing exactly the
-// local file it was opened with. Commands are synchronous; waits on the engine
+// local file it was opened with. Commands return once the engine has taken
+// them: a seek or a play does not wait for the picture at the new place (so a
+// burst of seeks costs one), unless MCI_WAIT asks for it. Waits on the engine
 // are bounded so that a broken file cannot freeze the caller.
 class MpvDevice final : public MciDevice {
 public:
@@ -39,14 +43,17 @@ private:
     MCIERROR info(std::uint32_t flags, MCI_INFO_PARMS* p);
     MCIERROR set(std::uint32_t flags, const MCI_SET_PARMS* p);
 
-    // Moves to ms and waits until the engine stands there (paused).
-    MCIERROR seekEngine(std::uint32_t ms);
+    // Moves to ms; with wait, until the engine stands there.
+    MCIERROR seekEngine(std::uint32_t ms, bool wait);
     MCIERROR setPause(bool pause);
     MCIERROR setEnd(std::optional<std::uint32_t> ms);
-    // Waits for events; handler returns a result to end the wait.
-    template <typename Handler>
-    MCIERROR waitEvents(Handler handler);
+    void setQuietOptions();
+    // Takes the engine's events as they come; done() ends the wait with a result.
+    template <typename Done>
+    MCIERROR waitUntil(Done done);
+    void handleEvent(const mpv_event* ev);
     void drainEvents();
+    static void onWakeup(void* self);
     bool atEnd();
     std::uint32_t position();
     QRect destination() const;
@@ -65,7 +72,16 @@ private:
     Mode m_mode = Mode::Stopped;
     std::uint32_t m_playTo = 0;
     std::optional<std::uint32_t> m_heldAt; // a played range ended here
+    // Where the device stands until it plays: the start once opened, the
+    // place sought. The engine's own clock may read the first picture's time.
+    std::optional<std::uint32_t> m_standing;
     std::uint32_t m_lastPosition = 0;
+    bool m_seeking = false;       // a seek the engine has not finished
+    // What the engine told about the file being opened.
+    bool m_fileLoaded = false;
+    bool m_fileEnded = false;
+    QObject m_bridge;             // the window's thread takes the engine's events here
+    std::atomic<bool> m_drainPosted{false};
     QPointer<VideoSurface> m_surface;
     std::optional<QRect> m_destination;
 };

@@ -6,20 +6,20 @@
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
-#include <QOpenGLFunctions>
 #include <QPointer>
+#include <QSet>
+#include <QThread>
+#include <QWindow>
 
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 constexpr int maxRenderSide = 4096;
-constexpr int idleRenderSide = 16;
 
-// Renders on the UI thread in a context of its own that shares textures with
-// every window, into a texture at the movie's natural size; the surface's GL
-// view stretches that texture. Moving the picture to another surface is only
-// a matter of handing the texture over.
+// Draws with OpenGL on a thread of its own, straight into the native video
+// window of the surface: the window's thread never waits for a picture, and
+// no picture is copied between windows or threads.
 class OpenGlRenderer final : public VideoRenderer {
 public:
     ~OpenGlRenderer() override;
@@ -27,33 +27,57 @@ public:
     void setTarget(VideoSurface* surface, const QRect& destination, const QSize& videoSize) override;
 
 private:
+    struct Target {
+        QWindow* window = nullptr;
+        QSize pixels;
+    };
     static void onUpdate(void* self);
     static void* procAddress(void* context, const char* name);
-    void render();
-    void present();
+    void run();
+    void wake(bool redraw);
+    void releaseWindow(QWindow* window);
 
-    QOpenGLContext m_context;
-    QOffscreenSurface m_offscreen;
-    mpv_render_context* m_render = nullptr;
-    std::unique_ptr<QOpenGLFramebufferObject> m_fbo;
-    QSize m_size = QSize(idleRenderSide, idleRenderSide);
-    bool m_hasFrame = false;
+    mpv_handle* m_mpv = nullptr;
+    QOffscreenSurface m_offscreen; // made on the window's thread, used by the render thread
+    QThread* m_thread = nullptr;
+
+    // Shared with the render thread.
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_answer;
+    enum class Start { Pending, Ready, Failed } m_start = Start::Pending;
+    bool m_quit = false;
+    bool m_update = false;
+    bool m_redraw = false;
+    bool m_exposed = false;
+    Target m_target;
+    QWindow* m_release = nullptr; // the window to let go of, answered by m_released
+    bool m_released = false;
+    bool m_announce = false;      // tell the surface when the next picture is up
+
+    // The window's thread only.
+    QObject m_bridge;
     QPointer<VideoSurface> m_surface;
     QRect m_destination;
-    QObject m_bridge;
-    std::atomic<bool> m_pending{false};
+    QList<QMetaObject::Connection> m_connections;
+    QSet<VideoSurface*> m_known;
 };
 
 OpenGlRenderer::~OpenGlRenderer()
 {
+    for (const auto& c : m_connections)
+        QObject::disconnect(c);
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_wake.notify_all();
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+    }
     if (m_surface)
         m_surface->clearFrame(this);
-    if (m_context.makeCurrent(&m_offscreen)) {
-        if (m_render)
-            mpv_render_context_free(m_render);
-        m_fbo.reset();
-        m_context.doneCurrent();
-    }
 }
 
 void* OpenGlRenderer::procAddress(void* context, const char* name)
@@ -64,91 +88,217 @@ void* OpenGlRenderer::procAddress(void* context, const char* name)
 
 bool OpenGlRenderer::init(mpv_handle* mpv)
 {
-    m_context.setShareContext(QOpenGLContext::globalShareContext());
-    if (!m_context.create())
-        return false;
-    m_offscreen.setFormat(m_context.format());
+    m_mpv = mpv;
+    m_offscreen.setFormat(QSurfaceFormat::defaultFormat());
     m_offscreen.create();
-    if (!m_context.makeCurrent(&m_offscreen))
+    if (!m_offscreen.isValid())
         return false;
-    mpv_opengl_init_params gl{&OpenGlRenderer::procAddress, &m_context};
-    int advanced = 0;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
-        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-        {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    const bool ok = mpv_render_context_create(&m_render, mpv, params) >= 0;
-    m_context.doneCurrent();
-    if (!ok) {
-        m_render = nullptr;
-        return false;
-    }
-    mpv_render_context_set_update_callback(m_render, &OpenGlRenderer::onUpdate, this);
-    return true;
+    m_thread = QThread::create([this] { run(); });
+    m_thread->setObjectName(QStringLiteral("merlo/render"));
+    m_thread->start();
+    // The open answers only once the engine can draw: where it cannot, the
+    // device falls back to drawing on the CPU.
+    std::unique_lock lock(m_mutex);
+    m_answer.wait(lock, [this] { return m_start != Start::Pending; });
+    return m_start == Start::Ready;
 }
 
 void OpenGlRenderer::onUpdate(void* self)
 {
-    // An engine thread: hand over to the UI thread, once per batch.
-    auto* r = static_cast<OpenGlRenderer*>(self);
-    if (r->m_pending.exchange(true))
-        return;
-    QMetaObject::invokeMethod(&r->m_bridge, [r] { r->render(); }, Qt::QueuedConnection);
+    // An engine thread: only wakes the render thread.
+    static_cast<OpenGlRenderer*>(self)->wake(false);
 }
 
-void OpenGlRenderer::setTarget(VideoSurface* surface, const QRect& destination, const QSize& videoSize)
+void OpenGlRenderer::wake(bool redraw)
 {
-    if (m_surface && m_surface != surface)
-        m_surface->clearFrame(this);
-    m_surface = surface;
-    m_destination = destination;
-    QSize size = videoSize.isValid() && !videoSize.isEmpty() ? videoSize : QSize(idleRenderSide, idleRenderSide);
-    size = size.boundedTo(QSize(maxRenderSide, maxRenderSide));
-    if (size != m_size) {
-        m_size = size;
-        m_hasFrame = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_update = true;
+        m_redraw = m_redraw || redraw;
     }
-    // A paused movie keeps its picture: the texture goes to the new place.
-    present();
+    m_wake.notify_one();
 }
 
-void OpenGlRenderer::render()
+void OpenGlRenderer::releaseWindow(QWindow* window)
 {
-    m_pending = false;
-    if (!m_render || !m_context.makeCurrent(&m_offscreen))
-        return;
-    const uint64_t flags = mpv_render_context_update(m_render);
-    if (flags & MPV_RENDER_UPDATE_FRAME) {
-        if (!m_fbo || m_fbo->size() != m_size)
-            m_fbo = std::make_unique<QOpenGLFramebufferObject>(m_size);
-        mpv_opengl_fbo fbo{int(m_fbo->handle()), m_size.width(), m_size.height(), 0};
-        int flip = 0;
+    // Waits at most one picture: the render thread answers between pictures.
+    std::unique_lock lock(m_mutex);
+    if (m_target.window == window)
+        m_target.window = nullptr;
+    m_release = window;
+    m_released = false;
+    m_wake.notify_one();
+    m_answer.wait(lock, [this] { return m_released || m_start != Start::Ready; });
+    m_release = nullptr;
+}
+
+void OpenGlRenderer::setTarget(VideoSurface* surface, const QRect& destination, const QSize&)
+{
+    const bool drawing = surface && destination.width() > 0 && destination.height() > 0;
+    if (m_surface != surface) {
+        for (const auto& c : m_connections)
+            QObject::disconnect(c);
+        m_connections.clear();
+        // The old window stays alive: it is only hidden, and the render
+        // thread moves on to the new one with its next picture.
+        if (m_surface)
+            m_surface->clearFrame(this);
+        m_surface = surface;
+        if (surface) {
+            m_connections << QObject::connect(surface, &VideoSurface::videoWindowExposed, &m_bridge, [this] {
+                if (!m_surface)
+                    return;
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_exposed = m_surface->videoWindow()->isExposed();
+                }
+                wake(true);
+            });
+            if (!m_known.contains(surface)) {
+                // Any window the render thread may still hold is let go of
+                // before it goes.
+                m_known.insert(surface);
+                QObject::connect(surface, &VideoSurface::aboutToBeDestroyed, &m_bridge, [this, surface] {
+                    m_known.remove(surface);
+                    if (surface->hasVideoWindow())
+                        releaseWindow(surface->videoWindow());
+                });
+            }
+        }
+    }
+    m_destination = destination;
+
+    Target target;
+    if (drawing) {
+        QWindow* window = surface->videoWindow();
+        surface->showVideoWindow(this, destination);
+        const qreal dpr = window->devicePixelRatio();
+        target.window = window;
+        target.pixels = QSize(qRound(destination.width() * dpr), qRound(destination.height() * dpr))
+                            .boundedTo(QSize(maxRenderSide, maxRenderSide));
+    } else if (surface) {
+        surface->clearFrame(this);
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        if (target.window != m_target.window)
+            m_announce = true;
+        m_target = target;
+        m_exposed = target.window && target.window->isExposed();
+        // A paused movie shows its picture at the new place at once.
+        m_redraw = true;
+        m_update = true;
+    }
+    m_wake.notify_one();
+}
+
+void OpenGlRenderer::run()
+{
+    QOpenGLContext context;
+    context.setFormat(m_offscreen.format());
+    mpv_render_context* render = nullptr;
+    bool ok = context.create() && context.makeCurrent(&m_offscreen);
+    if (ok) {
+        mpv_opengl_init_params gl{&OpenGlRenderer::procAddress, &context};
+        int advanced = 0;
         mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-            {MPV_RENDER_PARAM_FLIP_Y, &flip},
+            {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
+            {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+            {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        mpv_render_context_render(m_render, params);
-        // The views draw from other contexts: the texture must be complete.
-        m_context.functions()->glFinish();
-        m_hasFrame = true;
+        ok = mpv_render_context_create(&render, m_mpv, params) >= 0;
+        if (!ok)
+            render = nullptr;
     }
-    m_context.doneCurrent();
-    if (flags & MPV_RENDER_UPDATE_FRAME)
-        present();
-}
+    {
+        std::lock_guard lock(m_mutex);
+        m_start = ok ? Start::Ready : Start::Failed;
+    }
+    m_answer.notify_all();
+    if (!ok) {
+        context.doneCurrent();
+        return;
+    }
+    mpv_render_context_set_update_callback(render, &OpenGlRenderer::onUpdate, this);
 
-void OpenGlRenderer::present()
-{
-    if (!m_surface)
-        return;
-    if (!m_hasFrame || !m_fbo || m_destination.width() <= 0 || m_destination.height() <= 0) {
-        m_surface->clearFrame(this);
-        return;
+    QSurface* current = &m_offscreen;
+    for (;;) {
+        Target target;
+        bool redraw = false;
+        bool announce = false;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_quit || m_update || m_release; });
+            if (m_release) {
+                if (current == m_release) {
+                    context.makeCurrent(&m_offscreen);
+                    current = &m_offscreen;
+                }
+                m_released = true;
+                m_answer.notify_all();
+                continue;
+            }
+            if (m_quit)
+                break;
+            m_update = false;
+            redraw = m_redraw;
+            m_redraw = false;
+            target = m_target;
+            if (!m_exposed)
+                target.window = nullptr;
+            announce = m_announce && target.window;
+            if (announce)
+                m_announce = false;
+        }
+        QSurface* surface = target.window ? static_cast<QSurface*>(target.window) : &m_offscreen;
+        if (current != &m_offscreen && current != surface) {
+            // A window no longer drawn into is let go of at once.
+            context.makeCurrent(&m_offscreen);
+            current = &m_offscreen;
+        }
+        const bool frame = mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME;
+        if (!frame && !(redraw && target.window))
+            continue;
+        if (surface != current) {
+            if (!context.makeCurrent(surface)) {
+                surface = &m_offscreen;
+                target.window = nullptr;
+                context.makeCurrent(surface);
+            }
+            current = surface;
+        }
+        if (target.window) {
+            mpv_opengl_fbo fbo{0, target.pixels.width(), target.pixels.height(), 0};
+            int flip = 1; // the window's own framebuffer counts rows from the bottom
+            mpv_render_param params[] = {
+                {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+                {MPV_RENDER_PARAM_FLIP_Y, &flip},
+                {MPV_RENDER_PARAM_INVALID, nullptr},
+            };
+            mpv_render_context_render(render, params);
+            context.swapBuffers(target.window);
+            mpv_render_context_report_swap(render);
+            if (announce) {
+                QMetaObject::invokeMethod(&m_bridge, [this] {
+                    if (m_surface)
+                        m_surface->videoWindowDrawn(this);
+                }, Qt::QueuedConnection);
+            }
+        } else {
+            // Drawn nowhere, but taken: the engine waits for every picture.
+            int skip = 1;
+            mpv_render_param params[] = {
+                {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+                {MPV_RENDER_PARAM_INVALID, nullptr},
+            };
+            mpv_render_context_render(render, params);
+        }
     }
-    m_surface->showTexture(this, m_fbo->texture(), m_fbo->size(), m_destination);
+    mpv_render_context_set_update_callback(render, nullptr, nullptr);
+    context.makeCurrent(&m_offscreen);
+    mpv_render_context_free(render);
+    context.doneCurrent();
 }
 } // namespace
 

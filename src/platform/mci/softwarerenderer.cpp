@@ -17,9 +17,11 @@ namespace {
 // Larger destinations are drawn at this size and stretched by the surface:
 // a 200% window of a big movie must not cost gigabytes.
 constexpr int maxRenderSide = 4096;
-// Without a visible destination frames are still rendered, at a token size,
-// because the engine holds playback until each frame has been taken.
+// Without a visible destination frames are still taken (not drawn), because
+// the engine holds playback until each frame has been taken.
 constexpr int idleRenderSide = 16;
+// Pictures in flight at most: one painted, one handed over, one being drawn.
+constexpr int poolSize = 3;
 // QImage::Format_RGB32 as bytes in memory.
 constexpr const char* pixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "bgr0" : "0rgb";
 
@@ -33,8 +35,9 @@ private:
     static void onUpdate(void* self);
     void run();
     void deliver();
-    QImage renderFrame(const QSize& size);
-    QSize renderSize() const;
+    QImage renderFrame(const QSize& size, qreal dpr);
+    void skipFrame();
+    QImage& freeImage(const QSize& size);
 
     mpv_render_context* m_context = nullptr;
     std::thread m_thread;
@@ -47,10 +50,14 @@ private:
     bool m_redraw = false;
     bool m_drawing = false;
     QSize m_size;
+    qreal m_dpr = 1;
     QImage m_latest;
     bool m_postPending = false;
 
-    QImage m_last; // render thread only
+    // Render thread only.
+    QImage m_last;
+    QImage m_pool[poolSize];
+    QImage m_spare;
 
     // UI thread only.
     QObject m_bridge;
@@ -108,13 +115,17 @@ void SoftwareRenderer::setTarget(VideoSurface* surface, const QRect& destination
     m_destination = destination;
     const bool drawing = surface && destination.width() > 0 && destination.height() > 0;
     QSize size = videoSize.isValid() && !videoSize.isEmpty() ? videoSize : QSize(idleRenderSide, idleRenderSide);
-    size = size.boundedTo(QSize(maxRenderSide, maxRenderSide));
+    // Drawn at the size the screen shows, in its own pixels: the surface
+    // paints it as it is, without scaling it a second time.
+    const qreal dpr = surface ? surface->devicePixelRatioF() : 1.0;
     if (drawing)
-        size = QSize(std::min(destination.width(), maxRenderSide), std::min(destination.height(), maxRenderSide));
+        size = QSize(qRound(destination.width() * dpr), qRound(destination.height() * dpr));
+    size = size.boundedTo(QSize(maxRenderSide, maxRenderSide));
     {
         std::lock_guard lock(m_mutex);
         m_drawing = drawing;
         m_size = size;
+        m_dpr = dpr;
         m_redraw = true; // a paused movie shows its picture at the new place at once
         m_updatePending = true;
     }
@@ -127,6 +138,7 @@ void SoftwareRenderer::run()
 {
     for (;;) {
         QSize size;
+        qreal dpr = 1;
         bool redraw = false;
         bool drawing = false;
         {
@@ -138,24 +150,30 @@ void SoftwareRenderer::run()
             redraw = m_redraw;
             m_redraw = false;
             size = m_size;
+            dpr = m_dpr;
             drawing = m_drawing;
         }
         const uint64_t flags = mpv_render_context_update(m_context);
         const bool newFrame = flags & MPV_RENDER_UPDATE_FRAME;
+        if (!drawing) {
+            if (newFrame)
+                skipFrame();
+            continue;
+        }
         if (!newFrame && !redraw)
             continue;
         QImage image;
         if (newFrame) {
-            image = renderFrame(size);
+            image = renderFrame(size, dpr);
             m_last = image;
         } else if (!m_last.isNull()) {
             // The engine draws an old frame again only as black: scale the
             // last picture instead (a paused movie moved to another place).
             image = m_last.size() == size ? m_last : m_last.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            image.setDevicePixelRatio(dpr);
+            m_last = image;
         }
         if (image.isNull())
-            continue;
-        if (!drawing)
             continue;
 
         bool post = false;
@@ -172,11 +190,41 @@ void SoftwareRenderer::run()
     }
 }
 
-QImage SoftwareRenderer::renderFrame(const QSize& size)
+QImage& SoftwareRenderer::freeImage(const QSize& size)
 {
-    QImage image(size, QImage::Format_RGB32);
+    // Pictures are drawn into a few buffers in turn, one that no other thread
+    // holds any more, instead of a new allocation for every frame.
+    for (QImage& image : m_pool) {
+        if (image.size() == size && image.isDetached())
+            return image;
+    }
+    for (QImage& image : m_pool) {
+        if (image.isNull() || image.isDetached()) {
+            image = QImage(size, QImage::Format_RGB32);
+            return image;
+        }
+    }
+    m_spare = QImage(size, QImage::Format_RGB32);
+    return m_spare;
+}
+
+void SoftwareRenderer::skipFrame()
+{
+    int skip = 1;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context_render(m_context, params);
+}
+
+QImage SoftwareRenderer::renderFrame(const QSize& size, qreal dpr)
+{
+    // Drawn into while only this thread holds it, so that nothing is copied.
+    QImage& image = freeImage(size);
     if (image.isNull())
         return image;
+    image.setDevicePixelRatio(dpr);
     int renderSize[2] = {size.width(), size.height()};
     size_t stride = static_cast<size_t>(image.bytesPerLine());
     mpv_render_param params[] = {

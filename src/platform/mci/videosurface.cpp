@@ -1,63 +1,34 @@
 #include "platform/mci/videosurface.h"
 
+#include <QExposeEvent>
 #include <QGuiApplication>
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QOpenGLFunctions>
-#include <QOpenGLTextureBlitter>
-#include <QOpenGLWidget>
 #include <QPainter>
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
 
-// Draws one texture of the shared context stretched to a rectangle, black
-// around it.
-class VideoGlView : public QOpenGLWidget {
+// The native window the OpenGL path draws into. Input goes through it to the
+// surface below, so that clicks on the picture reach the windows' handlers.
+class VideoWindow : public QWindow {
 public:
-    explicit VideoGlView(QWidget* parent) : QOpenGLWidget(parent)
+    explicit VideoWindow(VideoSurface* surface) : m_surface(surface)
     {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    ~VideoGlView() override
-    {
-        if (m_blitter.isCreated()) {
-            makeCurrent();
-            m_blitter.destroy();
-            doneCurrent();
-        }
-    }
-
-    void setTexture(unsigned texture, const QSize& size, const QRect& destination)
-    {
-        m_texture = texture;
-        m_size = size;
-        m_destination = destination;
-        update();
+        setSurfaceType(QSurface::OpenGLSurface);
+        setFlag(Qt::WindowTransparentForInput);
     }
 
 protected:
-    void paintGL() override
+    void exposeEvent(QExposeEvent*) override
     {
-        QOpenGLFunctions* gl = context()->functions();
-        gl->glClearColor(0, 0, 0, 1);
-        gl->glClear(GL_COLOR_BUFFER_BIT);
-        if (!m_texture || !m_destination.isValid())
-            return;
-        if (!m_blitter.isCreated() && !m_blitter.create())
-            return;
-        const qreal dpr = devicePixelRatioF();
-        const QRect viewport(QPoint(0, 0), size() * dpr);
-        const QRect target(m_destination.topLeft() * dpr, m_destination.size() * dpr);
-        gl->glViewport(0, 0, viewport.width(), viewport.height());
-        m_blitter.bind();
-        m_blitter.blit(m_texture, QOpenGLTextureBlitter::targetTransform(target, viewport),
-                       QOpenGLTextureBlitter::OriginBottomLeft);
-        m_blitter.release();
+        if (isExposed())
+            emit m_surface->videoWindowExposed();
     }
+    void resizeEvent(QResizeEvent*) override { emit m_surface->videoWindowExposed(); }
 
 private:
-    QOpenGLTextureBlitter m_blitter;
-    unsigned m_texture = 0;
-    QSize m_size;
-    QRect m_destination;
+    VideoSurface* m_surface;
 };
 
 bool VideoSurface::openGlPath()
@@ -65,21 +36,12 @@ bool VideoSurface::openGlPath()
     static const bool available = [] {
         if (qgetenv("MERLO_VIDEO_RENDER") == "software")
             return false;
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        const QString platform = QGuiApplication::platformName();
+        if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
             return false;
-        QOpenGLContext* shared = QOpenGLContext::globalShareContext();
-        if (!shared)
-            return false;
-        QOpenGLContext probe;
-        probe.setShareContext(shared);
-        if (!probe.create())
-            return false;
-        QOffscreenSurface surface;
-        surface.setFormat(probe.format());
-        surface.create();
-        const bool ok = probe.makeCurrent(&surface);
-        probe.doneCurrent();
-        return ok;
+        // The engine draws on a thread of its own; where the platform cannot
+        // do that the pictures are drawn on the CPU.
+        return QOpenGLContext::supportsThreadedOpenGL();
     }();
     return available;
 }
@@ -92,33 +54,62 @@ VideoSurface::VideoSurface(QWidget* parent)
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
     setAutoFillBackground(true);
-    // Made at once, before the window shows: adding GL to a shown window
-    // makes it flicker.
-    if (openGlPath()) {
-        m_glView = new VideoGlView(this);
-        m_glView->setGeometry(rect());
-    }
 }
 
-VideoSurface::~VideoSurface() = default;
+VideoSurface::~VideoSurface()
+{
+    // A renderer still drawing into the video window lets go of it here.
+    emit aboutToBeDestroyed();
+}
+
+bool VideoSurface::usesOpenGl() const
+{
+    return m_videoContainer && !m_videoContainer->isHidden();
+}
 
 void VideoSurface::showFrame(const void* owner, const QImage& frame, const QRect& destination)
 {
+    if (m_owner != owner || m_destination != destination || !m_frame.isNull())
+        update(m_destination.united(destination));
+    else
+        update(destination);
+    if (m_videoContainer)
+        m_videoContainer->hide();
     m_owner = owner;
     m_frame = frame;
     m_destination = destination;
-    update();
     emit frameShown();
 }
 
-void VideoSurface::showTexture(const void* owner, unsigned texture, const QSize& size, const QRect& destination)
+QWindow* VideoSurface::videoWindow()
 {
+    if (!m_videoWindow) {
+        m_videoWindow = new VideoWindow(this);
+        m_videoContainer = QWidget::createWindowContainer(m_videoWindow, this);
+        m_videoContainer->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_videoContainer->hide();
+        m_videoWindow->create();
+    }
+    return m_videoWindow;
+}
+
+void VideoSurface::showVideoWindow(const void* owner, const QRect& destination)
+{
+    videoWindow();
+    const bool moved = m_owner != owner || m_destination != destination;
     m_owner = owner;
     m_frame = QImage();
     m_destination = destination;
-    if (m_glView)
-        m_glView->setTexture(texture, size, destination);
-    emit frameShown();
+    m_videoContainer->setGeometry(destination);
+    m_videoContainer->show();
+    if (moved)
+        update();
+}
+
+void VideoSurface::videoWindowDrawn(const void* owner)
+{
+    if (owner == m_owner && usesOpenGl())
+        emit frameShown();
 }
 
 void VideoSurface::clearFrame(const void* owner)
@@ -128,29 +119,30 @@ void VideoSurface::clearFrame(const void* owner)
     m_owner = nullptr;
     m_frame = QImage();
     m_destination = QRect();
-    if (m_glView)
-        m_glView->setTexture(0, QSize(), QRect());
+    if (m_videoContainer)
+        m_videoContainer->hide();
     update();
 }
 
 QImage VideoSurface::frame() const
 {
-    if (m_glView && m_owner)
-        return m_glView->grabFramebuffer().copy(m_destination);
+    if (usesOpenGl() && m_owner) {
+        QScreen* screen = m_videoWindow->screen();
+        return screen ? screen->grabWindow(m_videoWindow->winId()).toImage() : QImage();
+    }
     return m_frame;
 }
 
-void VideoSurface::resizeEvent(QResizeEvent* event)
-{
-    if (m_glView)
-        m_glView->setGeometry(rect());
-    QWidget::resizeEvent(event);
-}
-
-void VideoSurface::paintEvent(QPaintEvent*)
+void VideoSurface::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (!m_frame.isNull() && m_destination.isValid())
+    const bool picture = !m_frame.isNull() && m_destination.isValid();
+    // Only the parts the picture leaves free are filled: the picture covers the rest.
+    QRegion black = event->region();
+    if (picture || usesOpenGl())
+        black -= m_destination;
+    for (const QRect& r : black)
+        painter.fillRect(r, Qt::black);
+    if (picture && event->region().intersects(m_destination))
         painter.drawImage(m_destination, m_frame); // stretched, aspect not kept
 }

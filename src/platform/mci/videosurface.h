@@ -3,45 +3,55 @@
 #include <QRect>
 #include <QWidget>
 
-class VideoGlView;
+class QWindow;
+class VideoWindow;
 
 // The widget a device draws its video into (the window handle of MCI_WINDOW).
 // The picture is stretched to the destination rectangle given by MCI_PUT; the
-// rest of the surface stays black. Where OpenGL works the surface shows the
-// engine's textures through a GL view of its own; elsewhere it paints images
-// drawn on the CPU. The path is chosen once per process.
+// rest of the surface stays black. Where OpenGL works the engine draws from a
+// thread of its own into a native child window placed over the destination;
+// elsewhere the surface paints images drawn on the CPU.
 class VideoSurface : public QWidget {
     Q_OBJECT
 public:
     explicit VideoSurface(QWidget* parent = nullptr);
     ~VideoSurface() override;
 
-    // True when pictures go through OpenGL: a context shared between windows
-    // can be made on this platform, and MERLO_VIDEO_RENDER is not "software".
+    // True when pictures go through OpenGL: the platform can draw with
+    // OpenGL from another thread, and MERLO_VIDEO_RENDER is not "software".
     static bool openGlPath();
 
     // owner identifies the device, so that a device that closes clears only
     // its own picture, not one of a device that took the surface over.
     void showFrame(const void* owner, const QImage& frame, const QRect& destination);
-    // The GL path: a texture of the shared context, of the given size.
-    void showTexture(const void* owner, unsigned texture, const QSize& size, const QRect& destination);
+    // The OpenGL path: the window drawn into, made on first use and kept for
+    // the life of the surface; shown over the destination for owner.
+    QWindow* videoWindow();
+    bool hasVideoWindow() const { return m_videoWindow != nullptr; }
+    void showVideoWindow(const void* owner, const QRect& destination);
+    // Called by the OpenGL path once a picture has reached the window.
+    void videoWindowDrawn(const void* owner);
     void clearFrame(const void* owner);
 
-    QImage frame() const;    // on the GL path read back from the screen
+    QImage frame() const;    // on the OpenGL path read back from the screen
     QRect destination() const { return m_destination; }
     const void* frameOwner() const { return m_owner; }
-    bool usesOpenGl() const { return m_glView != nullptr; }
+    bool usesOpenGl() const;
 
 signals:
     void frameShown();
+    // The video window was uncovered or resized: its picture must be drawn again.
+    void videoWindowExposed();
+    // Emitted first thing in the destructor, while the video window still exists.
+    void aboutToBeDestroyed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     const void* m_owner = nullptr;
     QImage m_frame;
     QRect m_destination;
-    VideoGlView* m_glView = nullptr;
+    VideoWindow* m_videoWindow = nullptr;
+    QWidget* m_videoContainer = nullptr;
 };

@@ -1,0 +1,73 @@
+#include "platform/mci/movieprobe.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+// A movie shows itself in its first kilobytes; a few files need more (a
+// stream joined in the middle), never more than the larger step here.
+constexpr qsizetype firstStep = 256 * 1024;
+constexpr qsizetype lastStep = 2 * 1024 * 1024;
+
+// Reads up to size bytes from the start; false when the file cannot be read.
+bool readHead(int fd, QByteArray& buffer, qsizetype size)
+{
+    qsizetype have = buffer.size();
+    buffer.resize(size);
+    while (have < size) {
+        const ssize_t n = ::pread(fd, buffer.data() + have, size_t(size - have), have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        have += n;
+    }
+    buffer.resize(have);
+    return true;
+}
+
+int score(const QByteArray& path, const QByteArray& head)
+{
+    // The probe functions may read this far past the data: zeros, as they expect.
+    QByteArray padded = head;
+    padded.append(QByteArray(AVPROBE_PADDING_SIZE, '\0'));
+    AVProbeData probe{};
+    probe.filename = path.constData();
+    probe.buf = reinterpret_cast<unsigned char*>(padded.data());
+    probe.buf_size = int(head.size());
+    int result = 0;
+    if (!av_probe_input_format3(&probe, 1, &result))
+        return 0;
+    return result;
+}
+} // namespace
+
+MovieProbe probeMovieFile(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return MovieProbe::Unreadable;
+    QByteArray head;
+    MovieProbe result = MovieProbe::Unreadable;
+    for (qsizetype step : {firstStep, lastStep}) {
+        if (!readHead(fd, head, step))
+            break;
+        // The score the engine itself asks for before it takes a format for sure.
+        if (score(path, head) > AVPROBE_SCORE_RETRY) {
+            result = MovieProbe::Movie;
+            break;
+        }
+        result = MovieProbe::NoMovie;
+        if (head.size() < step)
+            break; // the whole file has been looked at
+    }
+    ::close(fd);
+    return result;
+}

@@ -1,26 +1,32 @@
-// Playback through the whole player against the mpv program on the same clip:
-// the CPU time to play the clip to its end, and the time from the Play click
-// to the first picture painted on the movie surface.
+// Playback cost of the whole player against the mpv program, each started as
+// a process of its own on the same X server, in turns (player, mpv, mpv,
+// player, ...), with the medians and their ratios printed per video path:
+//  - CPU (user + system) and peak memory (largest resident set) of playing a
+//    30-second clip to its end and exiting: the player with "/play" and Loop
+//    stored in its settings file, mpv with --no-config;
+//  - start to first picture: from the process start until the clip's red is
+//    on the screen at the centre of the picture, polled from outside.
+// A second mode times the refusal of a file that is no movie inside the
+// player (the Play click from start to its error message).
 //
-// Usage: bench_playback CLIP [--runs N] [--mpv PROGRAM]
-// Needs a display (Xvfb will do): the mpv program opens a real window too.
-// The video path is the player's own choice (MERLO_VIDEO_RENDER=software
-// forces the CPU path); mpv is given the matching output, x11 for the CPU
-// path and gpu for the OpenGL one, with no sound on either side.
+// Usage: bench_playback --player BIN --media DIR [--runs N] [--paths software,opengl] [--mpv PROGRAM]
+//        bench_playback --refusal FILE
+// Needs an X server (Xvfb will do); run-playback-bench starts one.
 #include "app/application.h"
 #include "app/appforms.h"
 #include "app/programbody.h"
 #include "main/formmain.h"
-#include "platform/mci/mpvsettings.h"
-#include "platform/mci/videosurface.h"
 #include "platform/widgets/messagebox.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QStackedWidget>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -31,13 +37,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -53,23 +58,6 @@ double msSince(Clock::time_point t0)
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-double seconds(const timeval& tv)
-{
-    return double(tv.tv_sec) + double(tv.tv_usec) / 1e6;
-}
-
-double cpuSeconds(const rusage& ru)
-{
-    return seconds(ru.ru_utime) + seconds(ru.ru_stime);
-}
-
-double selfCpuSeconds()
-{
-    rusage ru {};
-    getrusage(RUSAGE_SELF, &ru);
-    return cpuSeconds(ru);
-}
-
 double median(std::vector<double> v)
 {
     if (v.empty())
@@ -79,437 +67,342 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Runs the event loop until done() holds or the time is up.
-bool runUntil(const std::function<bool()>& done, int limitMs)
+struct Command {
+    std::string label;
+    std::vector<std::string> args;
+    std::vector<std::string> env; // NAME=VALUE added to ours
+};
+
+// A child process started with its output to a log file.
+class Child {
+public:
+    Child(const Command& c, const QString& log)
+    {
+        std::vector<std::string> envStrings;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry(*e);
+            const auto name = entry.substr(0, entry.find('=') + 1);
+            const bool replaced = std::any_of(c.env.begin(), c.env.end(),
+                                              [&](const std::string& n) { return n.rfind(name, 0) == 0; });
+            if (!replaced)
+                envStrings.push_back(entry);
+        }
+        envStrings.insert(envStrings.end(), c.env.begin(), c.env.end());
+        std::vector<char*> envp;
+        for (std::string& s : envStrings)
+            envp.push_back(s.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> args = c.args;
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        const QByteArray logPath = QFile::encodeName(log);
+        posix_spawn_file_actions_addopen(&actions, 1, logPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        start = Clock::now();
+        const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) {
+            std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(rc));
+            pid = 0;
+        }
+    }
+    ~Child()
+    {
+        if (pid) {
+            kill(pid, SIGKILL);
+            reap();
+        }
+    }
+    // Waits for the end; the resources the child used, or nothing after limitMs.
+    std::optional<rusage> reap(int limitMs = 600000)
+    {
+        rusage ru{};
+        int status = 0;
+        const Clock::time_point t0 = Clock::now();
+        for (;;) {
+            const pid_t r = wait4(pid, &status, WNOHANG, &ru);
+            if (r == pid)
+                break;
+            if (r < 0 && errno != EINTR)
+                return std::nullopt;
+            if (msSince(t0) > limitMs) {
+                kill(pid, SIGKILL);
+                while (wait4(pid, &status, 0, &ru) < 0 && errno == EINTR) {
+                }
+                pid = 0;
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        pid = 0;
+        return ru;
+    }
+    void terminate()
+    {
+        if (pid)
+            kill(pid, SIGTERM);
+    }
+
+    pid_t pid = 0;
+    Clock::time_point start;
+};
+
+double cpuSeconds(const rusage& ru)
 {
-    if (done())
-        return true;
-    // A real event loop that sleeps between events: the measured process
-    // must not spin while it waits.
+    auto s = [](const timeval& tv) { return double(tv.tv_sec) + double(tv.tv_usec) / 1e6; };
+    return s(ru.ru_utime) + s(ru.ru_stime);
+}
+
+bool isRed(QRgb c)
+{
+    return qRed(c) > 200 && qGreen(c) < 70 && qBlue(c) < 70;
+}
+
+QRgb screenPixel(QScreen* screen, QPoint p)
+{
+    const QImage pixel = screen->grabWindow(0, p.x(), p.y(), 1, 1).toImage();
+    return pixel.isNull() ? 0 : pixel.pixel(0, 0);
+}
+
+// Where a red picture shows on the screen: the bounding box of its red
+// pixels, found by looking at the whole screen now and then.
+std::optional<QRect> findRedPicture(QScreen* screen, int limitMs)
+{
     QElapsedTimer timer;
     timer.start();
-    QEventLoop loop;
-    bool reached = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) {
-            reached = true;
-            loop.quit();
-        } else if (timer.elapsed() > limitMs) {
-            loop.quit();
+    while (timer.elapsed() < limitMs) {
+        const QImage shot = screen->grabWindow(0).toImage();
+        QRect box;
+        for (int y = 0; y < shot.height(); y += 2) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+            for (int x = 0; x < shot.width(); x += 2)
+                if (isRed(line[x]))
+                    box |= QRect(x, y, 2, 2);
         }
-    });
-    poll.start();
-    loop.exec();
-    return reached;
+        if (box.width() > 100 && box.height() > 100)
+            return box;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return std::nullopt;
 }
 
-// Watches the movie surface (and the GL view inside it): when a paint has
-// finished after a frame was handed over.
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(VideoSurface* surface) : m_surface(surface)
-    {
-        watch(surface);
-        connect(surface, &VideoSurface::frameShown, this, [this] {
-            ++framesShown;
-            if (!firstShown)
-                firstShown = Clock::now();
-            m_framePending = true;
-        });
-    }
-
-    void reset()
-    {
-        framesShown = 0;
-        framesPainted = 0;
-        firstShown.reset();
-        firstPainted.reset();
-        m_framePending = false;
-    }
-
-    int framesShown = 0;
-    int framesPainted = 0;
-    std::optional<Clock::time_point> firstShown;
-    std::optional<Clock::time_point> firstPainted;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::ChildAdded)
-            if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
-                watch(w);
-        if (event->type() != QEvent::Paint || !m_framePending)
-            return false;
-        // The paint runs here, so that the time taken is that of a picture
-        // actually drawn, not of one about to be.
-        watched->removeEventFilter(this);
-        const bool handled = watched->event(event);
-        watched->installEventFilter(this);
-        if (m_surface->frameOwner()) {
-            m_framePending = false;
-            ++framesPainted;
-            if (!firstPainted)
-                firstPainted = Clock::now();
-        }
-        return handled;
-    }
-
-private:
-    void watch(QWidget* w)
-    {
-        w->installEventFilter(this);
-        for (QObject* child : w->children())
-            if (auto* cw = qobject_cast<QWidget*>(child))
-                watch(cw);
-    }
-
-    VideoSurface* m_surface;
-    bool m_framePending = false;
-};
-
-// ---- the mpv program as a child process
-
-struct ChildResult {
-    bool ok = false;
-    double cpu = 0;                        // user+sys of the child, seconds
-    std::optional<double> markerMs;        // when the marker line reached us, from the spawn
-    std::optional<double> markerOwnClock;  // the child's own time stamp on that line, ms
-    int status = 0;
-};
-
-// Runs argv; with a marker, reads the child's output until a line holding it
-// arrives and then ends the child; without, waits for it to finish.
-ChildResult runChild(const std::vector<std::string>& args, const char* marker, int limitMs)
+// From the start of the child until its red is on the screen at point.
+std::optional<double> firstPicture(Child& child, QScreen* screen, QPoint point, int limitMs)
 {
-    ChildResult result;
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        return result;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const int devnull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    posix_spawn_file_actions_adddup2(&actions, devnull, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
-    const Clock::time_point t0 = Clock::now();
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    ::close(devnull);
-    if (rc != 0) {
-        ::close(fds[0]);
-        std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(rc));
-        return result;
-    }
-
-    std::string pending;
-    bool killed = false;
-    char buffer[65536];
     for (;;) {
-        const double left = limitMs - msSince(t0);
-        if (left <= 0) {
-            kill(pid, SIGKILL);
-            killed = true;
-            std::fprintf(stderr, "%s ran out of time\n", argv[0]);
-            break;
-        }
-        pollfd p {fds[0], POLLIN, 0};
-        const int n = poll(&p, 1, int(std::min(left, 200.0)));
-        if (n < 0 && errno != EINTR)
-            break;
-        if (n <= 0)
-            continue;
-        const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
-        if (got <= 0)
-            break; // the child closed its output: it is ending
-        if (!marker || result.markerMs)
-            continue;
-        const double at = msSince(t0);
-        pending.append(buffer, size_t(got));
-        const size_t hit = pending.find(marker);
-        if (hit == std::string::npos) {
-            // Keep only what a marker split over two reads could start with.
-            if (pending.size() > 4096)
-                pending.erase(0, pending.size() - 4096);
-            continue;
-        }
-        result.markerMs = at;
-        // "[  0.607] [cplayer] ...": the child's time since its own start.
-        const size_t lineStart = pending.rfind('\n', hit);
-        const size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
-        if (pending.compare(from, 1, "[") == 0)
-            result.markerOwnClock = std::strtod(pending.c_str() + from + 1, nullptr) * 1000.0;
-        kill(pid, SIGTERM);
-        killed = true;
+        const double at = msSince(child.start);
+        if (isRed(screenPixel(screen, point)))
+            return at;
+        if (at > limitMs)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ::close(fds[0]);
-    rusage ru {};
-    int status = 0;
-    while (wait4(pid, &status, 0, &ru) < 0 && errno == EINTR) {
-    }
-    result.cpu = cpuSeconds(ru);
-    result.status = status;
-    result.ok = marker ? result.markerMs.has_value() : (!killed && WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return result;
 }
 
-std::vector<std::string> mpvArgs(const std::string& program, const std::string& vo, QSize window, bool lean)
-{
-    std::vector<std::string> a {program, "--no-config", "--ao=null", "--vo=" + vo,
-                                // The player stretches the picture over its page: so does mpv here.
-                                "--no-keepaspect",
-                                "--geometry=" + std::to_string(window.width()) + "x" + std::to_string(window.height()) + "+0+0"};
-    // Where OpenGL is drawn on the CPU (Mesa llvmpipe under Xvfb) mpv would
-    // refuse it and fall back to something else; the player uses it as it is.
-    if (vo == "gpu")
-        a.push_back("--gpu-sw");
-    if (lean) {
-        // What the player's engine leaves out as well.
-        for (const char* o : {"--load-scripts=no", "--osc=no", "--ytdl=no", "--load-stats-overlay=no",
-                              "--load-osd-console=no", "--load-auto-profiles=no", "--input-default-bindings=no",
-                              "--audio-display=no", "--sub-auto=no", "--audio-file-auto=no", "--autoload-files=no"})
-            a.push_back(o);
-    }
-    return a;
-}
-
-// ---- the player
-
-struct Player {
-    TFormMain* form = nullptr;
-    PaintWatch* watch = nullptr;
-    QStringList errors;
+struct Figures {
+    std::vector<double> cpu, memoryMiB, firstMs;
 };
 
-bool playerIdle(const Player& p)
+void printRow(const char* what, double ours, double theirs, const char* unit, const char* target)
 {
-    return p.form->PlayerState == psClosed && p.form->DeviceID == 0;
+    std::printf("  %-26s %9.2f %9.2f %s   ratio %.2f   (target %s)\n", what, ours, theirs, unit,
+                theirs > 0 ? ours / theirs : 0.0, target);
 }
 
-struct FirstPicture {
-    bool ok = false;
-    double clickReturnedMs = 0;  // the Play click itself (opening the movie included)
-    double shownMs = 0;          // a picture handed to the surface
-    double paintedMs = 0;        // that picture painted
-};
-
-FirstPicture measureFirstPicture(Player& p)
+int compare(const QString& player, const QString& media, int runs, const QStringList& paths, const std::string& mpv)
 {
-    FirstPicture r;
-    p.watch->reset();
-    const Clock::time_point t0 = Clock::now();
-    p.form->BitBtnPlayClick();
-    r.clickReturnedMs = msSince(t0);
-    r.ok = runUntil([&] { return p.watch->firstPainted.has_value(); }, 20000);
-    if (r.ok) {
-        r.shownMs = std::chrono::duration<double, std::milli>(*p.watch->firstShown - t0).count();
-        r.paintedMs = std::chrono::duration<double, std::milli>(*p.watch->firstPainted - t0).count();
-    }
-    p.form->BitBtnStopClick();
-    runUntil([] { return false; }, 200); // let the closed engine's last deliveries go
-    return r;
-}
-
-struct PlayCost {
-    bool ok = false;
-    double cpu = 0;
-    double wallMs = 0;
-    int framesShown = 0;
-    int framesPainted = 0;
-};
-
-PlayCost measurePlayToEnd(Player& p)
-{
-    PlayCost r;
-    p.watch->reset();
-    const double cpu0 = selfCpuSeconds();
-    const Clock::time_point t0 = Clock::now();
-    p.form->BitBtnPlayClick();
-    const bool started = p.form->DeviceID != 0;
-    r.ok = started && runUntil([&] { return playerIdle(p); }, 120000);
-    r.cpu = selfCpuSeconds() - cpu0;
-    r.wallMs = msSince(t0);
-    r.framesShown = p.watch->framesShown;
-    r.framesPainted = p.watch->framesPainted;
-    if (!r.ok)
-        p.form->BitBtnStopClick();
-    return r;
-}
-
-// The steps of an opening sent one by one, to see where the time of the
-// Play click goes.
-void printOpeningSteps(Player& p, const QByteArray& clip)
-{
-    VideoSurface* surface = p.form->MovieSurface;
-    p.form->PageControl->setCurrentWidget(p.form->TabSheetMovie);
-    p.watch->reset();
-    const Clock::time_point t0 = Clock::now();
-    MCI_OPEN_PARMS open;
-    open.lpstrDeviceType = "ActiveMovie";
-    open.lpstrElementName = clip.constData();
-    if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, &open) != 0) {
-        std::printf("opening steps: the device did not open\n");
-        return;
-    }
-    const double opened = msSince(t0);
-    const MCIDEVICEID id = open.wDeviceID;
-    MCI_DGV_WINDOW_PARMS window;
-    window.hWnd = surface;
-    mciSendCommandA(id, MCI_WINDOW, MCI_DGV_WINDOW_HWND, &window);
-    MCI_DGV_PUT_PARMS put;
-    put.rc = MciRect{0, 0, surface->width(), surface->height()};
-    mciSendCommandA(id, MCI_PUT, MCI_DGV_PUT_DESTINATION | MCI_DGV_RECT, &put);
-    const double placed = msSince(t0);
-    MCI_PLAY_PARMS play;
-    play.dwFrom = 0;
-    play.dwTo = 5000;
-    mciSendCommandA(id, MCI_PLAY, MCI_FROM | MCI_TO, &play);
-    const double playing = msSince(t0);
-    runUntil([&] { return p.watch->firstPainted.has_value(); }, 20000);
-    const double painted = msSince(t0);
-    mciSendCommandA(id, MCI_CLOSE, 0, nullptr);
-    runUntil([] { return false; }, 200);
-    std::printf("opening steps: open %.1f ms, window+put %.1f, play from 0 %.1f, first picture painted %.1f\n",
-                opened, placed - opened, playing - placed, painted - playing);
-}
-
-void printRatio(const char* what, double ours, double theirs, double target)
-{
-    const double ratio = theirs > 0 ? ours / theirs : 0;
-    std::printf("%-44s %.2f  (target <= %.2f: %s)\n", what, ratio, target, ratio <= target ? "met" : "MISSED");
-}
-} // namespace
-
-int main(int argc, char** argv)
-{
-    QByteArray clip;
-    int runs = 5;
-    std::string mpvProgram = "mpv";
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a(argv[i]);
-        if (a == "--runs" && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--mpv" && i + 1 < argc)
-            mpvProgram = argv[++i];
-        else if (!a.startsWith("--"))
-            clip = a;
-    }
-    if (clip.isEmpty() || !QFileInfo(QFile::decodeName(clip)).isFile()) {
-        std::fprintf(stderr, "usage: %s CLIP [--runs N] [--mpv PROGRAM]\n", argv[0]);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        std::fprintf(stderr, "no screen\n");
         return 2;
     }
-    clip = QFile::encodeName(QFileInfo(QFile::decodeName(clip)).absoluteFilePath());
+    QTemporaryDir work;
+    const QString config = work.filePath(QStringLiteral("config"));
+    const QString runtime = work.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(config + QStringLiteral("/Merlo/MerloDisc"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Loop stored, as by an earlier run: with "/play" the player ends after the clip.
+    auto freshSettings = [&] {
+        QFile ini(config + QStringLiteral("/Merlo/MerloDisc/1.0.ini"));
+        if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            ini.write("[Main]\nCheckBoxLoop.Checked=true\n");
+    };
+    const std::string longClip = (media + QStringLiteral("/long.mpg")).toStdString();
+    const std::string redClip = (media + QStringLiteral("/red.mpg")).toStdString();
+    const QString log = work.filePath(QStringLiteral("child.log"));
 
-    // A settings file of our own: no sound, the user's choices untouched.
+    int failures = 0;
+    for (const QString& path : paths) {
+        const bool gl = path == QLatin1String("opengl");
+        auto playerCommand = [&](const std::string& clip) {
+            Command c{"player", {player.toStdString(), "/play", clip},
+                      {"XDG_CONFIG_HOME=" + config.toStdString(), "XDG_RUNTIME_DIR=" + runtime.toStdString(),
+                       std::string("MERLO_VIDEO_RENDER=") + (gl ? "auto" : "software")}};
+            return c;
+        };
+
+        // Where the player shows its picture; mpv gets a window of that size.
+        freshSettings();
+        QRect page;
+        {
+            Child calibrate(playerCommand(redClip), log);
+            const auto box = findRedPicture(screen, 30000);
+            calibrate.terminate();
+            calibrate.reap(10000);
+            if (!box) {
+                std::fprintf(stderr, "%s path: the player showed no red picture (log: %s)\n", qPrintable(path),
+                             qPrintable(log));
+                return 1;
+            }
+            page = *box;
+        }
+        auto mpvCommand = [&](const std::string& clip) {
+            Command c{"mpv", {mpv, "--no-config", gl ? "--vo=gpu" : "--vo=x11"}, {}};
+            if (gl)
+                c.args.push_back("--gpu-sw"); // Mesa's llvmpipe draws OpenGL on the CPU here
+            // The player stretches the picture over its page: so does mpv here.
+            c.args.push_back("--no-keepaspect");
+            c.args.push_back("--geometry=" + std::to_string(page.width()) + "x" + std::to_string(page.height()) + "+0+0");
+            c.args.push_back(clip);
+            return c;
+        };
+        const QPoint mpvCentre(page.width() / 2, page.height() / 2);
+
+        std::printf("=== %s path: player picture %dx%d at %d,%d; mpv %s\n", qPrintable(path), page.width(),
+                    page.height(), page.x(), page.y(), gl ? "--vo=gpu --gpu-sw" : "--vo=x11");
+        Figures ours, theirs;
+        for (int run = 0; run < runs; ++run) {
+            // In turns, and the other one first every second run.
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool player = (turn == 0) == (run % 2 == 0);
+                // Playing the clip to its end.
+                if (player)
+                    freshSettings();
+                Child play(player ? playerCommand(longClip) : mpvCommand(longClip), log);
+                const auto ru = play.reap(120000);
+                if (!ru) {
+                    std::fprintf(stderr, "%s did not end after the clip\n", player ? "player" : "mpv");
+                    ++failures;
+                    continue;
+                }
+                Figures& f = player ? ours : theirs;
+                f.cpu.push_back(cpuSeconds(*ru));
+                f.memoryMiB.push_back(double(ru->ru_maxrss) / 1024.0);
+                // Start to first picture.
+                if (player)
+                    freshSettings();
+                Child start(player ? playerCommand(redClip) : mpvCommand(redClip), log);
+                const auto first = firstPicture(start, screen, player ? page.center() : mpvCentre, 20000);
+                start.terminate();
+                start.reap(10000);
+                if (!first) {
+                    std::fprintf(stderr, "%s showed no picture\n", player ? "player" : "mpv");
+                    ++failures;
+                    continue;
+                }
+                f.firstMs.push_back(*first);
+                std::printf("  run %d %-6s CPU %.2f s, peak %.1f MiB, first picture %.0f ms\n", run + 1,
+                            player ? "player" : "mpv", f.cpu.back(), f.memoryMiB.back(), f.firstMs.back());
+                std::fflush(stdout);
+            }
+        }
+        std::printf("  medians of %d runs:           player       mpv\n", runs);
+        printRow("CPU to play to the end", median(ours.cpu), median(theirs.cpu), "s  ", gl ? "<= 1.00" : "<= 0.80");
+        printRow("peak memory", median(ours.memoryMiB), median(theirs.memoryMiB), "MiB", gl ? "<= 1.20" : "<= 1.00");
+        const double first = median(ours.firstMs);
+        const double mpvFirst = median(theirs.firstMs);
+        std::printf("  %-26s %9.0f %9.0f ms    difference %+.0f ms   (target <= +500)\n\n", "start to first picture",
+                    first, mpvFirst, first - mpvFirst);
+        std::fflush(stdout);
+    }
+    return failures ? 1 : 0;
+}
+
+// Runs the event loop for ms.
+void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int refusal(const QByteArray& file, int argc, char** argv)
+{
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
     Application::setArguments({QByteArray(argv[0])});
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     MerloApplication app(argc, argv);
-    for (const char* type : {"ActiveMovie", "MPEGVideo"}) {
-        MpvSettings s = MpvSettings::load(type);
-        s.audioOutput = QStringLiteral("none");
-        s.save(type);
-    }
-
-    Player p;
-    MessageBox::setHook([&p](MessageBox::Kind, const QString& text) {
-        p.errors << text;
-        std::fprintf(stderr, "error box: %s\n", qPrintable(text));
+    QStringList errors;
+    MessageBox::setHook([&](MessageBox::Kind, const QString& text) {
+        errors << text;
         return MessageBox::Ok;
     });
     Application::setTerminateHook([] {});
     InitProgram();
     CreateApplicationForms();
-    p.form = FormMain;
-    p.form->TimerOpen->stop();
+    TFormMain* form = FormMain;
+    form->TimerOpen->stop();
     ShowMainForm();
-    runUntil([&] { return p.form->windowHandle() && p.form->windowHandle()->isExposed(); }, 10000);
-    runUntil([] { return false; }, 300);
-    p.form->TimerOpen->stop();
-    p.form->DeviceName = "ActiveMovie";
-    p.form->AddMovies({clip}, false);
-    p.watch = new PaintWatch(p.form->MovieSurface);
-
-    const bool gl = p.form->MovieSurface->usesOpenGl();
-    const std::string vo = gl ? "gpu" : "x11";
-    // The page the picture fills; mpv gets a window of the same size.
-    const QSize page = p.form->TabSheetMovie->size();
-    std::printf("clip %s\nplayer video path: %s; mpv: --vo=%s; picture area %dx%d; %d runs for the first picture\n\n",
-                clip.constData(), gl ? "OpenGL" : "software", vo.c_str(), page.width(), page.height(), runs);
-
-    // ---- time to the first picture
-    const char* marker = "first video frame after restart shown";
-    std::vector<double> ours, oursShown, oursClick, mpvPlain, mpvLean, mpvPlainOwn, mpvLeanOwn;
-    for (int i = 0; i < runs; ++i) {
-        const FirstPicture f = measureFirstPicture(p);
-        if (!f.ok) {
-            std::fprintf(stderr, "run %d: no picture reached the surface\n", i + 1);
+    spin(500);
+    form->AddMovies({file}, false);
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i) {
+        errors.clear();
+        const Clock::time_point t0 = Clock::now();
+        form->BitBtnPlayClick();
+        times.push_back(msSince(t0));
+        if (form->DeviceID != 0 || errors.isEmpty()) {
+            std::fprintf(stderr, "the file was not refused\n");
             return 1;
         }
-        ours.push_back(f.paintedMs);
-        oursShown.push_back(f.shownMs);
-        oursClick.push_back(f.clickReturnedMs);
-        for (bool lean : {false, true}) {
-            std::vector<std::string> args = mpvArgs(mpvProgram, vo, page, lean);
-            for (const char* o : {"--msg-time", "--msg-level=all=no,cplayer=v", "--length=5"})
-                args.push_back(o);
-            args.push_back(clip.toStdString());
-            const ChildResult c = runChild(args, marker, 20000);
-            if (!c.ok) {
-                std::fprintf(stderr, "mpv showed no first frame\n");
-                return 1;
-            }
-            (lean ? mpvLean : mpvPlain).push_back(*c.markerMs);
-            (lean ? mpvLeanOwn : mpvPlainOwn).push_back(c.markerOwnClock.value_or(0));
-        }
-        std::printf("run %d: player %.1f ms (click returned %.1f, frame handed over %.1f); mpv %.1f ms, lean mpv %.1f ms\n",
-                    i + 1, f.paintedMs, f.clickReturnedMs, f.shownMs, mpvPlain.back(), mpvLean.back());
+        spin(100);
     }
-    std::printf("\nfirst picture, median of %d: player %.1f ms (first run %.1f); click returned %.1f ms; handed over %.1f ms\n",
-                runs, median(ours), ours.front(), median(oursClick), median(oursShown));
-    std::printf("mpv --no-config: %.1f ms from spawn (own clock %.1f); lean mpv: %.1f ms (own clock %.1f)\n",
-                median(mpvPlain), median(mpvPlainOwn), median(mpvLean), median(mpvLeanOwn));
-
-    printOpeningSteps(p, clip);
-
-    // ---- CPU to play the clip to its end
-    std::printf("\nplaying the clip to its end...\n");
-    std::fflush(stdout);
-    const PlayCost cost = measurePlayToEnd(p);
-    if (!cost.ok) {
-        std::fprintf(stderr, "the player did not reach the end of the clip\n");
-        return 1;
-    }
-    std::vector<std::string> args = mpvArgs(mpvProgram, vo, page, false);
-    args.push_back("--no-terminal");
-    args.push_back(clip.toStdString());
-    const Clock::time_point m0 = Clock::now();
-    const ChildResult m = runChild(args, nullptr, 120000);
-    const double mpvWall = msSince(m0);
-    if (!m.ok) {
-        std::fprintf(stderr, "mpv did not play the clip to its end\n");
-        return 1;
-    }
-    std::printf("player: %.2f s CPU over %.1f s (%d frames handed over, %d painted)\n", cost.cpu, cost.wallMs / 1000,
-                cost.framesShown, cost.framesPainted);
-    std::printf("mpv:    %.2f s CPU over %.1f s\n\n", m.cpu, mpvWall / 1000);
-
-    printRatio("CPU to play to the end, player / mpv:", cost.cpu, m.cpu, 1.2);
-    printRatio("first picture, player / mpv --no-config:", median(ours), median(mpvPlain), 1.0);
-    printRatio("first picture, player / lean mpv:", median(ours), median(mpvLean), 1.0);
-    if (!p.errors.isEmpty())
-        std::printf("%lld error boxes during the runs\n", static_cast<long long>(p.errors.size()));
-
-    delete p.watch;
+    std::printf("refusal of %s: Play click to its error message, median of %zu: %.0f ms (target <= 1000 ms); "
+                "message: %s\n",
+                file.constData(), times.size(), median(times), qPrintable(errors.value(0)));
     DestroyApplicationForms();
-    return p.errors.isEmpty() ? 0 : 1;
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QString player, media;
+    QStringList paths{QStringLiteral("software"), QStringLiteral("opengl")};
+    int runs = 3;
+    std::string mpv = "mpv";
+    QByteArray refuse;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        const bool more = i + 1 < argc;
+        if (a == "--player" && more)
+            player = QFile::decodeName(argv[++i]);
+        else if (a == "--media" && more)
+            media = QFile::decodeName(argv[++i]);
+        else if (a == "--runs" && more)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--paths" && more)
+            paths = QString::fromLatin1(argv[++i]).split(QLatin1Char(','));
+        else if (a == "--mpv" && more)
+            mpv = argv[++i];
+        else if (a == "--refusal" && more)
+            refuse = argv[++i];
+    }
+    if (!refuse.isEmpty())
+        return refusal(refuse, argc, argv);
+    if (player.isEmpty() || media.isEmpty() || !QFileInfo(player).isExecutable()) {
+        std::fprintf(stderr, "usage: %s --player BIN --media DIR [--runs N] [--paths software,opengl] [--mpv PROGRAM]\n"
+                             "       %s --refusal FILE\n",
+                     argv[0], argv[0]);
+        return 2;
+    }
+    QGuiApplication app(argc, argv);
+    return compare(QFileInfo(player).absoluteFilePath(), QFileInfo(media).absoluteFilePath(), runs, paths, mpv);
 }

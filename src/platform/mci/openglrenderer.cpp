@@ -38,7 +38,7 @@ private:
     void releaseWindow(QWindow* window);
 
     mpv_handle* m_mpv = nullptr;
-    QOffscreenSurface m_offscreen; // made on the window's thread, used by the render thread
+    QOffscreenSurface* m_offscreen = nullptr; // the surfaces' own, used by the render thread
     QThread* m_thread = nullptr;
 
     // Shared with the render thread.
@@ -89,9 +89,8 @@ void* OpenGlRenderer::procAddress(void* context, const char* name)
 bool OpenGlRenderer::init(mpv_handle* mpv)
 {
     m_mpv = mpv;
-    m_offscreen.setFormat(QSurfaceFormat::defaultFormat());
-    m_offscreen.create();
-    if (!m_offscreen.isValid())
+    m_offscreen = VideoSurface::offscreenSurface();
+    if (!m_offscreen)
         return false;
     m_thread = QThread::create([this] { run(); });
     m_thread->setObjectName(QStringLiteral("merlo/render"));
@@ -195,9 +194,9 @@ void OpenGlRenderer::setTarget(VideoSurface* surface, const QRect& destination, 
 void OpenGlRenderer::run()
 {
     QOpenGLContext context;
-    context.setFormat(m_offscreen.format());
+    context.setFormat(m_offscreen->format());
     mpv_render_context* render = nullptr;
-    bool ok = context.create() && context.makeCurrent(&m_offscreen);
+    bool ok = context.create() && context.makeCurrent(m_offscreen);
     if (ok) {
         mpv_opengl_init_params gl{&OpenGlRenderer::procAddress, &context};
         int advanced = 0;
@@ -222,7 +221,7 @@ void OpenGlRenderer::run()
     }
     mpv_render_context_set_update_callback(render, &OpenGlRenderer::onUpdate, this);
 
-    QSurface* current = &m_offscreen;
+    QSurface* current = m_offscreen;
     for (;;) {
         Target target;
         bool redraw = false;
@@ -232,8 +231,8 @@ void OpenGlRenderer::run()
             m_wake.wait(lock, [this] { return m_quit || m_update || m_release; });
             if (m_release) {
                 if (current == m_release) {
-                    context.makeCurrent(&m_offscreen);
-                    current = &m_offscreen;
+                    context.makeCurrent(m_offscreen);
+                    current = m_offscreen;
                 }
                 m_released = true;
                 m_answer.notify_all();
@@ -251,18 +250,18 @@ void OpenGlRenderer::run()
             if (announce)
                 m_announce = false;
         }
-        QSurface* surface = target.window ? static_cast<QSurface*>(target.window) : &m_offscreen;
-        if (current != &m_offscreen && current != surface) {
+        QSurface* surface = target.window ? static_cast<QSurface*>(target.window) : m_offscreen;
+        if (current != m_offscreen && current != surface) {
             // A window no longer drawn into is let go of at once.
-            context.makeCurrent(&m_offscreen);
-            current = &m_offscreen;
+            context.makeCurrent(m_offscreen);
+            current = m_offscreen;
         }
         const bool frame = mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME;
         if (!frame && !(redraw && target.window))
             continue;
         if (surface != current) {
             if (!context.makeCurrent(surface)) {
-                surface = &m_offscreen;
+                surface = m_offscreen;
                 target.window = nullptr;
                 context.makeCurrent(surface);
             }
@@ -296,7 +295,7 @@ void OpenGlRenderer::run()
         }
     }
     mpv_render_context_set_update_callback(render, nullptr, nullptr);
-    context.makeCurrent(&m_offscreen);
+    context.makeCurrent(m_offscreen);
     mpv_render_context_free(render);
     context.doneCurrent();
 }

@@ -82,6 +82,12 @@ SoftwareRenderer::~SoftwareRenderer()
 
 bool SoftwareRenderer::init(mpv_handle* mpv)
 {
+    // Converting and scaling every picture on the CPU is most of this path's
+    // cost: the fast scaler of the engine's own converter does it for about
+    // half of what its default one takes.
+    for (const auto& [name, value] : {std::pair{"sws-allow-zimg", "no"}, std::pair{"sws-scaler", "fast-bilinear"},
+                                      std::pair{"sws-fast", "yes"}})
+        mpv_set_property_string(mpv, name, value);
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
         {MPV_RENDER_PARAM_INVALID, nullptr},

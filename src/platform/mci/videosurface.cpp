@@ -2,11 +2,13 @@
 
 #include <QExposeEvent>
 #include <QGuiApplication>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 // The native window the OpenGL path draws into. Input goes through it to the
@@ -46,6 +48,17 @@ bool VideoSurface::openGlPath()
     return available;
 }
 
+QOffscreenSurface* VideoSurface::offscreenSurface()
+{
+    static QOffscreenSurface* surface = [] {
+        auto* s = new QOffscreenSurface(nullptr, QCoreApplication::instance());
+        s->setFormat(QSurfaceFormat::defaultFormat());
+        s->create();
+        return s;
+    }();
+    return surface->isValid() ? surface : nullptr;
+}
+
 VideoSurface::VideoSurface(QWidget* parent)
     : QWidget(parent)
 {
@@ -54,6 +67,14 @@ VideoSurface::VideoSurface(QWidget* parent)
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
     setAutoFillBackground(true);
+    // The OpenGL driver and the video window are made ready while the program
+    // waits to open its first movie, rather than while the user waits for
+    // its first picture; after the window has shown, which they would delay.
+    constexpr int prepareAfterMs = 200;
+    QTimer::singleShot(prepareAfterMs, this, [this] {
+        if (openGlPath() && offscreenSurface())
+            videoWindow();
+    });
 }
 
 VideoSurface::~VideoSurface()

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QWidget>
 
+class QOffscreenSurface;
 class QWindow;
 class VideoWindow;
 
@@ -20,6 +21,8 @@ public:
     // True when pictures go through OpenGL: the platform can draw with
     // OpenGL from another thread, and MERLO_VIDEO_RENDER is not "software".
     static bool openGlPath();
+    // A surface of the OpenGL path for drawing with no window, shared by all.
+    static QOffscreenSurface* offscreenSurface();
 
     // owner identifies the device, so that a device that closes clears only
     // its own picture, not one of a device that took the surface over.

@@ -85,9 +85,12 @@ void TFormMain::FormResize()
 
 void TFormMain::MenuItemScale100Click(QAction* sender)
 {
-    const QSize page = scaledVideoSize(VideoWidth, VideoHeight, sender ? sender->property("Tag").toInt() : 0);
-    if (!page.isValid())
+    const QSize pixels = scaledVideoSize(VideoWidth, VideoHeight, sender ? sender->property("Tag").toInt() : 0);
+    if (!pixels.isValid())
         return;
+    // "100%" is the movie's own pixels on the screen, also where the screen
+    // is scaled (a Qt scale factor of 2 shows a window unit as two pixels).
+    const QSize page = pageUnits(pixels, devicePixelRatioF());
     // The frame is measured now: it follows whatever the panels take.
     resize(scaledWindowSize(page, size(), TabSheetMovie->size()));
     if (FormFullScreen && FormFullScreen->isVisible())

@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
-# Under a real X server: while a clip plays, 200% and then 50% from the popup
-# menu resize the window by the picture, Full covers the screen and Escape
-# comes back. A screenshot of each state is kept for a person to look at.
+# Under a real X server, on both video paths (OpenGL, which Mesa's llvmpipe
+# gives under Xvfb, and the CPU path): while a clip with four differently
+# coloured quadrants plays, the picture stands upright and unmirrored on the
+# Movie page at 100%, after the popup menu resizes the window to 200% and 50%,
+# full screen after a double-click, and back on the page after Escape.
+# A screenshot of each state is kept for a person to look at.
 bin=$1 media=$2
 source "$(dirname "$0")/../support/xvfb.sh"
 shots=/work/briefs/shots
 mkdir -p "$shots" 2>/dev/null || shots=""
 
-shot() {
-  import -window root "$work/$1.png" 2>/dev/null || true
-  [ -n "$shots" ] && cp "$work/$1.png" "$shots/fullscreen-$1.png" 2>/dev/null || true
-}
 # geometry WINDOW: "W H X Y" of an X window
 geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print w, h, x, y}'
@@ -30,7 +29,7 @@ expect_size() {
     [ "$got" = "$want" ] && return 0
     sleep 0.1
   done
-  echo "window is $got, expected $want" >&2
+  echo "$path: window is $got, expected $want" >&2
   exit 1
 }
 # fullscreen_window: how many shown windows of the player cover the screen
@@ -41,42 +40,77 @@ fullscreen_window() {
   done
   echo "$n"
 }
+# rgb SHOT X Y: the colour of one pixel, "R G B"
+rgb() {
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:
+}
+near() { [ $(($1 - $2)) -le 70 ] && [ $(($2 - $1)) -le 70 ]; }
+# upright NAME X Y W H: a screenshot shows the clip upright in that area:
+# red top left, lime top right, blue bottom left, yellow bottom right.
+upright() {
+  local name=$1 x=$2 y=$3 w=$4 h=$5 r g b
+  import -window root "$work/$name.png" 2>/dev/null
+  [ -n "$shots" ] && cp "$work/$name.png" "$shots/fullscreen-$path-$name.png" 2>/dev/null || true
+  for corner in "1 1 255 0 0 top-left" "3 1 0 255 0 top-right" "1 3 0 0 255 bottom-left" "3 3 255 255 0 bottom-right"; do
+    read -r cx cy wr wg wb label <<<"$corner"
+    read -r r g b <<<"$(rgb "$work/$name.png" $((x + w * cx / 4)) $((y + h * cy / 4)))"
+    if ! { near "$r" "$wr" && near "$g" "$wg" && near "$b" "$wb"; }; then
+      echo "$path, $name: the $label quarter shows $r $g $b, not $wr $wg $wb (upside down or mirrored?)" >&2
+      exit 1
+    fi
+  done
+}
+# page_upright NAME: the picture on the Movie page (the window less its 109-pixel panel)
+page_upright() {
+  local w h x y
+  read -r w h x y < <(geometry "$main")
+  sleep 1
+  upright "$1" "$x" "$y" "$w" $((h - 109))
+}
 
-"$bin/merlodisc" "$media/long.mpg" >"$work/player.log" 2>&1 &
-pids+=($!)
-wait_for_title "long - [1/1]"
-main=$(xwininfo -root -tree | grep -F '"long - [1/1]": ("merlodisc"' | awk '{print $1; exit}')
-[ -n "$main" ] || { echo "main window not found"; exit 1; }
-sleep 2
-shot playing
+for path in opengl software; do
+  if [ "$path" = software ]; then export MERLO_VIDEO_RENDER=software; else unset MERLO_VIDEO_RENDER; fi
+  "$bin/merlodisc" "$media/quadrants.mpg" >"$work/player-$path.log" 2>&1 &
+  player=$!
+  pids+=("$player")
+  wait_for_title "quadrants - [1/1]"
+  main=$(xwininfo -root -tree | grep -F '"quadrants - [1/1]": ("merlodisc"' | awk '{print $1; exit}')
+  [ -n "$main" ] || { echo "main window not found"; exit 1; }
+  sleep 1
+  # The path asked for is the one taken: only the OpenGL path loads a GL driver.
+  if grep -q '/dri/' "/proc/$player/maps"; then gl=yes; else gl=no; fi
+  [ "$path" = opengl ] && [ "$gl" = no ] && { echo "the OpenGL path loaded no GL driver"; exit 1; }
+  [ "$path" = software ] && [ "$gl" = yes ] && { echo "the CPU path loaded a GL driver"; exit 1; }
 
-popup 2   # 200%: the page becomes 704 x 576, the bottom panel keeps its 109
-expect_size 704 $((576 + 109))
-shot scale-200
+  popup 1   # 100%: the page takes the movie's own 352 x 288
+  expect_size 352 $((288 + 109))
+  page_upright scale-100
 
-popup 5   # 50%
-expect_size 176 $((144 + 109))
-shot scale-50
+  popup 2   # 200%: the page becomes 704 x 576, the bottom panel keeps its 109
+  expect_size 704 $((576 + 109))
+  page_upright scale-200
 
-popup 1   # back to 100% for a page large enough to double-click
-expect_size 352 $((288 + 109))
-read -r w h x y < <(geometry "$main")
-xdotool mousemove $((x + w / 2)) $((y + 144)) click --repeat 2 --delay 80 1
-for _ in $(seq 50); do [ "$(fullscreen_window)" -ge 1 ] && break; sleep 0.1; done
-[ "$(fullscreen_window)" -ge 1 ] || { echo "no window covers the screen"; xwininfo -root -tree | grep merlodisc; exit 1; }
-sleep 1
-shot fullscreen
-# the clip's colour (0x336699) fills the middle of the screen
-centre=$(convert "$work/fullscreen.png" -format '%[fx:int(255*p{640,400}.r)] %[fx:int(255*p{640,400}.g)] %[fx:int(255*p{640,400}.b)]' info:)
-read -r r g b <<<"$centre"
-[ $((r - 51)) -le 12 ] && [ $((51 - r)) -le 12 ] && [ $((g - 102)) -le 12 ] && [ $((102 - g)) -le 12 ] \
-  && [ $((b - 153)) -le 12 ] && [ $((153 - b)) -le 12 ] || { echo "full screen shows $centre, not the clip"; exit 1; }
+  popup 5   # 50%
+  expect_size 176 $((144 + 109))
+  page_upright scale-50
 
-xdotool key Escape
-for _ in $(seq 50); do [ "$(fullscreen_window)" -eq 0 ] && break; sleep 0.1; done
-[ "$(fullscreen_window)" -eq 0 ] || { echo "Escape did not leave full screen"; exit 1; }
-expect_size 352 $((288 + 109))
-sleep 1
-shot after-escape
-grep -i "sanitizer\|runtime error" "$work/player.log" && { echo "sanitizer report"; exit 1; }
-echo "full screen: ok"
+  popup 1   # back to 100% for a page large enough to double-click
+  expect_size 352 $((288 + 109))
+  read -r w h x y < <(geometry "$main")
+  xdotool mousemove $((x + w / 2)) $((y + 144)) click --repeat 2 --delay 80 1
+  for _ in $(seq 50); do [ "$(fullscreen_window)" -ge 1 ] && break; sleep 0.1; done
+  [ "$(fullscreen_window)" -ge 1 ] || { echo "no window covers the screen"; xwininfo -root -tree | grep merlodisc; exit 1; }
+  sleep 1
+  upright fullscreen 0 0 1280 800
+
+  xdotool key Escape
+  for _ in $(seq 50); do [ "$(fullscreen_window)" -eq 0 ] && break; sleep 0.1; done
+  [ "$(fullscreen_window)" -eq 0 ] || { echo "Escape did not leave full screen"; exit 1; }
+  expect_size 352 $((288 + 109))
+  page_upright after-escape
+
+  kill "$player"
+  wait "$player" 2>/dev/null || true
+  grep -i "sanitizer\|runtime error" "$work/player-$path.log" && { echo "sanitizer report"; exit 1; }
+  echo "full screen, $path path: ok"
+done

@@ -111,6 +111,23 @@ private slots:
         QTEST(scaledVideoSize(video.width(), video.height(), percent), "page");
     }
 
+    void pageUnitsOnScaledScreens_data()
+    {
+        QTest::addColumn<QSize>("pixels");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QSize>("units");
+        QTest::newRow("plain screen") << QSize(352, 288) << 1.0 << QSize(352, 288);
+        QTest::newRow("twice: 100% is half as many units") << QSize(352, 288) << 2.0 << QSize(176, 144);
+        QTest::newRow("one and a half, rounded") << QSize(352, 240) << 1.5 << QSize(235, 160);
+        QTest::newRow("no size stays none") << QSize() << 2.0 << QSize();
+    }
+    void pageUnitsOnScaledScreens()
+    {
+        QFETCH(QSize, pixels);
+        QFETCH(double, ratio);
+        QTEST(pageUnits(pixels, ratio), "units");
+    }
+
     void windowSizeKeepsTheFrame()
     {
         // A 372x438 window whose page is 364x302 keeps 8x136 around the page.

@@ -5,6 +5,7 @@
 #include "app/appforms.h"
 #include "display/formfullscreen.h"
 #include "platform/mci/videosurface.h"
+#include "quadrantpicture.h"
 #include "strings/fatalmessages.h"
 #include "strings/stringcontainer.h"
 
@@ -251,24 +252,29 @@ private slots:
         QVERIFY(f.form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     }
 
-    // The software path with a real clip: one solid colour on the page,
-    // then on the full-screen window.
-    void clipShowsOnBothSurfaces()
+    // The software path with a real clip whose corners differ: upright and
+    // not mirrored on the page at 100%, after a resize, and full screen.
+    void clipShowsUprightOnBothSurfaces()
     {
         f.form->DeviceName = "MPEGVideo";
-        f.load({mediaPath("red.mpg")});
+        f.load({mediaPath("quadrants.mpg")});
         f.form->BitBtnPlayClick();
         QCOMPARE(f.form->PlayerState, psPlaying);
-        auto isRed = [](const QImage& image) {
-            if (image.isNull())
-                return false;
-            const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
-            return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        auto shows = [](VideoSurface* surface, QSize size) {
+            const QImage picture = surface->frame();
+            if (picture.size() != size)
+                return QStringLiteral("picture of %1x%2, not %3x%4")
+                    .arg(picture.width()).arg(picture.height()).arg(size.width()).arg(size.height());
+            return quadrantFault(picture);
         };
-        QTRY_VERIFY_WITH_TIMEOUT(isRed(f.form->MovieSurface->frame()), 10000);
+        f.form->MenuItemScale100->trigger();
+        QCOMPARE(f.form->TabSheetMovie->size(), QSize(352, 288));
+        QTRY_COMPARE_WITH_TIMEOUT(shows(f.form->MovieSurface, QSize(352, 288)), QString(), 10000);
+        f.form->resize(f.form->width() + 150, f.form->height() + 40);
+        QTRY_COMPARE_WITH_TIMEOUT(shows(f.form->MovieSurface, f.form->TabSheetMovie->size()), QString(), 10000);
         QCOMPARE(f.form->MovieSurface->destination().size(), f.form->TabSheetMovie->size());
         f.form->CheckBoxFullScreen->setChecked(true);
-        QTRY_VERIFY_WITH_TIMEOUT(isRed(full->Surface()->frame()), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(shows(full->Surface(), screenSize()), QString(), 10000);
         QCOMPARE(full->Surface()->destination().size(), screenSize());
         QVERIFY(f.form->MovieSurface->frame().isNull());
         f.form->BitBtnStopClick();

@@ -4,6 +4,7 @@
 #include "platform/mci/mpvconfigdialog.h"
 #include "platform/mci/mpvsettings.h"
 #include "platform/mci/videosurface.h"
+#include "quadrantpicture.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QByteArray media(const char* name)
@@ -41,12 +43,25 @@ bool isColour(QRgb pixel, QRgb expected)
     return qAbs(qRed(pixel) - qRed(expected)) < 60 && qAbs(qGreen(pixel) - qGreen(expected)) < 60
         && qAbs(qBlue(pixel) - qBlue(expected)) < 60;
 }
+
+// Counts its paints, to see whether it was painted while something waited.
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
 } // namespace
 
 class TestMpvDevice : public QObject {
     Q_OBJECT
     QTemporaryDir m_config;
+    QTemporaryDir m_files;
     MCIDEVICEID m_id = 0;
+
+    // 20 GB of zeros named as a movie, taking no room on the disk.
+    QByteArray zeros() const { return QFile::encodeName(m_files.filePath(QStringLiteral("zeros.mpg"))); }
 
     // Opens a clip for the test; cleanup() closes it.
     MCIDEVICEID open(const char* clip, const QByteArray& type = "MPEGVideo")
@@ -64,6 +79,9 @@ private slots:
     {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         QVERIFY(QFile::exists(mediaDir() + QStringLiteral("/red.mpg")));
+        QFile sparse(QFile::decodeName(zeros()));
+        QVERIFY(sparse.open(QIODevice::WriteOnly));
+        QVERIFY(::ftruncate(sparse.handle(), qint64(20) * 1024 * 1024 * 1024) == 0);
     }
 
     void cleanup()
@@ -107,6 +125,10 @@ private slots:
         QCOMPARE_MCI(mciSendCommandA(id, MCI_SET, MCI_SET_TIME_FORMAT, &set), 0);
         const std::uint32_t length = mciStatus(id, MCI_STATUS_LENGTH);
         QVERIFY2(length >= 2900 && length <= 3100, qPrintable(QString::number(length)));
+        // An opened movie stands at its start, whenever the engine has shown
+        // its first picture (which may carry a time a little after it).
+        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), 0u);
+        QTest::qWait(200);
         QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), 0u);
         QCOMPARE(mciStatus(id, MCI_STATUS_MODE), MCI_MODE_STOP);
 
@@ -214,6 +236,35 @@ private slots:
         QCOMPARE_MCI(mciSendCommandA(id, MCI_SEEK, 0, &seek), MCIERR_MISSING_PARAMETER);
     }
 
+    void burstOfSeeksEndsAtTheLast()
+    {
+        // Seeks return once the engine has them; the device stands at the
+        // last place asked for, and playing goes on from there.
+        const MCIDEVICEID id = open("long.mpg");
+        MCI_SEEK_PARMS seek;
+        for (std::uint32_t to = 1000; to <= 10000; to += 1000) {
+            seek.dwTo = to;
+            QCOMPARE_MCI(mciSendCommandA(id, MCI_SEEK, MCI_TO, &seek), 0);
+            QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), to);
+        }
+        QCOMPARE(mciStatus(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+        QTest::qWait(300);
+        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), 10000u);
+
+        MCI_PLAY_PARMS play;
+        play.dwTo = 10800;
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_PLAY, MCI_TO, &play), 0);
+        QList<std::uint32_t> seen;
+        QDeadlineTimer deadline(8000);
+        while (mciStatus(id, MCI_STATUS_MODE) == MCI_MODE_PLAY && !deadline.hasExpired()) {
+            seen << mciStatus(id, MCI_STATUS_POSITION);
+            QTest::qWait(20);
+        }
+        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), 10800u);
+        for (std::uint32_t pos : seen)
+            QVERIFY2(pos >= 10000 && pos <= 10800, qPrintable(QString::number(pos)));
+    }
+
     void refusesRangesOutsideTheMovie()
     {
         const MCIDEVICEID id = open("red.mpg");
@@ -258,6 +309,8 @@ private slots:
         QTest::newRow("file url") << (QByteArray("file://") + media("red.mpg")) << MCIERR_FILE_NOT_FOUND;
         QTest::newRow("stdin") << QByteArray("-") << MCIERR_FILE_NOT_FOUND;
         QTest::newRow("device") << QByteArray("/dev/zero") << MCIERR_NOT_A_FILE;
+        // The engine alone would search it for seconds per device.
+        QTest::newRow("20 GB of zeros") << zeros() << MCIERR_INVALID_FILE;
     }
     void badFilesGiveAnErrorText()
     {
@@ -278,6 +331,20 @@ private slots:
         QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
         MCIDEVICEID id = 0;
         QCOMPARE_MCI(mciOpen("MPEGVideo", fifo, &id), MCIERR_NOT_A_FILE);
+    }
+
+    void windowRepaintsWhileAMovieOpens()
+    {
+        PaintCounter window;
+        window.resize(100, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        window.paints = 0;
+        window.update();
+        // No event loop runs here but the one inside the open.
+        QVERIFY(open("long.mpg") != 0);
+        QVERIFY(window.paints > 0);
     }
 
     void truncatedMoviePlaysWhatItHas()
@@ -332,46 +399,51 @@ private slots:
 
     void drawsTheMovieStretchedIntoTheSurface_data()
     {
-        QTest::addColumn<QByteArray>("clip");
         QTest::addColumn<QRect>("destination");
-        QTest::addColumn<QRgb>("colour");
-        QTest::newRow("red, stretched wide") << QByteArray("red.mpg") << QRect(0, 0, 400, 100) << qRgb(255, 0, 0);
-        QTest::newRow("blue, smaller") << QByteArray("blue.mpg") << QRect(0, 0, 176, 144) << qRgb(0, 0, 255);
-        QTest::newRow("green, offset") << QByteArray("green.mpg") << QRect(20, 10, 300, 200) << qRgb(0, 255, 0);
+        QTest::addColumn<QRect>("resized");
+        QTest::newRow("natural size, then stretched wide") << QRect(0, 0, 352, 288) << QRect(0, 0, 400, 100);
+        QTest::newRow("smaller, then larger") << QRect(0, 0, 176, 144) << QRect(0, 0, 410, 230);
+        QTest::newRow("offset, then elsewhere") << QRect(20, 10, 300, 200) << QRect(5, 40, 120, 90);
     }
     void drawsTheMovieStretchedIntoTheSurface()
     {
-        QFETCH(QByteArray, clip);
         QFETCH(QRect, destination);
-        QFETCH(QRgb, colour);
+        QFETCH(QRect, resized);
         VideoSurface surface;
-        surface.resize(420, 240);
-        const MCIDEVICEID id = open(clip.constData());
+        surface.resize(420, 300);
+        const MCIDEVICEID id = open("quadrants.mpg");
         QSignalSpy shown(&surface, &VideoSurface::frameShown);
 
-        MCI_DGV_PUT_PARMS put;
-        put.rc = MciRect{destination.x(), destination.y(), destination.width(), destination.height()};
-        QCOMPARE_MCI(mciSendCommandA(id, MCI_PUT, MCI_DGV_RECT | MCI_DGV_PUT_DESTINATION, &put), 0);
+        auto put = [&](const QRect& r) {
+            MCI_DGV_PUT_PARMS p;
+            p.rc = MciRect{r.x(), r.y(), r.width(), r.height()};
+            QCOMPARE_MCI(mciSendCommandA(id, MCI_PUT, MCI_DGV_RECT | MCI_DGV_PUT_DESTINATION, &p), 0);
+        };
+        // Drawn where the rectangle says, upright and not mirrored, black elsewhere.
+        auto check = [&](const QRect& r) {
+            QTRY_COMPARE_WITH_TIMEOUT(surface.frame().size(), r.size(), 5000);
+            QCOMPARE(surface.destination(), r);
+            const QString frameFault = quadrantFault(surface.frame());
+            QVERIFY2(frameFault.isEmpty(), qPrintable(frameFault));
+            const QImage painted = surface.grab().toImage();
+            const QString paintFault = quadrantFault(painted, r);
+            QVERIFY2(paintFault.isEmpty(), qPrintable(paintFault));
+            QVERIFY(!r.contains(surface.width() - 1, surface.height() - 1));
+            QVERIFY(isColour(painted.pixel(surface.width() - 1, surface.height() - 1), qRgb(0, 0, 0)));
+        };
+        put(destination);
         MCI_DGV_WINDOW_PARMS window;
         window.hWnd = &surface;
         QCOMPARE_MCI(mciSendCommandA(id, MCI_WINDOW, MCI_DGV_WINDOW_HWND | MCI_WAIT, &window), 0);
         // Not playing: the standing picture is drawn at once.
         QVERIFY(shown.wait(5000));
-        QCOMPARE(surface.frame().size(), destination.size());
-        QCOMPARE(surface.destination(), destination);
-        const QImage frame = surface.frame();
-        QVERIFY(isColour(frame.pixel(frame.width() / 2, frame.height() / 2), colour));
-        QVERIFY(isColour(frame.pixel(1, 1), colour)); // stretched: no bands
-        QVERIFY(isColour(frame.pixel(frame.width() - 2, frame.height() - 2), colour));
+        check(destination);
 
-        // Painted by the widget where the rectangle says, black elsewhere.
-        const QImage painted = surface.grab().toImage();
-        QVERIFY(isColour(painted.pixel(destination.center()), colour));
-        QVERIFY(isColour(painted.pixel(surface.width() - 1, surface.height() - 1), qRgb(0, 0, 0)));
-
-        QCOMPARE_MCI(mciPlay(id, 0, 1000), 0);
+        QCOMPARE_MCI(mciPlay(id, 0, 5000), 0);
         shown.clear();
         QVERIFY(shown.wait(5000));
+        put(resized);
+        check(resized);
 
         QCOMPARE_MCI(mciClose(id), 0);
         m_id = 0;

@@ -23,3 +23,10 @@ QSize scaledWindowSize(QSize scaledPage, QSize window, QSize page)
     return QSize(scaledPage.width() + window.width() - page.width(),
                  scaledPage.height() + window.height() - page.height());
 }
+
+QSize pageUnits(QSize devicePixels, double ratio)
+{
+    if (!devicePixels.isValid() || !(ratio > 0))
+        return devicePixels;
+    return QSize(int(std::lround(devicePixels.width() / ratio)), int(std::lround(devicePixels.height() / ratio)));
+}

@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -295,8 +294,6 @@ template <typename Done>
 MCIERROR MpvDevice::waitUntil(Done done)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    QElapsedTimer waited;
-    waited.start();
     // Only an opening lets the window repaint meanwhile: no one holds this
     // device yet, so nothing run from the loop can reach it. Timers and input
     // wait until the command is done.
@@ -308,7 +305,7 @@ MCIERROR MpvDevice::waitUntil(Done done)
         const qint64 left = deadline.remainingTime();
         if (left <= 0)
             return MCIERR_DEVICE_TIMEOUT;
-        if (repaint && waited.elapsed() > 100) {
+        if (repaint) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
                                             | QEventLoop::X11ExcludeTimers);
         }

@@ -21,8 +21,15 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
 
-# window_titles: the titles of the top-level windows named merlodisc
-window_titles() { xwininfo -root -tree 2>/dev/null | grep '("merlodisc"' | sed -E 's/^ *0x[0-9a-f]+ "(.*)": \(.*/\1/' || true; }
+# window_titles: the titles of the top-level windows named merlodisc (the
+# native windows inside them, such as the video's, are left out)
+window_titles() {
+  xwininfo -root -tree 2>/dev/null | awk '
+    { match($0, /^ */); indent = RLENGTH }
+    inside && indent <= depth { inside = 0 }
+    /\("merlodisc"/ && !inside { print; inside = 1; depth = indent }' |
+    sed -E 's/^ *0x[0-9a-f]+ "(.*)": \(.*/\1/' || true
+}
 
 # wait_for_title TEXT [SECONDS]
 wait_for_title() {

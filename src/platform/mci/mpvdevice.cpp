@@ -166,8 +166,9 @@ void MpvDevice::setQuietOptions()
     mpv_free(ao);
     if (!asked)
         return; // the engine's own choice
-    if (present.isEmpty()) {
-        // No sound output here: no sound is decoded, and none is looked for.
+    if (present.isEmpty() || present == QByteArrayList{"null"}) {
+        // No sound output here, or none wanted: no sound is decoded, and
+        // none is looked for.
         mpv_set_property_string(m_mpv, "aid", "no");
         mpv_set_property_string(m_mpv, "ao", "null");
     } else {

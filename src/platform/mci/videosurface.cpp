@@ -71,8 +71,9 @@ VideoSurface::VideoSurface(QWidget* parent)
     // waits to open its first movie, rather than while the user waits for
     // its first picture; after the window has shown, which they would delay.
     constexpr int prepareAfterMs = 200;
+    // A surface in a hidden window (full screen) makes its own when first used.
     QTimer::singleShot(prepareAfterMs, this, [this] {
-        if (openGlPath() && offscreenSurface())
+        if (window()->isVisible() && openGlPath() && offscreenSurface())
             videoWindow();
     });
 }

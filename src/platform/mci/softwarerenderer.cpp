@@ -9,9 +9,12 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include <pthread.h>
 
 namespace {
 // Larger destinations are drawn at this size and stretched by the surface:
@@ -97,7 +100,10 @@ bool SoftwareRenderer::init(mpv_handle* mpv)
         return false;
     }
     m_size = QSize(idleRenderSide, idleRenderSide);
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] {
+        pthread_setname_np(pthread_self(), "merlo/render");
+        run();
+    });
     mpv_render_context_set_update_callback(m_context, &SoftwareRenderer::onUpdate, this);
     return true;
 }
@@ -196,6 +202,20 @@ void SoftwareRenderer::run()
     }
 }
 
+// An image whose lines and first pixel lie on 64-byte boundaries: the engine
+// draws straight into such memory, and into any other through a copy of the
+// whole picture.
+QImage alignedImage(const QSize& size)
+{
+    constexpr qsizetype alignment = 64;
+    const qsizetype stride = (qsizetype(size.width()) * 4 + alignment - 1) / alignment * alignment;
+    void* data = std::aligned_alloc(alignment, size_t(stride * size.height()));
+    if (!data)
+        return QImage();
+    return QImage(static_cast<uchar*>(data), size.width(), size.height(), stride, QImage::Format_RGB32,
+                  [](void* p) { std::free(p); }, data);
+}
+
 QImage& SoftwareRenderer::freeImage(const QSize& size)
 {
     // Pictures are drawn into a few buffers in turn, one that no other thread
@@ -206,11 +226,11 @@ QImage& SoftwareRenderer::freeImage(const QSize& size)
     }
     for (QImage& image : m_pool) {
         if (image.isNull() || image.isDetached()) {
-            image = QImage(size, QImage::Format_RGB32);
+            image = alignedImage(size);
             return image;
         }
     }
-    m_spare = QImage(size, QImage::Format_RGB32);
+    m_spare = alignedImage(size);
     return m_spare;
 }
 

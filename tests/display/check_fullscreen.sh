@@ -7,13 +7,10 @@
 # A screenshot of each state is kept for a person to look at.
 bin=$1 media=$2
 source "$(dirname "$0")/../support/xvfb.sh"
+source "$(dirname "$0")/videopaths.sh"
 shots=/work/briefs/shots
 mkdir -p "$shots" 2>/dev/null || shots=""
 
-# geometry WINDOW: "W H X Y" of an X window
-geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print w, h, x, y}'
-}
 # popup ITEM-KEY: right-click the middle of the Movie page, then the item's accelerator
 popup() {
   read -r w h x y < <(geometry "$main")
@@ -69,14 +66,7 @@ page_upright() {
 }
 
 for path in opengl software; do
-  if [ "$path" = software ]; then export MERLO_VIDEO_RENDER=software; else unset MERLO_VIDEO_RENDER; fi
-  "$bin/merlodisc" "$media/quadrants.mpg" >"$work/player-$path.log" 2>&1 &
-  player=$!
-  pids+=("$player")
-  wait_for_title "quadrants - [1/1]"
-  main=$(xwininfo -root -tree | grep -F '"quadrants - [1/1]": ("merlodisc"' | awk '{print $1; exit}')
-  [ -n "$main" ] || { echo "main window not found"; exit 1; }
-  sleep 1
+  play_quadrants "$path"
   # The path asked for is the one taken: only the OpenGL path loads a GL driver.
   if grep -q '/dri/' "/proc/$player/maps"; then gl=yes; else gl=no; fi
   [ "$path" = opengl ] && [ "$gl" = no ] && { echo "the OpenGL path loaded no GL driver"; exit 1; }
@@ -109,8 +99,6 @@ for path in opengl software; do
   expect_size 352 $((288 + 109))
   page_upright after-escape
 
-  kill "$player"
-  wait "$player" 2>/dev/null || true
-  grep -i "sanitizer\|runtime error" "$work/player-$path.log" && { echo "sanitizer report"; exit 1; }
+  stop_player "$path"
   echo "full screen, $path path: ok"
 done

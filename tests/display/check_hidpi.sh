@@ -5,12 +5,10 @@
 # at twice that, and upright.
 bin=$1 media=$2
 source "$(dirname "$0")/../support/xvfb.sh"
+source "$(dirname "$0")/videopaths.sh"
 export QT_SCALE_FACTOR=2
 panel=$((109 * 2))
 
-geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print w, h, x, y}'
-}
 # box SHOT COLOUR: "W H X Y" of the pixels of that colour on the page, from its corner
 box() {
   convert "$1" -crop "352x288+$x+$y" +repage -fuzz 30% -fill black +opaque "$2" -trim -format '%w %h %X %Y' info: | tr -d '+'
@@ -18,13 +16,7 @@ box() {
 about() { [ $(($1 - $2)) -le 3 ] && [ $(($2 - $1)) -le 3 ]; }
 
 for path in opengl software; do
-  if [ "$path" = software ]; then export MERLO_VIDEO_RENDER=software; else unset MERLO_VIDEO_RENDER; fi
-  "$bin/merlodisc" "$media/quadrants.mpg" >"$work/player-$path.log" 2>&1 &
-  player=$!
-  pids+=("$player")
-  wait_for_title "quadrants - [1/1]"
-  main=$(xwininfo -root -tree | grep -F '"quadrants - [1/1]": ("merlodisc"' | awk '{print $1; exit}')
-  sleep 1
+  play_quadrants "$path"
   read -r w h x y < <(geometry "$main")
   xdotool mousemove $((x + w / 2)) $((y + (h - panel) / 2)) click 3
   sleep 0.5
@@ -47,8 +39,6 @@ for path in opengl software; do
   if ! { about "$rx" 0 && about "$ry" 0 && about "$yx" 176 && about "$yy" 144; }; then
     echo "$path: red at $rx,$ry and yellow at $yx,$yy on the page"; exit 1
   fi
-  kill "$player"
-  wait "$player" 2>/dev/null || true
-  grep -i "sanitizer\|runtime error" "$work/player-$path.log" && { echo "sanitizer report"; exit 1; }
+  stop_player "$path"
   echo "scaled screen, $path path: ok"
 done

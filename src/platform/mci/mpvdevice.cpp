@@ -388,6 +388,7 @@ MCIERROR MpvDevice::seekEngine(std::uint32_t ms, bool wait)
     if (mpv_command(m_mpv, cmd) < 0)
         return MCIERR_DRIVER_INTERNAL;
     m_seeking = true;
+    m_seekDeadline.setRemainingTime(timeoutMs);
     m_heldAt.reset();
     m_lastPosition = ms;
     if (!wait)
@@ -407,8 +408,12 @@ bool MpvDevice::atEnd()
 
 std::uint32_t MpvDevice::position()
 {
-    if (m_seeking)
+    if (m_seeking) {
         drainEvents();
+        // An engine that never says it got there is not waited for forever.
+        if (m_seekDeadline.hasExpired())
+            m_seeking = false;
+    }
     if (m_mode == Mode::Playing && !m_seeking && atEnd()) {
         // The range has been played: the device holds with the position at its
         // end, also when the file itself ended a little earlier.

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/mci/mcidevice.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -77,6 +78,7 @@ private:
     std::optional<std::uint32_t> m_standing;
     std::uint32_t m_lastPosition = 0;
     bool m_seeking = false;       // a seek the engine has not finished
+    QDeadlineTimer m_seekDeadline;
     // What the engine told about the file being opened.
     bool m_fileLoaded = false;
     bool m_fileEnded = false;

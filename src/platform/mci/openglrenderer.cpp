@@ -15,8 +15,6 @@
 #include <mutex>
 
 namespace {
-constexpr int maxRenderSide = 4096;
-
 // Draws with OpenGL on a thread of its own, straight into the native video
 // window of the surface: the window's thread never waits for a picture, and
 // no picture is copied between windows or threads.
@@ -58,7 +56,6 @@ private:
     // The window's thread only.
     QObject m_bridge;
     QPointer<VideoSurface> m_surface;
-    QRect m_destination;
     QList<QMetaObject::Connection> m_connections;
     QSet<VideoSurface*> m_known;
 };
@@ -165,16 +162,13 @@ void OpenGlRenderer::setTarget(VideoSurface* surface, const QRect& destination, 
             }
         }
     }
-    m_destination = destination;
-
     Target target;
     if (drawing) {
         QWindow* window = surface->videoWindow();
         surface->showVideoWindow(this, destination);
         const qreal dpr = window->devicePixelRatio();
         target.window = window;
-        target.pixels = QSize(qRound(destination.width() * dpr), qRound(destination.height() * dpr))
-                            .boundedTo(QSize(maxRenderSide, maxRenderSide));
+        target.pixels = QSize(qRound(destination.width() * dpr), qRound(destination.height() * dpr));
     } else if (surface) {
         surface->clearFrame(this);
     }
@@ -228,8 +222,8 @@ void OpenGlRenderer::run()
         bool announce = false;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_quit || m_update || m_release; });
-            if (m_release) {
+            m_wake.wait(lock, [this] { return m_quit || m_update || (m_release && !m_released); });
+            if (m_release && !m_released) {
                 if (current == m_release) {
                     context.makeCurrent(m_offscreen);
                     current = m_offscreen;

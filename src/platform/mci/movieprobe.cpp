@@ -33,7 +33,8 @@ bool readHead(int fd, QByteArray& buffer, qsizetype size)
     return true;
 }
 
-int score(const QByteArray& path, const QByteArray& head)
+// The format the head most looks like and how sure that is (0 to 100).
+const AVInputFormat* guess(const QByteArray& path, const QByteArray& head, int* score)
 {
     // The probe functions may read this far past the data: zeros, as they expect.
     QByteArray padded = head;
@@ -42,10 +43,8 @@ int score(const QByteArray& path, const QByteArray& head)
     probe.filename = path.constData();
     probe.buf = reinterpret_cast<unsigned char*>(padded.data());
     probe.buf_size = int(head.size());
-    int result = 0;
-    if (!av_probe_input_format3(&probe, 1, &result))
-        return 0;
-    return result;
+    *score = 0;
+    return av_probe_input_format3(&probe, 1, score);
 }
 } // namespace
 
@@ -53,18 +52,20 @@ MovieProbe probeMovieFile(const QByteArray& path)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
-        return MovieProbe::Unreadable;
+        return {};
     QByteArray head;
-    MovieProbe result = MovieProbe::Unreadable;
+    MovieProbe result;
     for (qsizetype step : {firstStep, lastStep}) {
         if (!readHead(fd, head, step))
             break;
+        int score = 0;
+        const AVInputFormat* format = guess(path, head, &score);
         // The score the engine itself asks for before it takes a format for sure.
-        if (score(path, head) > AVPROBE_SCORE_RETRY) {
-            result = MovieProbe::Movie;
+        if (format && score > AVPROBE_SCORE_RETRY) {
+            result = {MovieProbe::Movie, QByteArray(format->name)};
             break;
         }
-        result = MovieProbe::NoMovie;
+        result.verdict = MovieProbe::NoMovie;
         if (head.size() < step)
             break; // the whole file has been looked at
     }

@@ -179,13 +179,15 @@ void MpvDevice::setQuietOptions()
 MCIERROR MpvDevice::open(std::uint32_t, const char* element)
 {
     QByteArray path;
+    MovieProbe probe;
     if (element) {
         if (!*element)
             return MCIERR_FILE_NOT_FOUND;
         path = absolutePath(element);
         if (MCIERROR err = checkFile(path))
             return err;
-        switch (probeMovieFile(path)) {
+        probe = probeMovieFile(path);
+        switch (probe.verdict) {
         case MovieProbe::Movie:
             break;
         case MovieProbe::NoMovie:
@@ -229,6 +231,10 @@ MCIERROR MpvDevice::open(std::uint32_t, const char* element)
         return MCIERR_DRIVER_INTERNAL;
     }
     setQuietOptions();
+    // MPEG-1 and MPEG-2 pictures decode in a fraction of their time on one
+    // thread; spread over several, every frame costs hand-overs between them.
+    if (probe.format == "mpeg" || probe.format == "mpegvideo")
+        mpv_set_property_string(m_mpv, "vd-lavc-threads", "1");
     mpv_request_log_messages(m_mpv, logLevel());
     mpv_set_wakeup_callback(m_mpv, &MpvDevice::onWakeup, this);
     if (path.isNull())

@@ -20,8 +20,9 @@ namespace {
 // Larger destinations are drawn at this size and stretched by the surface:
 // a 200% window of a big movie must not cost gigabytes.
 constexpr int maxRenderSide = 4096;
-// Without a visible destination frames are still taken (not drawn), because
-// the engine holds playback until each frame has been taken.
+// Without a visible destination frames are still rendered, at the movie's
+// natural size (kept to show at once when a surface comes), because the
+// engine holds playback until each frame has been taken.
 constexpr int idleRenderSide = 16;
 // Pictures in flight at most: one painted, one handed over, one being drawn.
 constexpr int poolSize = 3;
@@ -39,7 +40,6 @@ private:
     void run();
     void deliver();
     QImage renderFrame(const QSize& size, qreal dpr);
-    void skipFrame();
     QImage& freeImage(const QSize& size);
 
     mpv_render_context* m_context = nullptr;
@@ -167,11 +167,6 @@ void SoftwareRenderer::run()
         }
         const uint64_t flags = mpv_render_context_update(m_context);
         const bool newFrame = flags & MPV_RENDER_UPDATE_FRAME;
-        if (!drawing) {
-            if (newFrame)
-                skipFrame();
-            continue;
-        }
         if (!newFrame && !redraw)
             continue;
         QImage image;
@@ -185,7 +180,7 @@ void SoftwareRenderer::run()
             image.setDevicePixelRatio(dpr);
             m_last = image;
         }
-        if (image.isNull())
+        if (image.isNull() || !drawing)
             continue;
 
         bool post = false;
@@ -232,16 +227,6 @@ QImage& SoftwareRenderer::freeImage(const QSize& size)
     }
     m_spare = alignedImage(size);
     return m_spare;
-}
-
-void SoftwareRenderer::skipFrame()
-{
-    int skip = 1;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    mpv_render_context_render(m_context, params);
 }
 
 QImage SoftwareRenderer::renderFrame(const QSize& size, qreal dpr)

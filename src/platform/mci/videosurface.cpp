@@ -91,15 +91,16 @@ bool VideoSurface::usesOpenGl() const
 
 void VideoSurface::showFrame(const void* owner, const QImage& frame, const QRect& destination)
 {
-    if (m_owner != owner || m_destination != destination || !m_frame.isNull())
-        update(m_destination.united(destination));
-    else
-        update(destination);
+    const QRect changed = m_owner != owner || m_destination != destination ? m_destination.united(destination) : destination;
     if (m_videoContainer)
         m_videoContainer->hide();
     m_owner = owner;
     m_frame = frame;
     m_destination = destination;
+    // Painted now rather than at the window's next update request: one pass
+    // of the event loop less for every frame.
+    if (isVisible())
+        repaint(changed);
     emit frameShown();
 }
 

@@ -6,11 +6,11 @@
 //    stored in its settings file, mpv with --no-config;
 //  - start to first picture: from the process start until the clip's red is
 //    on the screen at the centre of the picture, polled from outside.
-// A second mode times the refusal of a file that is no movie inside the
-// player (the Play click from start to its error message).
+// A second mode times, inside the player, the refusal of a file that is no
+// movie (the Play click to its error message) and a burst of track bar steps.
 //
 // Usage: bench_playback --player BIN --media DIR [--runs N] [--paths software,opengl] [--mpv PROGRAM]
-//        bench_playback --refusal FILE
+//        bench_playback --in-process NO-MOVIE CLIP
 // Needs an X server (Xvfb will do); run-playback-bench starts one.
 #include "app/application.h"
 #include "app/appforms.h"
@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
+#include <QSlider>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -333,7 +334,11 @@ void spin(int ms)
     loop.exec();
 }
 
-int refusal(const QByteArray& file, int argc, char** argv)
+// Inside the player: the Play click on a file that is no movie, from the
+// click to its error message; and ten presses of the right arrow on the
+// track bar of a paused movie, which the window must take without waiting
+// for the engine to get to each place.
+int inProcess(const QByteArray& noMovie, const QByteArray& clip, int argc, char** argv)
 {
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
@@ -351,22 +356,53 @@ int refusal(const QByteArray& file, int argc, char** argv)
     form->TimerOpen->stop();
     ShowMainForm();
     spin(500);
-    form->AddMovies({file}, false);
-    std::vector<double> times;
+    const char* path = qgetenv("MERLO_VIDEO_RENDER") == "software" ? "software" : "default";
+
+    form->AddMovies({noMovie}, false);
+    std::vector<double> refusals;
     for (int i = 0; i < 5; ++i) {
         errors.clear();
         const Clock::time_point t0 = Clock::now();
         form->BitBtnPlayClick();
-        times.push_back(msSince(t0));
+        refusals.push_back(msSince(t0));
         if (form->DeviceID != 0 || errors.isEmpty()) {
             std::fprintf(stderr, "the file was not refused\n");
             return 1;
         }
         spin(100);
     }
-    std::printf("refusal of %s: Play click to its error message, median of %zu: %.0f ms (target <= 1000 ms); "
-                "message: %s\n",
-                file.constData(), times.size(), median(times), qPrintable(errors.value(0)));
+    std::printf("%s path: refusing a file that is no movie (20 GB of zeros), Play click to its error message, "
+                "median of %zu: %.0f ms (target <= 1000 ms)\n",
+                path, refusals.size(), median(refusals));
+
+    form->ClearMovies();
+    form->AddMovies({clip}, false);
+    form->BitBtnPlayClick();
+    spin(1500);
+    form->BitBtnPauseClick();
+    spin(500);
+    if (form->DeviceID == 0) {
+        std::fprintf(stderr, "the clip did not open\n");
+        return 1;
+    }
+    std::vector<double> bursts;
+    for (int burst = 0; burst < 5; ++burst) {
+        form->TrackBar->setValue(2);
+        spin(300);
+        const Clock::time_point t0 = Clock::now();
+        for (int press = 0; press < 10; ++press) {
+            form->TrackBarKeyDown(Qt::Key_Right);
+            form->TrackBar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            form->TrackBarKeyUp(Qt::Key_Right);
+        }
+        bursts.push_back(msSince(t0));
+        spin(300);
+    }
+    std::printf("%s path: ten track bar steps of a paused movie in a row, window busy for a median of %.1f ms\n",
+                path, median(bursts));
+    if (!errors.isEmpty())
+        std::printf("error boxes: %s\n", qPrintable(errors.join(QStringLiteral("; "))));
+    form->BitBtnStopClick();
     DestroyApplicationForms();
     return 0;
 }
@@ -378,7 +414,7 @@ int main(int argc, char** argv)
     QStringList paths{QStringLiteral("software"), QStringLiteral("opengl")};
     int runs = 3;
     std::string mpv = "mpv";
-    QByteArray refuse;
+    QByteArray noMovie, clip;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
         const bool more = i + 1 < argc;
@@ -392,14 +428,16 @@ int main(int argc, char** argv)
             paths = QString::fromLatin1(argv[++i]).split(QLatin1Char(','));
         else if (a == "--mpv" && more)
             mpv = argv[++i];
-        else if (a == "--refusal" && more)
-            refuse = argv[++i];
+        else if (a == "--in-process" && i + 2 < argc) {
+            noMovie = argv[++i];
+            clip = argv[++i];
+        }
     }
-    if (!refuse.isEmpty())
-        return refusal(refuse, argc, argv);
+    if (!noMovie.isEmpty())
+        return inProcess(noMovie, clip, argc, argv);
     if (player.isEmpty() || media.isEmpty() || !QFileInfo(player).isExecutable()) {
         std::fprintf(stderr, "usage: %s --player BIN --media DIR [--runs N] [--paths software,opengl] [--mpv PROGRAM]\n"
-                             "       %s --refusal FILE\n",
+                             "       %s --in-process NO-MOVIE CLIP\n",
                      argv[0], argv[0]);
         return 2;
     }

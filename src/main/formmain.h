@@ -180,6 +180,8 @@ public:
     void TrackBarKeyDown(int key);
     void TrackBarKeyUp(int key);
     static QString FormatMovieTime(double time);
+    // The movie's place in ms that the track bar's position stands for.
+    std::uint32_t TrackBarPlaceMs() const;
 
     void MenuItemUpdateDeviceClick();
     void FormStorageRestorePlacement(QSettings& storage);

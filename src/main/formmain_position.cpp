@@ -5,6 +5,8 @@
 #include "main/model/movietime.h"
 #include "main/model/timetext.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -135,7 +137,7 @@ void TFormMain::TrackBarMouseUp()
         StateBeforeSeek = psClosed;
     } else if (StateBeforeSeek == psPaused || StateBeforeSeek == psPositioned) {
         MCI_SEEK_PARMS seek;
-        seek.dwTo = std::uint32_t((TrackBar->value() + SelStartSec) * 1000);
+        seek.dwTo = TrackBarPlaceMs();
         LastMCIError = mciSendCommandA(DeviceID, MCI_SEEK, MCI_TO, &seek);
         ReportMCIError();
         StateBeforeSeek = psClosed;
@@ -143,6 +145,15 @@ void TFormMain::TrackBarMouseUp()
     }
     TrackDragging = false;
     UpdateControls();
+}
+
+std::uint32_t TFormMain::TrackBarPlaceMs() const
+{
+    // The track bar's last second is the stop rounded to whole seconds, up to
+    // half a second past the movie's end: the place goes no further than the
+    // stop, which the device can reach.
+    const qint64 place = (qint64(TrackBar->value()) + SelStartSec) * 1000;
+    return std::uint32_t(std::clamp<qint64>(place, 0, std::max<qint64>(SelStopMs, 0)));
 }
 
 void TFormMain::UpdateTimeLabels()

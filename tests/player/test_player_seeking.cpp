@@ -113,6 +113,23 @@ private slots:
         QCOMPARE(f.form->PlayerState, psPlaying);
     }
 
+    void pausedAtTheLastSecondStandsAtTheStop()
+    {
+        // 72.6 s: the track bar's last second (73) lies past the movie's end;
+        // the seek and the play after it go no further than the stop.
+        playing(72600);
+        f.form->BitBtnPauseClick();
+        f.mci->clearCommands();
+        f.dragTo(f.form->TrackBar->maximum());
+        QCOMPARE(f.mci->commands(MCI_SEEK).value(0).to, 72600u);
+        QCOMPARE(f.form->PlayerState, psPositioned);
+        f.mci->clearCommands();
+        f.form->BitBtnPlayClick();
+        QCOMPARE(f.mci->commands(MCI_PLAY).value(0).from, 72600u);
+        QCOMPARE(f.mci->commands(MCI_PLAY).value(0).to, 72600u);
+        QVERIFY(PlayerFixture::boxes().isEmpty());
+    }
+
     void releaseAtTheMaximum_data()
     {
         QTest::addColumn<uint>("lengthMs");

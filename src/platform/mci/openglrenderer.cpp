@@ -1,13 +1,12 @@
 #include "platform/mci/videorenderer.h"
 #include "platform/mci/videosurface.h"
+#include "platform/mci/videowindowtarget.h"
 
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QPointer>
-#include <QSet>
 #include <QThread>
 #include <QWindow>
 
@@ -20,6 +19,7 @@ namespace {
 // no picture is copied between windows or threads.
 class OpenGlRenderer final : public VideoRenderer {
 public:
+    OpenGlRenderer();
     ~OpenGlRenderer() override;
     bool init(mpv_handle* mpv);
     void setTarget(VideoSurface* surface, const QRect& destination, const QSize& videoSize) override;
@@ -53,17 +53,25 @@ private:
     bool m_released = false;
     bool m_announce = false;      // tell the surface when the next picture is up
 
-    // The window's thread only.
-    QObject m_bridge;
-    QPointer<VideoSurface> m_surface;
-    QList<QMetaObject::Connection> m_connections;
-    QSet<VideoSurface*> m_known;
+    VideoWindowTarget m_window; // the window's thread only
 };
+
+OpenGlRenderer::OpenGlRenderer()
+    : m_window(
+          this,
+          [this](bool exposed) {
+              {
+                  std::lock_guard lock(m_mutex);
+                  m_exposed = exposed;
+              }
+              wake(true);
+          },
+          [this](QWindow* window) { releaseWindow(window); })
+{
+}
 
 OpenGlRenderer::~OpenGlRenderer()
 {
-    for (const auto& c : m_connections)
-        QObject::disconnect(c);
     {
         std::lock_guard lock(m_mutex);
         m_quit = true;
@@ -73,8 +81,6 @@ OpenGlRenderer::~OpenGlRenderer()
         m_thread->wait();
         delete m_thread;
     }
-    if (m_surface)
-        m_surface->clearFrame(this);
 }
 
 void* OpenGlRenderer::procAddress(void* context, const char* name)
@@ -130,48 +136,8 @@ void OpenGlRenderer::releaseWindow(QWindow* window)
 
 void OpenGlRenderer::setTarget(VideoSurface* surface, const QRect& destination, const QSize&)
 {
-    const bool drawing = surface && destination.width() > 0 && destination.height() > 0;
-    if (m_surface != surface) {
-        for (const auto& c : m_connections)
-            QObject::disconnect(c);
-        m_connections.clear();
-        // The old window stays alive: it is only hidden, and the render
-        // thread moves on to the new one with its next picture.
-        if (m_surface)
-            m_surface->clearFrame(this);
-        m_surface = surface;
-        if (surface) {
-            m_connections << QObject::connect(surface, &VideoSurface::videoWindowExposed, &m_bridge, [this] {
-                if (!m_surface)
-                    return;
-                {
-                    std::lock_guard lock(m_mutex);
-                    m_exposed = m_surface->videoWindow()->isExposed();
-                }
-                wake(true);
-            });
-            if (!m_known.contains(surface)) {
-                // Any window the render thread may still hold is let go of
-                // before it goes.
-                m_known.insert(surface);
-                QObject::connect(surface, &VideoSurface::aboutToBeDestroyed, &m_bridge, [this, surface] {
-                    m_known.remove(surface);
-                    if (surface->hasVideoWindow())
-                        releaseWindow(surface->videoWindow());
-                });
-            }
-        }
-    }
     Target target;
-    if (drawing) {
-        QWindow* window = surface->videoWindow();
-        surface->showVideoWindow(this, destination);
-        const qreal dpr = window->devicePixelRatio();
-        target.window = window;
-        target.pixels = QSize(qRound(destination.width() * dpr), qRound(destination.height() * dpr));
-    } else if (surface) {
-        surface->clearFrame(this);
-    }
+    target.window = m_window.aim(surface, destination, &target.pixels);
     {
         std::lock_guard lock(m_mutex);
         if (target.window != m_target.window)
@@ -272,12 +238,8 @@ void OpenGlRenderer::run()
             mpv_render_context_render(render, params);
             context.swapBuffers(target.window);
             mpv_render_context_report_swap(render);
-            if (announce) {
-                QMetaObject::invokeMethod(&m_bridge, [this] {
-                    if (m_surface)
-                        m_surface->videoWindowDrawn(this);
-                }, Qt::QueuedConnection);
-            }
+            if (announce)
+                m_window.announceDrawn();
         } else {
             // Drawn nowhere, but taken: the engine waits for every picture.
             int skip = 1;

@@ -1,5 +1,7 @@
 #include "platform/mci/videorenderer.h"
 #include "platform/mci/videosurface.h"
+#include "platform/mci/videowindowtarget.h"
+#include "platform/mci/x11picture.h"
 
 #include <mpv/client.h>
 #include <mpv/render.h>
@@ -7,6 +9,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,8 +32,12 @@ constexpr int poolSize = 3;
 // QImage::Format_RGB32 as bytes in memory.
 constexpr const char* pixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "bgr0" : "0rgb";
 
+// Draws on the CPU on a thread of its own. On X11 the pictures go from that
+// thread straight into the surface's native video window; elsewhere they are
+// handed to the surface, which paints them.
 class SoftwareRenderer final : public VideoRenderer {
 public:
+    SoftwareRenderer();
     ~SoftwareRenderer() override;
     bool init(mpv_handle* mpv);
     void setTarget(VideoSurface* surface, const QRect& destination, const QSize& videoSize) override;
@@ -41,6 +48,7 @@ private:
     void deliver();
     QImage renderFrame(const QSize& size, qreal dpr);
     QImage& freeImage(const QSize& size);
+    void releaseWindow(QWindow* window);
 
     mpv_render_context* m_context = nullptr;
     std::thread m_thread;
@@ -56,8 +64,15 @@ private:
     qreal m_dpr = 1;
     QImage m_latest;
     bool m_postPending = false;
+    std::uint32_t m_window = 0;   // the X window put into, 0: handed to the surface
+    bool m_exposed = false;
+    bool m_announce = false;      // tell the surface when the next picture is up
+    std::uint32_t m_release = 0;  // a window to let go of, answered by m_released
+    bool m_released = false;
+    std::condition_variable m_answer;
 
     // Render thread only.
+    std::unique_ptr<X11Picture> m_x11;
     QImage m_last;
     QImage m_pool[poolSize];
     QImage m_spare;
@@ -66,7 +81,41 @@ private:
     QObject m_bridge;
     QPointer<VideoSurface> m_surface;
     QRect m_destination;
+    bool m_direct = false;
+    VideoWindowTarget m_target;
 };
+
+SoftwareRenderer::SoftwareRenderer()
+    : m_x11(X11Picture::create())
+    , m_direct(m_x11 != nullptr)
+    , m_target(
+          this,
+          [this](bool exposed) {
+              {
+                  std::lock_guard lock(m_mutex);
+                  m_exposed = exposed;
+                  m_redraw = true;
+                  m_updatePending = true;
+              }
+              m_wake.notify_one();
+          },
+          [this](QWindow* window) { releaseWindow(window); })
+{
+}
+
+void SoftwareRenderer::releaseWindow(QWindow* window)
+{
+    // Waits at most one picture: the render thread answers between pictures.
+    std::unique_lock lock(m_mutex);
+    const std::uint32_t id = std::uint32_t(window->winId());
+    if (m_window == id)
+        m_window = 0;
+    m_release = id;
+    m_released = false;
+    m_wake.notify_one();
+    m_answer.wait(lock, [this] { return m_released || m_quit; });
+    m_release = 0;
+}
 
 SoftwareRenderer::~SoftwareRenderer()
 {
@@ -81,15 +130,18 @@ SoftwareRenderer::~SoftwareRenderer()
         mpv_render_context_free(m_context);
     if (m_surface)
         m_surface->clearFrame(this);
+    m_x11.reset();
 }
 
 bool SoftwareRenderer::init(mpv_handle* mpv)
 {
     // Converting and scaling every picture on the CPU is most of this path's
     // cost: the fast scaler of the engine's own converter does it for about
-    // half of what its default one takes.
+    // half of what its default one takes. Pictures are handed over when they
+    // are due, so that drawing one never waits, and a window uncovered
+    // meanwhile is drawn again at once.
     for (const auto& [name, value] : {std::pair{"sws-allow-zimg", "no"}, std::pair{"sws-scaler", "fast-bilinear"},
-                                      std::pair{"sws-fast", "yes"}})
+                                      std::pair{"sws-fast", "yes"}, std::pair{"video-timing-offset", "0"}})
         mpv_set_property_string(mpv, name, value);
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
@@ -121,20 +173,34 @@ void SoftwareRenderer::onUpdate(void* self)
 
 void SoftwareRenderer::setTarget(VideoSurface* surface, const QRect& destination, const QSize& videoSize)
 {
-    if (m_surface && m_surface != surface)
-        m_surface->clearFrame(this);
-    m_surface = surface;
-    m_destination = destination;
     const bool drawing = surface && destination.width() > 0 && destination.height() > 0;
     QSize size = videoSize.isValid() && !videoSize.isEmpty() ? videoSize : QSize(idleRenderSide, idleRenderSide);
-    // Drawn at the size the screen shows, in its own pixels: the surface
-    // paints it as it is, without scaling it a second time.
+    // Drawn at the size the screen shows, in its own pixels, so that nothing
+    // scales it a second time.
     const qreal dpr = surface ? surface->devicePixelRatioF() : 1.0;
     if (drawing)
         size = QSize(qRound(destination.width() * dpr), qRound(destination.height() * dpr));
+    // A picture too large to draw whole is drawn smaller and stretched by
+    // the surface's paint.
+    const bool direct = m_direct && drawing && size.width() <= maxRenderSide && size.height() <= maxRenderSide;
     size = size.boundedTo(QSize(maxRenderSide, maxRenderSide));
+
+    if (m_surface && m_surface != surface)
+        m_surface->clearFrame(this);
+    QWindow* window = nullptr;
+    if (m_direct) {
+        QSize pixels;
+        window = m_target.aim(surface, direct ? destination : QRect(), &pixels);
+    }
+    m_surface = surface;
+    m_destination = destination;
     {
         std::lock_guard lock(m_mutex);
+        const std::uint32_t id = window ? std::uint32_t(window->winId()) : 0;
+        if (id && id != m_window)
+            m_announce = true;
+        m_window = id;
+        m_exposed = window && window->isExposed();
         m_drawing = drawing;
         m_size = size;
         m_dpr = dpr;
@@ -142,7 +208,7 @@ void SoftwareRenderer::setTarget(VideoSurface* surface, const QRect& destination
         m_updatePending = true;
     }
     m_wake.notify_one();
-    if (surface && !drawing)
+    if (surface && !drawing && !m_direct)
         surface->clearFrame(this);
 }
 
@@ -153,9 +219,18 @@ void SoftwareRenderer::run()
         qreal dpr = 1;
         bool redraw = false;
         bool drawing = false;
+        std::uint32_t window = 0;
+        bool announce = false;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_quit || m_updatePending; });
+            m_wake.wait(lock, [this] { return m_quit || m_updatePending || (m_release && !m_released); });
+            if (m_release && !m_released) {
+                if (m_x11)
+                    m_x11->forget(m_release);
+                m_released = true;
+                m_answer.notify_all();
+                continue;
+            }
             if (m_quit)
                 return;
             m_updatePending = false;
@@ -164,6 +239,13 @@ void SoftwareRenderer::run()
             size = m_size;
             dpr = m_dpr;
             drawing = m_drawing;
+            if (m_window && m_exposed) {
+                window = m_window;
+                announce = m_announce;
+                m_announce = false;
+            } else if (m_window) {
+                drawing = false; // not on the screen yet: drawn when exposed
+            }
         }
         const uint64_t flags = mpv_render_context_update(m_context);
         const bool newFrame = flags & MPV_RENDER_UPDATE_FRAME;
@@ -182,6 +264,12 @@ void SoftwareRenderer::run()
         }
         if (image.isNull() || !drawing)
             continue;
+        if (window) {
+            m_x11->put(window, image);
+            if (announce)
+                m_target.announceDrawn();
+            continue;
+        }
 
         bool post = false;
         {

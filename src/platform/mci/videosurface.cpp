@@ -11,13 +11,14 @@
 #include <QTimer>
 #include <QWindow>
 
-// The native window the OpenGL path draws into. Input goes through it to the
-// surface below, so that clicks on the picture reach the windows' handlers.
+// The native window a renderer draws into from its own thread. Input goes
+// through it to the surface below, so that clicks on the picture reach the
+// windows' handlers.
 class VideoWindow : public QWindow {
 public:
     explicit VideoWindow(VideoSurface* surface) : m_surface(surface)
     {
-        setSurfaceType(QSurface::OpenGLSurface);
+        setSurfaceType(VideoSurface::openGlPath() ? QSurface::OpenGLSurface : QSurface::RasterSurface);
         setFlag(Qt::WindowTransparentForInput);
     }
 
@@ -70,10 +71,12 @@ VideoSurface::VideoSurface(QWidget* parent)
     // The OpenGL driver and the video window are made ready while the program
     // waits to open its first movie, rather than while the user waits for
     // its first picture; after the window has shown, which they would delay.
-    constexpr int prepareAfterMs = 200;
     // A surface in a hidden window (full screen) makes its own when first used.
+    constexpr int prepareAfterMs = 200;
     QTimer::singleShot(prepareAfterMs, this, [this] {
-        if (window()->isVisible() && openGlPath() && offscreenSurface())
+        if (!window()->isVisible())
+            return;
+        if (openGlPath() ? offscreenSurface() != nullptr : QGuiApplication::platformName() == QLatin1String("xcb"))
             videoWindow();
     });
 }
@@ -84,7 +87,7 @@ VideoSurface::~VideoSurface()
     emit aboutToBeDestroyed();
 }
 
-bool VideoSurface::usesOpenGl() const
+bool VideoSurface::usesVideoWindow() const
 {
     return m_videoContainer && !m_videoContainer->isHidden();
 }
@@ -131,7 +134,7 @@ void VideoSurface::showVideoWindow(const void* owner, const QRect& destination)
 
 void VideoSurface::videoWindowDrawn(const void* owner)
 {
-    if (owner == m_owner && usesOpenGl())
+    if (owner == m_owner && usesVideoWindow())
         emit frameShown();
 }
 
@@ -149,7 +152,7 @@ void VideoSurface::clearFrame(const void* owner)
 
 QImage VideoSurface::frame() const
 {
-    if (usesOpenGl() && m_owner) {
+    if (usesVideoWindow() && m_owner) {
         QScreen* screen = m_videoWindow->screen();
         return screen ? screen->grabWindow(m_videoWindow->winId()).toImage() : QImage();
     }
@@ -162,7 +165,7 @@ void VideoSurface::paintEvent(QPaintEvent* event)
     const bool picture = !m_frame.isNull() && m_destination.isValid();
     // Only the parts the picture leaves free are filled: the picture covers the rest.
     QRegion black = event->region();
-    if (picture || usesOpenGl())
+    if (picture || usesVideoWindow())
         black -= m_destination;
     for (const QRect& r : black)
         painter.fillRect(r, Qt::black);

@@ -9,9 +9,9 @@ class VideoWindow;
 
 // The widget a device draws its video into (the window handle of MCI_WINDOW).
 // The picture is stretched to the destination rectangle given by MCI_PUT; the
-// rest of the surface stays black. Where OpenGL works the engine draws from a
-// thread of its own into a native child window placed over the destination;
-// elsewhere the surface paints images drawn on the CPU.
+// rest of the surface stays black. On X11 the renderer draws from a thread of
+// its own into a native child window placed over the destination (with
+// OpenGL where it works); elsewhere the surface paints images drawn on the CPU.
 class VideoSurface : public QWidget {
     Q_OBJECT
 public:
@@ -27,19 +27,19 @@ public:
     // owner identifies the device, so that a device that closes clears only
     // its own picture, not one of a device that took the surface over.
     void showFrame(const void* owner, const QImage& frame, const QRect& destination);
-    // The OpenGL path: the window drawn into, made on first use and kept for
-    // the life of the surface; shown over the destination for owner.
+    // The window a renderer draws into from its own thread, made on first use
+    // and kept for the life of the surface; shown over the destination for owner.
     QWindow* videoWindow();
     bool hasVideoWindow() const { return m_videoWindow != nullptr; }
     void showVideoWindow(const void* owner, const QRect& destination);
-    // Called by the OpenGL path once a picture has reached the window.
+    // Called once a picture has reached the window.
     void videoWindowDrawn(const void* owner);
     void clearFrame(const void* owner);
 
-    QImage frame() const;    // on the OpenGL path read back from the screen
+    QImage frame() const;    // from the video window read back from the screen
     QRect destination() const { return m_destination; }
     const void* frameOwner() const { return m_owner; }
-    bool usesOpenGl() const;
+    bool usesVideoWindow() const;
 
 signals:
     void frameShown();

@@ -255,6 +255,12 @@ QByteArray ProfileDocument::readString(const QByteArray& section, const QByteArr
     return unquoted(p.value.bytes());
 }
 
+bool ProfileDocument::hasKey(const QByteArray& section, const QByteArray& key) const
+{
+    const Section* s = findSection(section);
+    return s && s->keys.contains(foldedName(key));
+}
+
 QList<QByteArray> ProfileDocument::readKeyNames(const QByteArray& section) const
 {
     QList<QByteArray> names;

@@ -39,6 +39,8 @@ public:
     // MaxValueLength bytes; `fallback` when the section or the key is absent.
     QByteArray readString(const QByteArray& section, const QByteArray& key,
                           const QByteArray& fallback = QByteArray()) const;
+    // True when the section holds the key (whatever its value).
+    bool hasKey(const QByteArray& section, const QByteArray& key) const;
     // Key names in file order, as written, each once; only as many as fit
     // in KeyNamesBufferSize.
     QList<QByteArray> readKeyNames(const QByteArray& section) const;

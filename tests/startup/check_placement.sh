@@ -54,10 +54,14 @@ got=$(client_geometry "$id")
 [ "$got" = "$placed" ] || { echo "un-maximised at $got, the user put it at $placed"; exit 1; }
 finish
 
-# A placement the screen cannot show, at scale 1 and at scale 2: the whole
-# window, its frame included, is on the 1280x800 screen.
-for scale in 1 2; do
-  printf '[Main]\nLeft=1100\nTop=700\nWidth=364\nHeight=411\nMaximized=false\n' >"$ini"
+# A placement the screen cannot show, at scale 1 and at scale 2, and the
+# designed place at scale 2: the whole window is on the 1280x800 screen.
+for scale in 1 2 designed; do
+  if [ "$scale" = designed ]; then
+    rm -f "$ini"; scale=2
+  else
+    printf '[Main]\nLeft=1100\nTop=700\nWidth=364\nHeight=411\nMaximized=false\n' >"$ini"
+  fi
   QT_SCALE_FACTOR=$scale start
   read -r x y w h < <(client_geometry "$id")
   if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt 1280 ] || [ $((y + h)) -gt 800 ]; then

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
     AlterEgoSetUp();
@@ -14,6 +16,9 @@ int main(int argc, char** argv)
         AlterEgoCleanUp();
         return 0;
     }
+    if (!InstanceGuardProblem.isEmpty())
+        std::fprintf(stderr, "merlodisc: %s; running without the single-instance guard\n",
+                     InstanceGuardProblem.constData());
     QList<QByteArray> args;
     for (int i = 0; i < argc; ++i)
         args.append(QByteArray(argv[i]));
@@ -21,7 +26,12 @@ int main(int argc, char** argv)
 
     // The video moves between windows as a texture every window can use.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    MerloApplication app(argc, argv);
+    // Every argument is a movie, a list or "/play": Qt's own switches
+    // ("-reverse", "-platform", ...) must not be read from them.
+    int qtArgc = 1;
+    char programName[] = "merlodisc";
+    char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : programName, nullptr};
+    MerloApplication app(qtArgc, qtArgv);
     InitProgram();
     CreateApplicationForms();
     ShowMainForm();

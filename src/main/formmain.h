@@ -211,6 +211,7 @@ private:
     void UpdateList(bool reload) override;
     void ShowCoverPreview() override;
     void ClearPreviewPicture() override;
+    void RefuseNames(const QList<QByteArray>& names) override;
 
     void createControls();
     void createMenus();
@@ -230,6 +231,20 @@ private:
     void SetTrackBarByProgram(int minimum, int maximum, int position);
     void CreateMovieSurface();
     void BindTrackBarEvents();
+    // The walk over missing files holds back the window's refreshes and
+    // lets the event loop run between slices (formmain_player.cpp).
+    void RefreshControls();
+    void RefreshCover();
+    void RefreshListView();
+    void FlushRefreshes(bool walkEnded);
+    bool NextWouldBeEnabled() const;
+    bool PlayWouldBeEnabled() const;
+    int holdRefresh_ = 0;
+    bool controlsPending_ = false;
+    bool listPending_ = false;
+    bool coverPending_ = false;
+    bool coverSuppressed_ = false;   // SuppressCover as the held cover request had it
+    quint64 userCommands_ = 0;   // the user's commands so far: each clears CloseAtEnd
     bool playWalking_ = false;   // the missing-file walk is running
     bool playAgain_ = false;     // a Play asked for during the walk
     bool opening_ = false;       // the opening step runs (it may wait on a box)

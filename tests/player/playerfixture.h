@@ -84,13 +84,19 @@ struct PlayerFixture {
     static void initTestCase()
     {
         isolateUserFolders();
+        installHook();
+        Application::setTerminateHook([] { ++terminations(); });
+    }
+
+    // Boxes are recorded instead of shown.
+    static void installHook()
+    {
         MessageBox::setHook([](MessageBox::Kind kind, const QString& text) {
             boxes().append({kind, text});
             if (whileBoxOpen())
                 whileBoxOpen()();
             return kind == MessageBox::Question ? answer() : MessageBox::Ok;
         });
-        Application::setTerminateHook([] { ++terminations(); });
     }
 
     void init()

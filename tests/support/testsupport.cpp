@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 void isolateUserFolders()
 {
     static QTemporaryDir dir;
@@ -15,7 +18,11 @@ void isolateUserFolders()
 
 void writeTestFile(const QByteArray& path, const QByteArray& bytes)
 {
-    QFile f(QFile::decodeName(path));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+    // By the path's bytes: names that are not valid UTF-8 must stay as given.
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    if (fd >= 0)
+        ok = ::close(fd) == 0 && ok;
+    if (!ok)
         qFatal("cannot write %s", path.constData());
 }

@@ -34,3 +34,28 @@ wait_for_title() {
   echo "no window titled '$want'; windows: $(window_titles | tr '\n' '|')" >&2
   return 1
 }
+
+# start_window_manager: runs openbox on the display, as a desktop would have
+# one (frames, maximising, the close button); waits until it manages windows.
+start_window_manager() {
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && return 0; sleep 0.1; done
+  echo "the window manager did not start" >&2
+  return 1
+}
+
+# window_id TITLE: the X window of the player's window with that title
+window_id() { xdotool search --name "^$(printf '%s' "$1" | sed 's/[][\.*^$]/\\&/g')\$" 2>/dev/null | head -n1; }
+
+# client_geometry ID: "X Y W H" of the window's client area on the screen
+client_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+}
+
+# wait_for_exit PID SECONDS: true when the process ended in time
+wait_for_exit() {
+  local pid=$1 limit=${2:-30}
+  for _ in $(seq $((limit * 10))); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+  return 1
+}

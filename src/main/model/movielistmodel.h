@@ -7,6 +7,12 @@
 #include <random>
 #include <vector>
 
+// True when a field (or a name) can be kept in a list line and read back
+// as written: it holds no line break (CR, LF) and no byte 0. Windows that
+// edit the list check a value with it before SetMovieField, which refuses
+// such a value with an Exception.
+bool CanStoreMovieField(const QByteArray& value);
+
 // The movie list: one comma-text line per movie link (0 file, 1 title,
 // 2 cover picture, 3 selection start, 4 selection stop), each with a played
 // mark, plus the current entry. Every change ends in the host's refreshes;
@@ -22,6 +28,9 @@ public:
     void SetMovieField(int index, quint8 field, const QByteArray& value);
 
     void ClearMovies();
+    // Names that CanStoreMovieField refuses are left out and reported to
+    // the host's RefuseNames, once per call. With changeDir, the relative
+    // entries of each list resolve against that list's own folder.
     void AddMovies(const QList<QByteArray>& names, bool changeDir);
     void SaveMovies(const QByteArray& fileName) const;
     void DeleteMovie(int index);
@@ -54,6 +63,7 @@ private:
     MovieListHost* m_host;
     QList<QByteArray> m_movies;
     std::vector<quint8> m_marks;  // one per line, not part of the text
+    qsizetype m_marked = 0;       // how many marks are set
     QList<QByteArray> m_workList;  // fields of the line being rewritten
     int m_currentIndex = -1;
     bool m_batchUpdate = false;

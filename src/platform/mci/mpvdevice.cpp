@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,8 +30,12 @@ QByteArray absolutePath(const char* element)
     if (path.startsWith('/'))
         return path;
     // Relative names are made absolute so that the engine can never read them
-    // as a protocol ("x://"), an option or standard input ("-").
-    return QFile::encodeName(QDir::currentPath()) + '/' + path;
+    // as a protocol ("x://"), an option or standard input ("-"); the folder
+    // is taken as bytes, which a round trip through text could change.
+    char* cwd = ::getcwd(nullptr, 0);
+    const QByteArray folder = cwd ? QByteArray(cwd) : QFile::encodeName(QDir::currentPath());
+    std::free(cwd);
+    return folder + '/' + path;
 }
 
 MCIERROR checkFile(const QByteArray& path)

@@ -66,6 +66,7 @@ void TFormEdit::FormCreate()
     }
     for (QLabel* l : findChildren<QLabel*>())
         l->adjustSize();
+    fitWidth(CheckBoxSelection);
 }
 
 void TFormEdit::showEvent(QShowEvent* event)
@@ -225,7 +226,7 @@ void TFormEdit::refuseLeaving(TTimeEdit* edit)
         MessageBox::error(this, edit->Entry() == LinkTimeEntry::Incomplete
                                     ? message("InvalidInputMessage")
                                     : message("InvalidTimeMessage", edit->EditText().trimmed()));
-        edit->setFocus();
+        edit->refocus();
     });
 }
 
@@ -244,7 +245,7 @@ bool TFormEdit::timeEditsValid()
                                         ? message("InvalidInputMessage")
                                         : message("InvalidTimeMessage", edit->EditText().trimmed()));
         }
-        edit->setFocus();
+        edit->refocus();
         return false;
     }
     return true;

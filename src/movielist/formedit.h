@@ -13,6 +13,10 @@ class TFileDialog;
 class TImageEx;
 class TPanel;
 class TTimeEdit;
+class QWidget;
+
+// Widens a control to what its text needs in the desktop's font.
+void fitWidth(QWidget* w);
 
 // The Edit Movie Link dialog: title, cover picture and start/stop of the
 // entry selected in the editor, written back through the list operations

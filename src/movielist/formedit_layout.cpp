@@ -34,6 +34,15 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, QPoint 
     return l;
 }
 
+} // namespace
+
+// The designed width, or what the desktop's font needs where it is wider.
+void fitWidth(QWidget* w)
+{
+    w->resize(qMax(w->width(), w->sizeHint().width()), w->height());
+}
+
+namespace {
 // A marker on a time line: "take the player's position here".
 QIcon positionGlyph()
 {
@@ -103,6 +112,7 @@ void TFormEdit::createControls()
 
     CheckBoxSelection = named(new QCheckBox(QStringLiteral("&Selection"), this), "CheckBoxSelection");
     CheckBoxSelection->setGeometry(139, 86, 65, 17);
+    fitWidth(CheckBoxSelection);
     CheckBoxSelection->setChecked(true);
     GroupBoxSelection = named(new QGroupBox(this), "GroupBoxSelection");
     GroupBoxSelection->setGeometry(139, 98, 242, 59);

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -78,6 +79,8 @@ void TFormMovieList::FormCreate()
         // An untranslated window is still a working window.
     }
     releaseShortcutClashes();
+    LabelMovies->resize(LabelMovies->sizeHint().width(), LabelMovies->height());
+    PanelCaption->layout()->invalidate();
     Titles->setSource(FormMain ? &FormMain->model : nullptr);
     Titles->Reload();
     setAcceptDrops(true);

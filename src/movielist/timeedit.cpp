@@ -45,9 +45,17 @@ void TTimeEdit::setEditText(const QString& text)
     setText(masked);
 }
 
+void TTimeEdit::refocus()
+{
+    reentering_ = true;
+    setFocus();
+    reentering_ = false;
+}
+
 void TTimeEdit::focusInEvent(QFocusEvent* event)
 {
-    textAtFocus_ = EditText();
+    if (!reentering_)
+        textAtFocus_ = EditText();
     QLineEdit::focusInEvent(event);
 }
 
@@ -65,6 +73,14 @@ void TTimeEdit::keyPressEvent(QKeyEvent* event)
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (enter && mods == Qt::AltModifier && QApplication::mouseButtons() == Qt::NoButton) {
         emit altEnterPressed();
+        event->accept();
+        return;
+    }
+    // The mask takes no blank for the optional hour digit by itself.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier
+        && (hasSelectedText() ? selectionStart() : cursorPosition()) == 0) {
+        del();
+        setCursorPosition(1);
         event->accept();
         return;
     }

@@ -152,6 +152,19 @@ void BM_MoveDown(benchmark::State& state)
 }
 BENCHMARK(BM_MoveDown)->Unit(benchmark::kMillisecond);
 
+// Typing letters looks for the next title that starts with them; a miss
+// reads every title once.
+void BM_TypeAheadMiss(benchmark::State& state)
+{
+    FormMovieList->show();
+    FormMovieList->ListBoxMovies->setItemIndex(0);
+    for (auto _ : state) {
+        FormMovieList->ListBoxMovies->keyboardSearch(QString());
+        FormMovieList->ListBoxMovies->keyboardSearch(QStringLiteral("qqq"));
+    }
+}
+BENCHMARK(BM_TypeAheadMiss)->Unit(benchmark::kMillisecond);
+
 struct Figures {
     double firstShow = 0, show = 0, updateList = 0, moveDown = 0;
     long closedKb = 0, openKb = 0;

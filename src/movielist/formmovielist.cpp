@@ -91,6 +91,8 @@ void TFormMovieList::FormDestroy()
     // The program can end with the window open: its place is kept then too.
     if (isVisible())
         formStorage->save();
+    // The list box may still report to the window while its parts go.
+    ListBoxMovies->clearHandlers();
     Titles->setSource(nullptr);
 }
 

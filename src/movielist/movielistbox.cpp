@@ -130,6 +130,15 @@ TMovieListBox::TMovieListBox(QWidget* parent, TMovieTitles* titles)
     connect(scrollTimer_, &QTimer::timeout, this, [this] { autoScroll(); });
 }
 
+void TMovieListBox::clearHandlers()
+{
+    onDrawItem = nullptr;
+    onClick = onDblClick = onMouseDown = onMouseUp = onKeyDown = onKeyUp = nullptr;
+    onDragOver = nullptr;
+    onDragDrop = nullptr;
+    onFilesDropped = nullptr;
+}
+
 int TMovieListBox::count() const
 {
     return titles_->count();

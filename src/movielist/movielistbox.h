@@ -73,6 +73,9 @@ public:
     // Files dragged in from outside.
     std::function<void(const QMimeData* data)> onFilesDropped;
 
+    // Drops the window's handlers, for a window that is going away.
+    void clearHandlers();
+
     // The type of the data that a drag of an item carries.
     static const char* const EntryMimeType;
 

@@ -90,8 +90,8 @@ wait_for_title "Edit Movie Link" 10 || fail "Enter opened no Edit dialog"
 focus "Edit Movie Link"
 xdotool key ctrl+a
 xdotool type --delay 15 'Green, "the" clip'
-xdotool key alt+s
-sleep 0.5
+xdotool key Tab space   # the Selection box, ticked at once
+sleep 0.2
 xdotool key alt+a
 sleep 0.2
 xdotool type --delay 15 '000001'

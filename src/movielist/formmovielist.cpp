@@ -82,7 +82,7 @@ void TFormMovieList::FormCreate()
     LabelMovies->resize(LabelMovies->sizeHint().width(), LabelMovies->height());
     PanelCaption->layout()->invalidate();
     Titles->setSource(FormMain ? &FormMain->model : nullptr);
-    Titles->Reload();
+    ListBoxMovies->reload();
     setAcceptDrops(true);
 }
 
@@ -129,7 +129,7 @@ void TFormMovieList::UpdateList(bool reload)
 {
     if (reload) {
         const int selected = SelectedIndex();
-        Titles->Reload();
+        ListBoxMovies->reload();
         const int n = ListBoxMovies->count();
         SelectItem(n == 0 ? -1 : selected < 0 ? 0 : selected < n ? selected : n - 1);
     }

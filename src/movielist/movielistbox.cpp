@@ -139,6 +139,12 @@ void TMovieListBox::clearHandlers()
     onFilesDropped = nullptr;
 }
 
+void TMovieListBox::reload()
+{
+    QScopedValueRollback<bool> guard(programSelecting_, true);
+    titles_->Reload();
+}
+
 int TMovieListBox::count() const
 {
     return titles_->count();

@@ -48,6 +48,9 @@ public:
     TMovieListBox(QWidget* parent, TMovieTitles* titles);
 
     int count() const;
+    // Brings the rows in line with the list; a selection that goes with
+    // removed rows is no user's doing either.
+    void reload();
     // The selected item, -1 for none.
     int ItemIndex() const;
     // Selecting from the program is no user's choice: no click is reported.

@@ -317,6 +317,23 @@ private slots:
         QCOMPARE(f.sent().contains(QStringLiteral("OPEN")), false);   // nothing new plays
     }
 
+    void linkedDeleteOfTheLastCurrentEntry()
+    {
+        f.load(f.files(4));
+        f.form->SelectMovie(3);
+        f.form->BitBtnPlayClick();
+        f.showEditor();
+        editor()->CheckBoxLink->setChecked(true);
+        f.mci->clearCommands();
+        f.key(Qt::Key_Delete);
+        QCOMPARE(f.titles().join(QLatin1Char(' ')), QStringLiteral("m0 m1 m2"));
+        QCOMPARE(f.form->CurrentIndex(), 2);
+        QCOMPARE(editor()->SelectedIndex(), 2);
+        QCOMPARE(f.form->PlayerState, psClosed);
+        QVERIFY(!f.sent().contains(QStringLiteral("OPEN")));
+        QCOMPARE(editor()->LabelPositions->text(), QStringLiteral("3/3"));
+    }
+
     void copySelectsTheCopyAndKeepsTheCurrent()
     {
         f.load(f.files(3));

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 TOpenPictureDialog::TOpenPictureDialog(QObject* parent, const char* name)
@@ -59,6 +60,12 @@ void TOpenPictureDialog::customize(QFileDialog& dialog)
         }
     };
     QObject::connect(&dialog, &QFileDialog::currentChanged, preview, show);
+    // A name typed in full selects no item of the list, so follow the box too.
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        QObject::connect(name, &QLineEdit::textChanged, preview, [&dialog, show](const QString& text) {
+            if (!text.isEmpty())
+                show(dialog.directory().absoluteFilePath(text));
+        });
     if (!FileName.isEmpty())
         show(QFile::decodeName(FileName));
 }

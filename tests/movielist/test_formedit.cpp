@@ -250,6 +250,21 @@ private slots:
         QCOMPARE(f.form->GetMovieField(0, 1), QStringLiteral("Caf\u00e9").toLocal8Bit());
     }
 
+    void okWritesTheEntryItWasOpenedFor()
+    {
+        // Linked, the selection follows the current entry even while the
+        // dialog is open (a command from outside the windows moves it).
+        f.load(f.files(3));
+        f.showEditor();
+        f.editor->CheckBoxLink->setChecked(true);
+        openFor(0);
+        f.form->BitBtnSkipClick(f.form->BitBtnNext);
+        QCOMPARE(f.editor->SelectedIndex(), 1);
+        dialog()->EditTitle->setText(QStringLiteral("First"));
+        dialog()->ButtonOK->click();
+        QCOMPARE(f.titles().join(QLatin1Char(' ')), QStringLiteral("First m1 m2"));
+    }
+
     void positionButtons_data()
     {
         QTest::addColumn<int>("state");

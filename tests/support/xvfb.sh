@@ -4,7 +4,11 @@ set -euo pipefail
 pids=()
 work=$(mktemp -d)
 kill_all() {
-  for p in "${pids[@]:-}"; do [ -n "$p" ] && kill "$p" 2>/dev/null || true; done
+  # Only what still runs as this shell's job: a process that ended earlier
+  # may have left its number to another test's process, its X server say.
+  local live
+  live=$(jobs -pr)
+  [ -z "$live" ] || kill $live 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
 }

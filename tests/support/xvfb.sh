@@ -4,16 +4,33 @@ set -euo pipefail
 pids=()
 work=$(mktemp -d)
 kill_all() {
-  for p in "${pids[@]:-}"; do [ -n "$p" ] && kill "$p" 2>/dev/null || true; done
+  # Only what still runs as this shell's job: a process that ended earlier
+  # may have left its number to another test's process, its X server say.
+  local live
+  live=$(jobs -pr)
+  [ -z "$live" ] || kill $live 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap kill_all EXIT
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
+# Servers of checks that run side by side can take the same display number
+# while one of them shuts down, whose cleanup then removes the other's socket:
+# a server that cannot be reached, or not twice in a row, gives way to a new one.
+start_x() {
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >>"$work/xvfb.log" 2>&1 &
+  xpid=$!
+  pids+=($xpid)
+  exec 3>&-
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  DISPLAY=":$(head -n1 "$work/display")"
+  xwininfo -root -display "$DISPLAY" >/dev/null 2>&1 && sleep 0.5 && xwininfo -root -display "$DISPLAY" >/dev/null 2>&1
+}
+for _ in 1 2 3 4 5; do
+  start_x && break
+  kill "$xpid" 2>/dev/null || true
+done
+export DISPLAY
 unset QT_QPA_PLATFORM
 # Whole-program runs load audio plugins that are unloaded before the leak
 # report, so their allocations cannot be told apart; the unit tests check leaks.

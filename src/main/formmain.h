@@ -138,6 +138,8 @@ public:
     int RandomUnplayedIndex() { return model.RandomUnplayedIndex(); }
     // Adds the local files of a drop to the list (formmain_drop.cpp).
     void AddDroppedFiles(const QMimeData* drop);
+    // A drop on this window: replaces the list and plays it.
+    void WMDropFiles(const QMimeData* drop);
 
     // Player commands (formmain_player.cpp).
     void BitBtnPlayClick();
@@ -218,6 +220,7 @@ private:
     void TranslateOwnTexts();
     void BindRuntimeEvents();
     bool ReadOptionBreakOnError();
+    void AcceptDroppedFiles();
     void RegisterFileType();
     bool VideoCDAutoStart();
     bool shownOnce_ = false;

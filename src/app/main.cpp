@@ -3,6 +3,9 @@
 #include "app/appforms.h"
 #include "app/application.h"
 #include "app/programbody.h"
+#include "about/programpicture.h"
+#include "main/formmain.h"
+#include "main/mprisservice.h"
 
 #include <QApplication>
 
@@ -22,8 +25,15 @@ int main(int argc, char** argv)
     // The video moves between windows as a texture every window can use.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     MerloApplication app(argc, argv);
+    // The desktop matches the windows to the desktop entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("merlodisc"));
+    QApplication::setWindowIcon(ProgramIcon());
+    Application::setDesktopIntegration(true);
     InitProgram();
     CreateApplicationForms();
+    // Media keys and desktop controls; without a session bus nothing changes.
+    if (FormMain)
+        (new MprisService(FormMain))->Register();
     ShowMainForm();
     const int rc = app.exec();
     DestroyApplicationForms();

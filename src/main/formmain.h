@@ -201,6 +201,11 @@ public:
     QString Caption() const;
     QString ApplicationTitle() const { return windowTitle(); }
 
+signals:
+    // After every refresh of the controls: the list, the current entry or
+    // the player state may have changed.
+    void ControlsUpdated();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QStringDecoder>
 
 #include <unistd.h>
 
@@ -37,9 +36,8 @@ bool isWritableText(const QByteArray& bytes)
     for (const char c : bytes)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             return false;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
-    return !decoder.hasError();
+    // Invalid UTF-8 comes back as replacement characters, so it differs.
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
 }
 
 // The desktop-entry escapes of a string value.

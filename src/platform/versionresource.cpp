@@ -6,6 +6,9 @@
 #include <bit>
 #include <cstring>
 #include <elf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <optional>
 
 namespace {
@@ -79,10 +82,17 @@ std::optional<Span> versionSection(QFile& f)
 
 std::optional<Span> openSection(const QByteArray& fileName, QFile& f)
 {
-    f.setFileName(QFile::decodeName(fileName));
-    // Only a plain file: a FIFO or a device would block or never end.
-    if (fileName.isEmpty() || !f.open(QIODevice::ReadOnly) || f.isSequential())
+    if (fileName.isEmpty())
         return std::nullopt;
+    // Only a plain file: opening a FIFO would block, a device might never end.
+    const int fd = ::open(fileName.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     return versionSection(f);
 }
 

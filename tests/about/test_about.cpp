@@ -261,7 +261,9 @@ private slots:
         SetMemInfoFile({});
 
         // A translated version format that fits is taken.
-        writeTestFile(path("fine.str"), "[FormAbout]\r\nStrHolder.Strings=L\r\n[L]\r\n6=Fassung %s\r\n");
+        // (A list section is read up to its number of filled entries, so all seven are given.)
+        writeTestFile(path("fine.str"), "[FormAbout]\r\nStrHolder.Strings=L\r\n[L]\r\n0=a\r\n1=%.0n KB\r\n2=b\r\n"
+                                        "3=%d%%\r\n4=c\r\n5=%d%%\r\n6=Fassung %s\r\n");
         StringContainer.SetFileName(path("fine.str"));
         TFormAbout translated;
         QCOMPARE(translated.LabelPrgVersion->text(), QStringLiteral("Fassung 3.0.0.0"));

@@ -71,8 +71,8 @@ QList<QByteArray> execWords(const QByteArray& exec)
 class TestDesktopFiles : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    QByteArray home() const { return QFile::encodeName(dir.path()) + "/data home"; }
+    std::unique_ptr<QTemporaryDir> tmp;
+    QByteArray home() const { return QFile::encodeName(tmp->path()) + "/data home"; }
     DesktopRegistration where(bool refresh = false) const
     {
         DesktopRegistration w;
@@ -83,7 +83,7 @@ class TestDesktopFiles : public QObject {
     QString file(const char* relative) const { return QFile::decodeName(home()) + QLatin1Char('/') + QLatin1String(relative); }
 
 private slots:
-    void init() { QDir(QFile::decodeName(home())).removeRecursively(); }
+    void init() { tmp = std::make_unique<QTemporaryDir>(); }
 
     void writesTheFourFilesOnce()
     {
@@ -171,7 +171,7 @@ private slots:
     void systemCopyNeedsNoUserCopy()
     {
         const QList<DesktopFile> files = MovieListDesktopFiles(".mls", "/usr/bin/merlodisc");
-        const QByteArray system = QFile::encodeName(dir.path()) + "/system";
+        const QByteArray system = QFile::encodeName(tmp->path()) + "/system";
         DesktopRegistration w = where();
         w.systemDataDirs = {"/nonexistent", system};
         DesktopRegistration installed = where();
@@ -189,7 +189,7 @@ private slots:
     {
         const QList<DesktopFile> files = MovieListDesktopFiles(".mls", "/usr/bin/merlodisc");
         // A file where the folder should be, and a folder below a file.
-        const QString plain = dir.path() + QStringLiteral("/plain file");
+        const QString plain = tmp->path() + QStringLiteral("/plain file");
         writeTestFile(QFile::encodeName(plain), "not a folder");
         for (const QByteArray& bad : {QFile::encodeName(plain), QFile::encodeName(plain) + "/below"}) {
             DesktopRegistration w = where();
@@ -205,7 +205,7 @@ private slots:
         if (geteuid() != 0)
             QVERIFY(written.isEmpty());
         // Nothing lands beside the data home.
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QCOMPARE(QDir(tmp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  (QStringList{QStringLiteral("data home"), QStringLiteral("plain file")}));
         // A relative data home is no data home.
         DesktopRegistration relative = where();
@@ -232,8 +232,8 @@ private slots:
     void databasesRefreshedForWhatChanged()
     {
         // Stand-in tools on PATH note their calls.
-        const QString tools = dir.path() + QStringLiteral("/tools");
-        const QString log = dir.path() + QStringLiteral("/tools.log");
+        const QString tools = tmp->path() + QStringLiteral("/tools");
+        const QString log = tmp->path() + QStringLiteral("/tools.log");
         QDir().mkpath(tools);
         for (const char* name : {"update-mime-database", "update-desktop-database"}) {
             const QString path = tools + QLatin1Char('/') + QLatin1String(name);
@@ -243,7 +243,11 @@ private slots:
         }
         const QByteArray savedPath = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(tools) + ':' + savedPath);
-        auto lines = [&] { return readAll(log).split('\n').filter([](const QByteArray& l) { return !l.isEmpty(); }); };
+        auto lines = [&] {
+            QList<QByteArray> out = readAll(log).split('\n');
+            out.removeAll(QByteArray());
+            return out;
+        };
 
         WriteDesktopFiles(MovieListDesktopFiles(".mls", "/usr/bin/merlodisc"), where(true));
         QTRY_COMPARE_WITH_TIMEOUT(lines().size(), 2, 30000);

@@ -9,7 +9,9 @@
 #include <QMimeData>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,7 +52,8 @@ class TestDrop : public QObject {
     {
         QStringList out;
         for (const MciCommandRecord& r : f.mci->commands(MCI_OPEN))
-            out << QFile::decodeName(r.element);
+            if (r.hasElement)
+                out << QFile::decodeName(r.element);
         return out;
     }
     // A folder of its own with names a naive drop would break.
@@ -60,10 +63,14 @@ class TestDrop : public QObject {
         QDir().mkpath(QFile::decodeName(path));
         return path;
     }
+    // Made from the bytes, so that a name that is not UTF-8 stays as it is.
     QByteArray fileIn(const QByteArray& dir, const QByteArray& name)
     {
         const QByteArray path = dir + '/' + name;
-        writeTestFile(path, {});
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            qFatal("cannot make %s", path.constData());
+        ::close(fd);
         return path;
     }
 
@@ -119,6 +126,7 @@ private slots:
         QCOMPARE(f.mci->commands(MCI_OPEN).last().element, three[0]);
         QCOMPARE(CurrentDirectory(), dir);
         QVERIFY(!f.form->SuppressCover);
+        ::unlink(three[1].constData());   // the temporary folder cannot name it to remove it
     }
 
     void dropOnTheEditorAppends()
@@ -211,7 +219,7 @@ private slots:
         files.reset();   // the drag source is gone once the drop is over
         QTRY_COMPARE(entries(), two);
         QCOMPARE(f.form->PlayerState, psPlaying);
-        QCOMPARE(opened(), QStringList{QFile::decodeName(two[0])});
+        QVERIFY2(opened().size() == 1 && opened()[0] == QFile::decodeName(two[0]), qPrintable(opened().join('|')));
     }
 };
 

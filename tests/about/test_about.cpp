@@ -307,7 +307,17 @@ private slots:
         QVERIFY(!form.SecretPanel->Active());
         QTest::mouseDClick(form.ImageIcon, Qt::LeftButton);
         QVERIFY(form.SecretPanel->Active());
-        QTRY_VERIFY(form.SecretPanel->Offset() > 2);
+        // The credit lines come into view from below, in blue.
+        auto blueShown = [&] {
+            const QImage shot = form.SecretPanel->grab().toImage();
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (const QColor c = shot.pixelColor(x, y); c.blue() > 150 && c.red() < 100 && c.green() < 100)
+                        return true;
+            return false;
+        };
+        QVERIFY(!blueShown());
+        QTRY_VERIFY_WITH_TIMEOUT(blueShown(), 20000);
         form.hide();
         QVERIFY(!form.SecretPanel->Active());
         const int stopped = form.SecretPanel->Offset();

@@ -30,8 +30,10 @@ wait_for_title "long - [1/3]"
 entry="$XDG_DATA_HOME/applications/merlodisc.desktop"
 wait_for test -s "$entry"
 desktop-file-validate "$entry" || fail "desktop entry does not validate"
-grep -qxF "Exec=\"${dir//\"/\\\\\\\"}/merlodisc\" %F" "$entry" || fail "Exec: $(grep ^Exec= "$entry")"
-grep -qxF "Exec=\"${dir//\"/\\\\\\\"}/merlodisc\" %F /play" "$entry" || fail "Play action: $(grep ^Exec= "$entry")"
+# In the file: the path quoted, its quotes escaped, and the escapes escaped.
+esc=$(printf '%s' "$dir" | sed 's/"/\\\\"/g')
+grep -qxF "Exec=\"$esc/merlodisc\" %F" "$entry" || fail "Exec: $(grep ^Exec= "$entry")"
+grep -qxF "Exec=\"$esc/merlodisc\" %F /play" "$entry" || fail "Play action: $(grep ^Exec= "$entry")"
 grep -q '^MimeType=application/x-merlodisc-movielist;' "$entry" || fail "no MIME type in the entry"
 grep -qF '<glob pattern="*.mls"/>' "$XDG_DATA_HOME/mime/packages/merlodisc.xml" || fail "no glob"
 wait_for test -s "$XDG_DATA_HOME/mime/application/x-merlodisc-movielist.xml"

@@ -65,11 +65,12 @@ wait_for_title "green - [2/3]" 1
 [ "$(player status)" = Playing ] || fail "state changed by bad requests"
 
 # F1: the About window with the version line and a memory figure.
-main=$(xdotool search --name '^green - \[2/3\]$' | head -n1)
+window_id() { xwininfo -root -tree | awk -v t="\"$1\": (" 'index($0, t) { print $1; exit }'; }
+main=$(window_id "green - [2/3]")
 xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
 xdotool key --window "$main" F1
 wait_for_title "About this program"
-about=$(xdotool search --name '^About this program$' | head -n1)
+about=$(window_id "About this program")
 import -window "$about" "$work/about.png"
 convert "$work/about.png" -resize 400% -colorspace Gray "$work/about-big.png"
 tesseract "$work/about-big.png" "$work/about" >/dev/null 2>&1

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <memory>
@@ -49,6 +50,17 @@ bool isPlainFile(const QByteArray& path)
     return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The URI list as it came. Some drag sources only hand it over as addresses;
+// those keep a name that is not UTF-8 in its escaped form.
+QByteArray uriListOf(const QMimeData* data)
+{
+    QByteArray list = data->data(QLatin1String(UriList));
+    if (list.isEmpty())
+        for (const QUrl& url : data->urls())
+            list += url.toEncoded() + "\r\n";
+    return list;
+}
+
 } // namespace
 
 QList<QByteArray> DroppedFileNames(const QMimeData* data)
@@ -56,7 +68,7 @@ QList<QByteArray> DroppedFileNames(const QMimeData* data)
     QList<QByteArray> names;
     if (!data || !data->hasFormat(QLatin1String(UriList)))
         return names;
-    for (QByteArray line : data->data(QLatin1String(UriList)).split('\n')) {
+    for (QByteArray line : uriListOf(data).split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.isEmpty() || line.startsWith('#'))
@@ -105,7 +117,7 @@ bool FileDropTarget::eventFilter(QObject* watched, QEvent* event)
         drop->accept();
         // The handler may play or show a box: the drag source is released first.
         auto copy = std::make_shared<QMimeData>();
-        copy->setData(QLatin1String(UriList), drop->mimeData()->data(QLatin1String(UriList)));
+        copy->setData(QLatin1String(UriList), uriListOf(drop->mimeData()));
         QTimer::singleShot(0, this, [this, copy] { onDrop_(copy.get()); });
         return true;
     }

@@ -5,9 +5,11 @@
 
 // A panel that, while Active, scrolls its Lines upwards, one pixel every
 // Interval milliseconds, and starts again from below once they are through.
+// The lines are names, not words, and stay out of translation: their leading
+// empty lines could not come back from a strings file, which counts only
+// filled entries.
 class TSecretPanel : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(QStringList Lines READ Lines WRITE SetLines)
 public:
     explicit TSecretPanel(QWidget* parent);
 

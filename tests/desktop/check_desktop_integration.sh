@@ -18,6 +18,11 @@ wait_for() {
 player() { playerctl -p merlodisc "$@" 2>/dev/null; }
 is() { [ "$("${@:2}")" = "$1" ]; }
 
+# The desktop's screensaver, to see it held off and let go.
+"$bin/merlo-fake-screensaver" >"$work/saver.log" 2>&1 &
+pids+=($!)
+wait_for grep -q ready "$work/saver.log"
+
 # A folder with a blank and a quote: the desktop entry must name it whole.
 dir="$work/my \"player\""
 mkdir -p "$dir"
@@ -64,9 +69,22 @@ sleep 0.5
 wait_for_title "green - [2/3]" 1
 [ "$(player status)" = Playing ] || fail "state changed by bad requests"
 
-# F1: the About window with the version line and a memory figure.
+# Full screen while playing holds the screensaver off, until pause and until
+# full screen ends (a double-click on the picture enters it and leaves it).
 window_id() { xwininfo -root -tree | awk -v t="\"$1\": (" 'index($0, t) { print $1; exit }'; }
 main=$(window_id "green - [2/3]")
+xdotool mousemove --window "$main" 150 150 click --repeat 2 --delay 80 1
+wait_for grep -q '^inhibit 42 MerloDisc' "$work/saver.log"
+player pause
+wait_for grep -qx 'uninhibit 42' "$work/saver.log"
+player play
+wait_for grep -q '^inhibit 43 ' "$work/saver.log"
+xdotool mousemove 640 400 click --repeat 2 --delay 80 1
+wait_for grep -qx 'uninhibit 43' "$work/saver.log"
+wait_for is Playing player status
+[ "$(grep -c inhibit "$work/saver.log")" = 4 ] || fail "screensaver calls: $(cat "$work/saver.log")"
+
+# F1: the About window with the version line and a memory figure.
 xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
 xdotool key --window "$main" F1
 wait_for_title "About this program"

@@ -3,13 +3,9 @@
 # bus: the desktop files it writes at its start (and leaves alone at the next),
 # media keys through playerctl, and F1's About window.
 bin=$1 media=$2
-if [ "${MERLO_PRIVATE_BUS:-}" != 1 ]; then
-  export MERLO_PRIVATE_BUS=1
-  exec dbus-run-session -- bash "$0" "$@"
-fi
+source "$(dirname "$0")/../support/privatebus.sh"
 source "$(dirname "$0")/../support/xvfb.sh"
 
-fail() { echo "$*" >&2; exit 1; }
 # wait_for COMMAND...: until the command succeeds, at most 30 s
 wait_for() {
   for _ in $(seq 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
@@ -71,7 +67,6 @@ wait_for_title "green - [2/3]" 1
 
 # Full screen while playing holds the screensaver off, until pause and until
 # full screen ends (a double-click on the picture enters it and leaves it).
-window_id() { xwininfo -root -tree | awk -v t="\"$1\": (" 'index($0, t) { print $1; exit }'; }
 main=$(window_id "green - [2/3]")
 xdotool mousemove --window "$main" 150 150 click --repeat 2 --delay 80 1
 wait_for grep -q '^inhibit 42 MerloDisc' "$work/saver.log"
@@ -85,16 +80,29 @@ wait_for is Playing player status
 [ "$(grep -c inhibit "$work/saver.log")" = 4 ] || fail "screensaver calls: $(cat "$work/saver.log")"
 
 # F1: the About window with the version line and a memory figure.
-xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
-xdotool key --window "$main" F1
+main=$(window_id "green - [2/3]")
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key F1
 wait_for_title "About this program"
 about=$(window_id "About this program")
-import -window "$about" "$work/about.png"
-convert "$work/about.png" -resize 400% -colorspace Gray "$work/about-big.png"
-tesseract "$work/about-big.png" "$work/about" >/dev/null 2>&1
-tr -s ' \n' ' ' <"$work/about.txt" | grep -q 'version 3\.0\.0\.0' || fail "no version line: $(cat "$work/about.txt")"
-tr -s ' \n' ' ' <"$work/about.txt" | grep -qE '[0-9],[0-9]{3} KB' || fail "no memory figure: $(cat "$work/about.txt")"
-xdotool key --window "$about" Escape
+# read_about: the window's text as OCR reads it, four times enlarged
+read_about() {
+  import -window "$about" "$work/about.png" 2>/dev/null || return 1
+  convert "$work/about.png" -resize 400% -colorspace Gray "$work/about-big.png"
+  tesseract "$work/about-big.png" "$work/about" >/dev/null 2>&1
+  tr -s ' \n' ' ' <"$work/about.txt"
+}
+# The window may not be drawn yet when it is first mapped.
+shown=""
+for _ in $(seq 20); do
+  shown=$(read_about || true)
+  grep -q 'version 3\.0\.0\.0' <<<"$shown" && grep -qE '[0-9],[0-9]{3} KB' <<<"$shown" && break
+  sleep 0.5
+done
+grep -q 'version 3\.0\.0\.0' <<<"$shown" || fail "no version line: $shown"
+grep -qE '[0-9],[0-9]{3} KB' <<<"$shown" || fail "no memory figure: $shown"
+xdotool windowfocus --sync "$about" 2>/dev/null || true
+xdotool key Escape
 wait_for bash -c '! xwininfo -root -tree | grep -q "\"About this program\""'
 
 # Quit through the bus; the second start finds its files as they are.

@@ -3,13 +3,9 @@
 # drag-and-drop protocol: a web address is refused and changes nothing; local
 # files (a blank and a byte that is not UTF-8 in a name) replace the list and play.
 bin=$1 media=$2
-if [ "${MERLO_PRIVATE_BUS:-}" != 1 ]; then
-  export MERLO_PRIVATE_BUS=1
-  exec dbus-run-session -- bash "$0" "$@"
-fi
+source "$(dirname "$0")/../support/privatebus.sh"
 source "$(dirname "$0")/../support/xvfb.sh"
 
-fail() { echo "$*" >&2; exit 1; }
 mkdir -p "$work/drop here"
 cp "$media/green.mpg" "$work/drop here/first clip.mpg"
 cp "$media/blue.mpg" "$work/drop here/caf"$'\xe9'" 2.mpg"
@@ -17,8 +13,6 @@ cp "$media/blue.mpg" "$work/drop here/caf"$'\xe9'" 2.mpg"
 "$bin/merlodisc" "$media/long.mpg" >"$work/player.log" 2>&1 &
 pids+=($!)
 wait_for_title "long - [1/1]"
-# window_id TITLE: the id of the top-level window with that title
-window_id() { xwininfo -root -tree | awk -v t="\"$1\": (" 'index($0, t) { print $1; exit }'; }
 main=$(window_id "long - [1/1]")
 xdotool windowmove --sync "$main" 400 200
 

@@ -36,3 +36,8 @@ wait_for_title() {
   echo "no window titled '$want'; windows: $(window_titles | tr '\n' '|')" >&2
   return 1
 }
+
+# window_id TITLE: the id of the top-level window with that title, or nothing
+window_id() { xwininfo -root -tree | awk -v t="\"$1\": (" 'index($0, t) { print $1; exit }'; }
+
+fail() { echo "$*" >&2; exit 1; }

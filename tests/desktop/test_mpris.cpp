@@ -25,8 +25,8 @@ class TestMpris : public QObject {
 private slots:
     void initTestCase()
     {
-        // No bus here: the service must say so and change nothing.
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        // No bus here (the fixture points it nowhere): the service must say so
+        // and change nothing.
         PlayerFixture::initTestCase();
     }
     void init()

@@ -1,5 +1,6 @@
 // The cursor and the screensaver while a movie plays full screen.
 #include "display/fullscreenidle.h"
+#include "testsupport.h"
 
 #include <QWidget>
 #include <QWindow>
@@ -24,6 +25,8 @@ class TestFullScreenIdle : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { isolateUserFolders(); }   // no session bus
+
     void cursorAndScreenSaverFollowPlayAndWindow()
     {
         Calls calls;
@@ -66,7 +69,6 @@ private slots:
 
     void noBusChangesNothing()
     {
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         QWidget window;
         auto* idle = new FullScreenIdle(&window, DesktopScreenSaver(), 50);
         window.show();

@@ -20,8 +20,9 @@ unset QT_QPA_PLATFORM
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/data"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME"; chmod 700 "$XDG_RUNTIME_DIR"
-# The user's own session bus stays out of reach unless a check made a private one.
-[ "${MERLO_PRIVATE_BUS:-}" = 1 ] || unset DBUS_SESSION_BUS_ADDRESS
+# The user's own session bus stays out of reach unless a check made a private
+# one; an address that leads nowhere also keeps a bus from being started.
+[ "${MERLO_PRIVATE_BUS:-}" = 1 ] || export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
 
 # window_titles: the titles of the top-level windows named merlodisc
 window_titles() { xwininfo -root -tree 2>/dev/null | grep '("merlodisc"' | sed -E 's/^ *0x[0-9a-f]+ "(.*)": \(.*/\1/' || true; }

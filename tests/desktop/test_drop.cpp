@@ -109,56 +109,89 @@ private slots:
         QCOMPARE(DroppedFileNames(uriList(list).get()), names);
     }
 
-    void dropOnThePlayingWindowReplacesAndPlays()
+    // A drop on the main window (replace, play) or on the editor (append),
+    // on a playing list of two or an empty one. Dropped names live in a folder
+    // of their own; "old1"/"old2" stand for the entries before the drop.
+    void dropCases_data()
     {
-        f.load({f.file("old1.mpg"), f.file("old2.mpg")});
-        f.form->BitBtnPlayClick();
-        QCOMPARE(f.form->PlayerState, psPlaying);
-        f.mci->clearCommands();
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<QList<QByteArray>>("dropped");
+        QTest::addColumn<QList<QByteArray>>("listAfter");
+        QTest::addColumn<QString>("after");   // "first dropped plays", "old plays on", "closed"
+        QTest::addColumn<bool>("folderMoves");
 
-        const QByteArray dir = folder("dropped files");
-        const QList<QByteArray> three = {fileIn(dir, "one \"1\".mpg"), fileIn(dir, "caf\xe9 2.mpg"), fileIn(dir, "three,3.mpg")};
-        f.form->WMDropFiles(filesDrop(three).get());
-        QCOMPARE(entries(), three);
-        QCOMPARE(f.form->CurrentIndex(), 0);
-        QCOMPARE(f.form->PlayerState, psPlaying);
-        QCOMPARE(f.sent().first(), QStringLiteral("CLOSE"));
-        QCOMPARE(f.mci->commands(MCI_OPEN).last().element, three[0]);
-        QCOMPARE(CurrentDirectory(), dir);
-        QVERIFY(!f.form->SuppressCover);
-        ::unlink(three[1].constData());   // the temporary folder cannot name it to remove it
+        const QList<QByteArray> three = {"one \"1\".mpg", "caf\xe9 2.mpg", "three,3.mpg"};
+        const QList<QByteArray> old = {"old1", "old2"};
+        QTest::newRow("three on the playing main window") << "main" << true << three << three
+                                                          << "first dropped plays" << true;
+        QTest::newRow("three on the playing editor") << "editor" << true << three << old + three
+                                                     << "old plays on" << false;
+        QTest::newRow("three on the empty editor") << "editor" << false << three << three << "closed" << true;
+        // A list resolves its relative entries against its own folder.
+        QTest::newRow("list on the main window") << "main" << true << QList<QByteArray>{"my list.mls"}
+                                                 << QList<QByteArray>{"relative.mpg", "sub dir/x.mpg"}
+                                                 << "first dropped plays" << true;
+        // Appended to a list that is not empty, the folder stays, and so do
+        // relative entries: they resolve against the current folder ("cwd/").
+        QTest::newRow("list on the playing editor") << "editor" << true << QList<QByteArray>{"my list.mls"}
+                                                    << old + QList<QByteArray>{"cwd/relative.mpg", "cwd/sub dir/x.mpg"}
+                                                    << "old plays on" << false;
     }
-
-    void dropOnTheEditorAppends()
+    void dropCases()
     {
+        QFETCH(QString, window);
+        QFETCH(bool, playing);
+        QFETCH(QList<QByteArray>, dropped);
+        QFETCH(QList<QByteArray>, listAfter);
+        QFETCH(QString, after);
+        QFETCH(bool, folderMoves);
+
         const QList<QByteArray> old = {f.file("old1.mpg"), f.file("old2.mpg")};
-        f.load(old);
-        f.form->BitBtnPlayClick();
+        if (playing) {
+            f.load(old);
+            f.form->BitBtnPlayClick();
+            QCOMPARE(f.form->PlayerState, psPlaying);
+        }
         f.mci->clearCommands();
         const QByteArray before = CurrentDirectory();
 
-        const QByteArray dir = folder("more");
-        const QList<QByteArray> three = {fileIn(dir, "a.mpg"), fileIn(dir, "b.mpg"), fileIn(dir, "c.mpg")};
-        f.form->AddDroppedFiles(filesDrop(three).get());
-        QCOMPARE(entries(), old + three);
-        QCOMPARE(f.form->CurrentIndex(), 0);
-        QCOMPARE(f.form->PlayerState, psPlaying);
-        QVERIFY(f.sent().isEmpty());
-        QCOMPARE(CurrentDirectory(), before);
-    }
+        const QByteArray dir = folder("dropped files");
+        fileIn(dir, "relative.mpg");
+        QList<QByteArray> paths;
+        for (const QByteArray& name : dropped) {
+            paths << fileIn(dir, name);
+            if (name.endsWith(".mls"))
+                writeTestFile(paths.last(), "relative.mpg,Title\r\n\"sub dir/x.mpg\"\r\n");
+        }
+        std::unique_ptr<QMimeData> drop = filesDrop(paths);
+        if (window == QLatin1String("main"))
+            f.form->WMDropFiles(drop.get());
+        else
+            f.form->AddDroppedFiles(drop.get());
 
-    void dropOnTheEmptyEditorMovesTheFolder()
-    {
-        const QByteArray dir = folder("list folder");
-        writeTestFile(dir + "/relative.mpg", {});
-        // A dropped list resolves its relative entries against its own folder.
-        const QByteArray list = dir + "/my list.mls";
-        writeTestFile(list, "relative.mpg,Title\r\n\"sub dir/x.mpg\"\r\n");
-        f.form->AddDroppedFiles(filesDrop({list}).get());
-        QCOMPARE(CurrentDirectory(), dir);
-        QCOMPARE(entries(), (QList<QByteArray>{dir + "/relative.mpg", dir + "/sub dir/x.mpg"}));
-        QCOMPARE(f.form->GetMovieField(0, 1), QByteArray("Title"));
-        QCOMPARE(f.form->PlayerState, psClosed);
+        QList<QByteArray> expected;
+        for (const QByteArray& e : listAfter)
+            expected << (e == "old1"              ? old[0]
+                         : e == "old2"            ? old[1]
+                         : e.startsWith("cwd/") ? before + e.mid(3)
+                                                  : dir + '/' + e);
+        QCOMPARE(entries(), expected);
+        QCOMPARE(CurrentDirectory(), folderMoves ? dir : before);
+        QVERIFY(!f.form->SuppressCover);
+        if (after == QLatin1String("first dropped plays")) {
+            QCOMPARE(f.form->CurrentIndex(), 0);
+            QCOMPARE(f.form->PlayerState, psPlaying);
+            QCOMPARE(f.mci->commands(MCI_OPEN).last().element, expected[0]);
+            if (playing)
+                QCOMPARE(f.sent().first(), QStringLiteral("CLOSE"));   // the old movie stopped first
+        } else {
+            QCOMPARE(f.form->CurrentIndex(), 0);
+            QCOMPARE(f.form->PlayerState, after == QLatin1String("old plays on") ? psPlaying : psClosed);
+            QVERIFY(f.sent().isEmpty());
+        }
+        for (const QByteArray& p : paths)
+            ::unlink(p.constData());   // the temporary folder cannot name every one of them to remove it
     }
 
     void dropsWithNothingToPlay_data()

@@ -3,6 +3,9 @@
 #include "app/appforms.h"
 #include "app/application.h"
 #include "app/programbody.h"
+#include "about/programpicture.h"
+#include "main/formmain.h"
+#include "main/mprisservice.h"
 
 #include <QApplication>
 
@@ -32,8 +35,15 @@ int main(int argc, char** argv)
     char programName[] = "merlodisc";
     char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : programName, nullptr};
     MerloApplication app(qtArgc, qtArgv);
+    // The desktop matches the windows to the desktop entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("merlodisc"));
+    QApplication::setWindowIcon(ProgramIcon());
+    Application::setDesktopIntegration(true);
     InitProgram();
     CreateApplicationForms();
+    // Media keys and desktop controls; without a session bus nothing changes.
+    if (FormMain)
+        (new MprisService(FormMain))->Register();
     ShowMainForm();
     const int rc = app.exec();
     DestroyApplicationForms();

@@ -138,6 +138,8 @@ public:
     int RandomUnplayedIndex() { return model.RandomUnplayedIndex(); }
     // Adds the local files of a drop to the list (formmain_drop.cpp).
     void AddDroppedFiles(const QMimeData* drop);
+    // A drop on this window: replaces the list and plays it.
+    void WMDropFiles(const QMimeData* drop);
 
     // Player commands (formmain_player.cpp).
     void BitBtnPlayClick();
@@ -199,6 +201,11 @@ public:
     QString Caption() const;
     QString ApplicationTitle() const { return windowTitle(); }
 
+signals:
+    // After every refresh of the controls: the list, the current entry or
+    // the player state may have changed.
+    void ControlsUpdated();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -219,6 +226,7 @@ private:
     void TranslateOwnTexts();
     void BindRuntimeEvents();
     bool ReadOptionBreakOnError();
+    void AcceptDroppedFiles();
     void RegisterFileType();
     bool VideoCDAutoStart();
     bool shownOnce_ = false;

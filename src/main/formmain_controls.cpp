@@ -42,6 +42,7 @@ void TFormMain::UpdateControls()
     Application::setTitle(LabelTitle->text().isEmpty()
                               ? Caption()
                               : QStringLiteral("%1 - [%2]").arg(LabelTitle->text(), LabelPositions->text()));
+    emit ControlsUpdated();
 }
 
 void TFormMain::ItemButtonsClick(QAction* sender)

@@ -1,7 +1,9 @@
 // Start-up steps of the main window that belong to other concerns.
 #include "main/formmain.h"
 
+#include "app/application.h"
 #include "app/options.h"
+#include "platform/desktopfiles.h"
 #include "strings/stringcontainer.h"
 
 #include <QAction>
@@ -30,6 +32,8 @@ bool TFormMain::ReadOptionBreakOnError()
 
 void TFormMain::RegisterFileType()
 {
+    if (Application::desktopIntegration())
+        RegisterMovieListType(".mls");
 }
 
 bool TFormMain::VideoCDAutoStart()

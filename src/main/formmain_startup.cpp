@@ -30,7 +30,7 @@ void TFormMain::FormCreate()
     CheckSpacingRatio = float(double(PanelChecks->width()) / double(CheckBoxShuffle->x() - CheckBoxFullScreen->x()));
     model.SetCurrentIndex(-1);
     BindRuntimeEvents();
-    setAcceptDrops(true);
+    AcceptDroppedFiles();
     systemMenu->insertSeparator(5);
     systemMenu->insertCommand(6, 1, ItemAbout->text() + QLatin1Char('\t') + ItemAbout->shortcut().toString(QKeySequence::NativeText));
     BreakOnError = ReadOptionBreakOnError();

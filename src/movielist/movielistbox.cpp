@@ -1,6 +1,7 @@
 #include "movielist/movielistbox.h"
 
 #include "main/model/movielistmodel.h"
+#include "platform/widgets/filedrop.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -12,18 +13,12 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
-#include <QUrl>
 
 const char* const TMovieListBox::EntryMimeType = "application/x-merlodisc-movie-entry";
 
 bool HasLocalFiles(const QMimeData* data)
 {
-    if (!data || !data->hasUrls())
-        return false;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile())
-            return true;
-    return false;
+    return !UsableDroppedFiles(data).isEmpty();
 }
 
 TMovieTitles::TMovieTitles(QObject* parent) : QAbstractListModel(parent)

@@ -110,5 +110,5 @@ private:
     QTimer* scrollTimer_;
 };
 
-// Local files among dragged data.
+// Dragged data that holds a plain local file to add.
 bool HasLocalFiles(const QMimeData* data);

@@ -35,8 +35,11 @@ unset QT_QPA_PLATFORM
 # Whole-program runs load audio plugins that are unloaded before the leak
 # report, so their allocations cannot be told apart; the unit tests check leaks.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/data"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME"; chmod 700 "$XDG_RUNTIME_DIR"
+# The user's own session bus stays out of reach unless a check made a private
+# one; an address that leads nowhere also keeps a bus from being started.
+[ "${MERLO_PRIVATE_BUS:-}" = 1 ] || export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
 
 # window_titles: the titles of the top-level windows named merlodisc
 window_titles() { xwininfo -root -tree 2>/dev/null | grep '("merlodisc"' | sed -E 's/^ *0x[0-9a-f]+ "(.*)": \(.*/\1/' || true; }
@@ -62,9 +65,6 @@ start_window_manager() {
   return 1
 }
 
-# window_id TITLE: the X window of the player's window with that title
-window_id() { xdotool search --name "^$(printf '%s' "$1" | sed 's/[][\.*^$]/\\&/g')\$" 2>/dev/null | head -n1; }
-
 # client_geometry ID: "X Y W H" of the window's client area on the screen
 client_geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
@@ -76,3 +76,8 @@ wait_for_exit() {
   for _ in $(seq $((limit * 10))); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
   return 1
 }
+
+# window_id TITLE: the id of the top-level window with that title, or nothing
+window_id() { xwininfo -root -tree | awk -v t="\"$1\": (" 'index($0, t) { print $1; exit }'; }
+
+fail() { echo "$*" >&2; exit 1; }

@@ -1,5 +1,7 @@
 #include "main/mprisservice.h"
 
+#include "main/model/displaytext.h"
+
 #include "main/formmain.h"
 #include "platform/desktopfiles.h"
 #include "platform/mci/mpvsettings.h"
@@ -187,7 +189,7 @@ QVariantMap MprisService::Metadata() const
     m.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackId()));
     if (i < 0 || i >= form_->MovieCount())
         return m;
-    m.insert(QStringLiteral("xesam:title"), QString::fromLocal8Bit(form_->GetMovieField(i, 1)));
+    m.insert(QStringLiteral("xesam:title"), DisplayText(form_->GetMovieField(i, 1)));
     const QByteArray file = form_->GetMovieField(i, 0);
     if (!file.isEmpty())
         m.insert(QStringLiteral("xesam:url"), fileUrl(file));

@@ -4,6 +4,7 @@
 #include "app/appforms.h"
 #include "display/imageex.h"
 #include "main/formmain.h"
+#include "main/model/displaytext.h"
 #include "main/model/timetext.h"
 #include "movielist/formmovielist.h"
 #include "movielist/picturedialog.h"
@@ -82,10 +83,10 @@ void TFormEdit::FormShow()
     if (i == FormMain->CurrentIndex())
         FormMain->BitBtnPauseClick();
 
-    EditFileName->setText(QString::fromLocal8Bit(FormMain->GetMovieField(i, 0)));
+    EditFileName->setText(DisplayText(FormMain->GetMovieField(i, 0)));
     EditFileName->setCursorPosition(0);
     storedTitle_ = FormMain->GetMovieField(i, 1);
-    shownTitle_ = QString::fromLocal8Bit(storedTitle_);
+    shownTitle_ = DisplayText(storedTitle_);
     EditTitle->setText(shownTitle_);
     OpenPictureDialog->FileName = FormMain->GetMovieField(i, 2);
 

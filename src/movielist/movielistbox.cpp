@@ -1,6 +1,7 @@
 #include "movielist/movielistbox.h"
 
 #include "main/model/movielistmodel.h"
+#include "main/model/displaytext.h"
 #include "platform/widgets/filedrop.h"
 
 #include <QApplication>
@@ -46,7 +47,7 @@ QString TMovieTitles::title(int row) const
 {
     if (!list_ || row < 0 || row >= count_)
         return QString();
-    return QString::fromLocal8Bit(list_->GetMovieField(row, 1));
+    return DisplayText(list_->GetMovieField(row, 1));
 }
 
 int TMovieTitles::rowCount(const QModelIndex& parent) const

@@ -131,8 +131,7 @@ struct PlayerFixture {
     QByteArray file(const char* name)
     {
         const QByteArray path = QFile::encodeName(dir->path()) + '/' + name;
-        QFile f(QFile::decodeName(path));
-        f.open(QIODevice::WriteOnly);
+        writeTestFile(path, {});
         return path;
     }
     QByteArray missing(const char* name) { return QFile::encodeName(dir->path()) + "/missing-" + name; }

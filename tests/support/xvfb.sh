@@ -13,20 +13,23 @@ kill_all() {
   rm -rf "$work"
 }
 trap kill_all EXIT
-# Servers of checks that run side by side can take the same display number
-# while one of them shuts down, whose cleanup then removes the other's socket:
-# a server that cannot be reached, or not twice in a row, gives way to a new one.
+# Each check's server takes a display number of its own, picked at random
+# from a wide range: a number that a server of a check running beside it has
+# just given up can still lose its socket to that server's cleanup.
 start_x() {
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >>"$work/xvfb.log" 2>&1 &
+  local n=$((RANDOM % 30000 + 100))
+  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >>"$work/xvfb.log" 2>&1 &
   xpid=$!
   pids+=($xpid)
-  exec 3>&-
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  DISPLAY=":$(head -n1 "$work/display")"
-  xwininfo -root -display "$DISPLAY" >/dev/null 2>&1 && sleep 0.5 && xwininfo -root -display "$DISPLAY" >/dev/null 2>&1
+  DISPLAY=":$n"
+  for _ in $(seq 100); do
+    kill -0 "$xpid" 2>/dev/null || return 1   # the number was taken
+    xwininfo -root -display "$DISPLAY" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
 }
-for _ in 1 2 3 4 5; do
+for _ in $(seq 20); do
   start_x && break
   kill "$xpid" 2>/dev/null || true
 done
@@ -61,7 +64,7 @@ start_window_manager() {
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && return 0; sleep 0.1; done
-  echo "the window manager did not start" >&2
+  echo "the window manager did not start:" >&2; cat "$work/openbox.log" >&2
   return 1
 }
 
@@ -78,6 +81,7 @@ wait_for_exit() {
 }
 
 # window_id TITLE: the id of the top-level window with that title, or nothing
-window_id() { xwininfo -root -tree | awk -v t="\"$1\": (" 'index($0, t) { print $1; exit }'; }
+# (awk reads to the end: an early exit would break the pipe under pipefail)
+window_id() { xwininfo -root -tree | awk -v t="\"$1\": (" 'index($0, t) && !id { id = $1 } END { if (id) print id }'; }
 
 fail() { echo "$*" >&2; exit 1; }

@@ -182,6 +182,8 @@ public:
     static QString FormatMovieTime(double time);
 
     void MenuItemUpdateDeviceClick();
+    void MenuItemDeviceClick(QAction* item);
+    void ConfigureClick();
     void FormStorageRestorePlacement(QSettings& storage);
     void FormStorageSavePlacement(QSettings& storage);
     void FormResize();
@@ -221,6 +223,11 @@ private:
     void RegisterFileType();
     bool VideoCDAutoStart();
     bool shownOnce_ = false;
+
+    // Devices and Video CDs (formmain_devices.cpp, formmain_videocd.cpp).
+    void BindDeviceEvents();
+    void PlayVideoCD(const QList<QByteArray>& names, const QByteArray& folder);
+    bool videoCDSearching_ = false;
 
     // Player internals (formmain_player.cpp, formmain_position.cpp).
     void OpenCurrentMovie();

@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "main/model/playselection.h"
 #include "main/model/timetext.h"
+#include "platform/videocddisc.h"
 #include "platform/widgets/messagebox.h"
 #include "strings/fatalmessages.h"
 #include "strings/stringcontainer.h"
@@ -113,8 +114,8 @@ void TFormMain::BitBtnPlayClick()
 void TFormMain::OpenCurrentMovie()
 {
     const QByteArray file = model.GetMovieField(model.CurrentIndex(), 0);
-    // A folder or a special file is no movie file either.
-    if (file.isEmpty() || !QFileInfo(QFile::decodeName(file)).isFile()) {
+    // A folder or a special file is no movie file either; a track on a disc is.
+    if (file.isEmpty() || !MovieFileExists(file)) {
         OpenMissingMovie(file);
         return;
     }
@@ -322,9 +323,4 @@ void TFormMain::ReportMCIError()
     mciGetErrorStringA(LastMCIError, buffer, sizeof buffer);
     const QByteArray text(buffer);
     MessageBox::error(this, QString::fromLocal8Bit(text.mid(11)));
-}
-
-void TFormMain::BitBtnVideoCDClick()
-{
-    SetCloseAtEnd(false);
 }

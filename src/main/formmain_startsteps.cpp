@@ -2,6 +2,7 @@
 #include "main/formmain.h"
 
 #include "app/options.h"
+#include "app/videocd.h"
 #include "strings/stringcontainer.h"
 
 #include <QAction>
@@ -17,7 +18,9 @@ void TFormMain::BindRuntimeEvents()
     BindTrackBarEvents();
     CreateMovieSurface();
     BindDisplayEvents();
-    connect(MenuItemUpdateDevice, &QAction::triggered, this, [this] { MenuItemUpdateDeviceClick(); });
+    BindDeviceEvents();
+    // Disc images named to the list stand for their tracks.
+    MovieListModel::SetNameExpander(ExpandDiscImage);
     // The status tick runs for the whole life of the window; it acts only while playing.
     connect(Timer, &QTimer::timeout, this, [this] { ActiveMovieTimer(); });
     Timer->start();
@@ -30,9 +33,4 @@ bool TFormMain::ReadOptionBreakOnError()
 
 void TFormMain::RegisterFileType()
 {
-}
-
-bool TFormMain::VideoCDAutoStart()
-{
-    return false;
 }

@@ -99,12 +99,23 @@ void MovieListModel::ClearMovies() {
     m_host->UpdateList(true);
 }
 
+MovieListModel::NameExpander& MovieListModel::nameExpander() {
+    static NameExpander expander;
+    return expander;
+}
+
+void MovieListModel::SetNameExpander(NameExpander expander) {
+    nameExpander() = std::move(expander);
+}
+
 void MovieListModel::AddMovies(const QList<QByteArray>& names, bool changeDir) {
     try {
         m_workList.clear();
         for (const QByteArray& name : names) {
             if (!IsMovieListName(name)) {
-                insertLine(m_movies.size(), quotedName(name), 0);
+                const std::optional<QList<QByteArray>> parts = nameExpander() ? nameExpander()(name) : std::nullopt;
+                for (const QByteArray& part : parts.value_or(QList<QByteArray>{name}))
+                    insertLine(m_movies.size(), quotedName(part), 0);
                 continue;
             }
             m_workList.clear();

@@ -145,6 +145,7 @@ public:
     void BitBtnStopClick();
     void BitBtnSkipClick(QPushButton* sender);
     void BitBtnVideoCDClick();
+    bool VideoCDSearching() const { return videoCDSearching_; }
     void UpdateTimeLabels();
 
     // ---- Player controller, position and seeking, navigation, devices

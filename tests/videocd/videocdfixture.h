@@ -23,14 +23,19 @@ inline void writeBytes(const QByteArray& path, const QByteArray& bytes)
     ::close(fd);
 }
 
+// Removes a folder tree by its bytes: Qt cannot remove what it cannot name.
+inline void removeTree(const QByteArray& folder)
+{
+    if (!folder.isEmpty())
+        ::nftw(folder.constData(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
+               FTW_DEPTH | FTW_PHYS);
+}
+
 struct VideoCdImage {
-    // Qt cannot remove what it cannot name: the folder goes by its bytes.
     ~VideoCdImage() { removeFolder(); }
     void removeFolder()
     {
-        if (!folder.isEmpty())
-            ::nftw(folder.constData(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
-                   FTW_DEPTH | FTW_PHYS);
+        removeTree(folder);
         folder.clear();
     }
 

@@ -21,8 +21,10 @@ struct Watcher {
 
 std::list<Watcher>& watchers()
 {
-    static std::list<Watcher> list;
-    return list;
+    // Never destroyed: devices still open when the program ends let go of
+    // their watch after static objects are gone.
+    static auto* list = new std::list<Watcher>;
+    return *list;
 }
 
 // A device name as the engine gives it: printable, one line, not long.

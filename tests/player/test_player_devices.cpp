@@ -4,6 +4,7 @@
 #include "platform/widgets/formstorage.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QSettings>
 #include <QtTest>
 
@@ -189,6 +190,25 @@ private slots:
         PlayerFixture::boxes().clear();
         f.form->ConfigureClick();
         QVERIFY(PlayerFixture::boxes().isEmpty());
+    }
+
+    void anOpenMenuTakesTheLettersOfItsItems()
+    {
+        // C and X are also the keys of Prior and Stop; with the menu open
+        // they belong to its items.
+        f.form->show();
+        f.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.form));
+        f.form->DeviceName = "Scripted"; // showing restored the stored one
+        playing(psPlaying);
+        clearAll();
+        f.form->PopupMenu->popup(f.form->mapToGlobal(QPoint(10, 10)));
+        QTRY_VERIFY(f.form->PopupMenu->isVisible());
+        QTest::keyClick(f.form->PopupMenu, Qt::Key_C);
+        QCOMPARE(f.mci->configureCount(), 1);
+        QTRY_VERIFY(!f.form->PopupMenu->isVisible());
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.sent(), QStringList({"OPEN", "87a", "CLOSE", "PAUSE", "RESUME"}));
     }
 
     void storedDeviceComesBackAsStored()

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -43,7 +44,10 @@ MpvConfigDialog::MpvConfigDialog(const QByteArray& deviceType, const QString& pr
     volumeRow->addWidget(m_mute);
     volumeRow->addStretch();
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("&Volume:"), volumeRow);
+    // A row of two fields has no buddy of its own: the label names the volume.
+    auto* volumeLabel = new QLabel(QStringLiteral("&Volume:"), this);
+    volumeLabel->setBuddy(m_volume);
+    form->addRow(volumeLabel, volumeRow);
     form->addRow(QStringLiteral("&Sound output:"), m_audio);
     form->addRow(QString(), m_hwdec);
     form->addRow(QString(), m_deinterlace);

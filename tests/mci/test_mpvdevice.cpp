@@ -412,6 +412,7 @@ private slots:
         MpvConfigDialog::execHook = [&](MpvConfigDialog& dialog) {
             ++shown;
             dialog.volume()->setValue(40);
+            dialog.audioOutput()->setCurrentIndex(dialog.audioOutput()->findData(QStringLiteral("none")));
             dialog.mute()->setChecked(true);
             dialog.deinterlace()->setChecked(true);
             dialog.keepAspect()->setChecked(true);
@@ -422,7 +423,7 @@ private slots:
         const MpvSettings stored = MpvSettings::load("MPEGVideo");
         QCOMPARE(stored.volume, 40);
         QVERIFY(stored.mute);
-        QCOMPARE(stored.audioDevice, QStringLiteral("auto"));
+        QCOMPARE(stored.audioOutput, QStringLiteral("none"));
         QVERIFY(stored.deinterlace);
         QVERIFY(stored.keepAspect);
         QVERIFY(!stored.hardwareDecoding);
@@ -484,7 +485,7 @@ private slots:
         QVERIFY(QDir().mkpath(QFileInfo(file).path()));
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[Devices]\nActiveMovie\\Volume=250\nActiveMovie\\AudioDevice=\"\\n\"\n");
+        f.write("[Devices]\nActiveMovie\\Volume=250\nActiveMovie\\AudioOutput=\"\\n\"\n");
         f.close();
         QCOMPARE(MpvSettings::load("ActiveMovie"), MpvSettings());
         MCIDEVICEID id = 0;

@@ -26,7 +26,7 @@ MpvConfigDialog::MpvConfigDialog(const QByteArray& deviceType, const QString& pr
     m_volume->setSuffix(QStringLiteral(" %"));
     m_mute = new QCheckBox(QStringLiteral("&Mute"), this);
     m_audio = new QComboBox(this);
-    m_audio->setObjectName(QStringLiteral("AudioDevice"));
+    m_audio->setObjectName(QStringLiteral("AudioOutput"));
     for (const MpvAudioDevice& d : audioDevices) {
         if (d.name == QLatin1String("auto"))
             m_audio->addItem(QStringLiteral("Desktop default"), d.name);
@@ -35,6 +35,7 @@ MpvConfigDialog::MpvConfigDialog(const QByteArray& deviceType, const QString& pr
     }
     if (m_audio->findData(QStringLiteral("auto")) < 0)
         m_audio->insertItem(0, QStringLiteral("Desktop default"), QStringLiteral("auto"));
+    m_audio->addItem(QStringLiteral("No sound"), QStringLiteral("none"));
     m_hwdec = new QCheckBox(QStringLiteral("Use &hardware decoding when available"), this);
     m_deinterlace = new QCheckBox(QStringLiteral("&Deinterlace"), this);
     m_keepAspect = new QCheckBox(QStringLiteral("&Keep the picture's proportions (black bars instead of stretching)"), this);
@@ -66,10 +67,10 @@ void MpvConfigDialog::setSettings(const MpvSettings& s)
 {
     m_volume->setValue(s.volume);
     m_mute->setChecked(s.mute);
-    int i = m_audio->findData(s.audioDevice);
+    int i = m_audio->findData(s.audioOutput);
     if (i < 0) {
         // A device that is not there now stays chosen until the user picks another.
-        m_audio->addItem(s.audioDevice, s.audioDevice);
+        m_audio->addItem(s.audioOutput, s.audioOutput);
         i = m_audio->count() - 1;
     }
     m_audio->setCurrentIndex(i);
@@ -83,7 +84,7 @@ MpvSettings MpvConfigDialog::settings() const
     MpvSettings s;
     s.volume = m_volume->value();
     s.mute = m_mute->isChecked();
-    s.audioDevice = m_audio->currentData().toString();
+    s.audioOutput = m_audio->currentData().toString();
     s.hardwareDecoding = m_hwdec->isChecked();
     s.deinterlace = m_deinterlace->isChecked();
     s.keepAspect = m_keepAspect->isChecked();

@@ -13,7 +13,7 @@ class QSpinBox;
 class MpvConfigDialog : public QDialog {
     Q_OBJECT
 public:
-    // audioDevices: the sound outputs to offer, "auto" first.
+    // audioDevices: the sound devices to offer, "auto" first.
     MpvConfigDialog(const QByteArray& deviceType, const QString& product, const QList<MpvAudioDevice>& audioDevices,
                     QWidget* parent = nullptr);
 
@@ -32,7 +32,7 @@ public:
 
     QSpinBox* volume() const { return m_volume; }
     QCheckBox* mute() const { return m_mute; }
-    QComboBox* audioDevice() const { return m_audio; }
+    QComboBox* audioOutput() const { return m_audio; }
     QCheckBox* hardwareDecoding() const { return m_hwdec; }
     QCheckBox* deinterlace() const { return m_deinterlace; }
     QCheckBox* keepAspect() const { return m_keepAspect; }

@@ -47,6 +47,17 @@ void setOption(mpv_handle* mpv, const char* name, const QByteArray& value, bool 
         mpv_set_option_string(mpv, name, value.constData());
 }
 
+constexpr const char* noSound = "none";
+
+QByteArray audioDrivers(const MpvSettings& s)
+{
+    if (s.audioOutput == QLatin1String(noSound))
+        return "null";
+    // The desktop's sound servers, then the card itself; no exotic outputs
+    // (the null output takes over when none of them works).
+    return "pulse,pipewire,alsa";
+}
+
 bool deviceListed(mpv_handle* mpv, const QString& name)
 {
     for (const MpvAudioDevice& d : mpvAudioDevices(mpv))
@@ -65,9 +76,9 @@ MpvSettings MpvSettings::load(const QByteArray& deviceType)
     s.deinterlace = file.value(key(deviceType, "Deinterlace"), s.deinterlace).toBool();
     s.keepAspect = file.value(key(deviceType, "KeepAspect"), s.keepAspect).toBool();
     s.mute = file.value(key(deviceType, "Mute"), s.mute).toBool();
-    const QString device = file.value(key(deviceType, "AudioDevice"), s.audioDevice).toString();
-    if (plausibleDeviceName(device))
-        s.audioDevice = device;
+    const QString output = file.value(key(deviceType, "AudioOutput"), s.audioOutput).toString();
+    if (plausibleDeviceName(output))
+        s.audioOutput = output;
     bool ok = false;
     const int volume = file.value(key(deviceType, "Volume"), s.volume).toInt(&ok);
     if (ok && volume >= 0 && volume <= 100)
@@ -83,7 +94,7 @@ bool MpvSettings::save(const QByteArray& deviceType) const
         QSettings& file = *settings;
         file.setValue(key(deviceType, "Volume"), volume);
         file.setValue(key(deviceType, "Mute"), mute);
-        file.setValue(key(deviceType, "AudioDevice"), audioDevice);
+        file.setValue(key(deviceType, "AudioOutput"), audioOutput);
         file.setValue(key(deviceType, "HardwareDecoding"), hardwareDecoding);
         file.setValue(key(deviceType, "Deinterlace"), deinterlace);
         file.setValue(key(deviceType, "KeepAspect"), keepAspect);
@@ -125,19 +136,24 @@ void putSettings(mpv_handle* mpv, const MpvSettings& s, const MpvSettings* previ
         setOption(mpv, "deinterlace", s.deinterlace ? "yes" : "no", running);
     if (!running || previous->keepAspect != s.keepAspect)
         setOption(mpv, "keepaspect", s.keepAspect ? "yes" : "no", running);
-    if (running && previous->audioDevice != s.audioDevice) {
+    if (running && previous->audioOutput != s.audioOutput) {
+        const bool silent = s.audioOutput == QLatin1String(noSound);
         // A device that has gone (unplugged) leaves the choice to the desktop.
-        const bool known = s.audioDevice == QLatin1String("auto") || deviceListed(mpv, s.audioDevice);
-        setOption(mpv, "audio-device", known ? s.audioDevice.toUtf8() : QByteArray("auto"), true);
+        const bool known = silent || s.audioOutput == QLatin1String("auto") || deviceListed(mpv, s.audioOutput);
+        setOption(mpv, "audio-device", known && !silent ? s.audioOutput.toUtf8() : QByteArray("auto"), true);
+        if (silent || previous->audioOutput == QLatin1String(noSound)) {
+            // Sound output on or off needs the engine's output opened anew.
+            setOption(mpv, "ao", audioDrivers(s), true);
+            const char* reload[] = {"ao-reload", nullptr};
+            mpv_command(mpv, reload);
+        }
     }
 }
 } // namespace
 
 void applyMpvSettings(mpv_handle* mpv, const MpvSettings& settings)
 {
-    // The desktop's sound servers, then the card itself; no exotic outputs
-    // (the null output takes over when none of them works).
-    setOption(mpv, "ao", "pulse,pipewire,alsa", false);
+    setOption(mpv, "ao", audioDrivers(settings), false);
     putSettings(mpv, settings, nullptr);
 }
 
@@ -146,7 +162,8 @@ std::unique_ptr<MpvSettings::Watch> followMpvSettings(mpv_handle* mpv, const QBy
 {
     // The device list is known only now; until here the desktop's device was set.
     auto current = std::make_shared<MpvSettings>(applied);
-    current->audioDevice = QStringLiteral("auto");
+    if (applied.audioOutput != QLatin1String(noSound))
+        current->audioOutput = QStringLiteral("auto");
     putSettings(mpv, applied, current.get());
     *current = applied;
     return MpvSettings::watch(deviceType, [mpv, current](const MpvSettings& changed) {

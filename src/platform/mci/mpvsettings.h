@@ -13,7 +13,9 @@ struct mpv_handle;
 struct MpvSettings {
     int volume = 100; // 0..100
     bool mute = false;
-    QString audioDevice = QStringLiteral("auto"); // the engine's device name; "auto": the desktop's choice
+    // The sound device by the engine's name for it; "auto": the desktop's
+    // choice; "none": no sound output at all.
+    QString audioOutput = QStringLiteral("auto");
     bool hardwareDecoding = false;
     bool deinterlace = false;
     bool keepAspect = false; // black bars instead of a stretched picture

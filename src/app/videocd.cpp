@@ -77,40 +77,27 @@ QByteArray resolveOnDrive(const QByteArray& root, const QByteArray& relative)
     return path;
 }
 
-bool isMounted(const QByteArray& device, const QList<MountedDrive>& drives)
+// The devices mounted somewhere, as named in the table and as the files
+// they lead to (/dev/cdrom, /dev/disk/by-label/... are links).
+QList<QByteArray> mountedDevices(const QList<MountedDrive>& drives)
 {
+    QList<QByteArray> devices;
     for (const MountedDrive& d : drives) {
-        char* real = ::realpath(d.device.constData(), nullptr);
-        const bool same = real && device == real;
-        std::free(real);
-        if (same || d.device == device)
-            return true;
+        devices.append(d.device);
+        // Only device files can be optical drives: "proc", "tmpfs" and the like are no paths.
+        if (!d.device.startsWith('/'))
+            continue;
+        if (char* real = ::realpath(d.device.constData(), nullptr)) {
+            devices.append(QByteArray(real));
+            std::free(real);
+        }
     }
-    return false;
+    return devices;
 }
 
-// Between the search threads and the end of the program: answers are
-// posted only while the application object lives.
-struct Posting {
-    std::mutex mutex;
-    bool open = true;
-};
-
-Posting& posting()
+std::optional<VideoCDFound> scanDrive(const QByteArray& root, DriveType type, const QByteArray& list)
 {
-    static Posting p;
-    return p;
-}
-} // namespace
-
-QByteArray OwnDriveRoot()
-{
-    return DriveRootOf(Application::exeName());
-}
-
-std::optional<VideoCDFound> ScanVideoCDDrive(const QByteArray& root, const QByteArray& list)
-{
-    if (GetDriveType(root) != DRIVE_CDROM)
+    if (type != DRIVE_CDROM)
         return std::nullopt;
     const QByteArray d = root.endsWith('/') ? root : root + '/';
     if (!list.isEmpty()) {
@@ -134,25 +121,52 @@ std::optional<VideoCDFound> ScanVideoCDDrive(const QByteArray& root, const QByte
     return VideoCDFound{names, QByteArray()};
 }
 
+// Between the search threads and the end of the program: answers are
+// posted only while the application object lives.
+struct Posting {
+    std::mutex mutex;
+    bool open = true;
+};
+
+Posting& posting()
+{
+    static Posting p;
+    return p;
+}
+} // namespace
+
+QByteArray OwnDriveRoot()
+{
+    return DriveRootOf(Application::exeName());
+}
+
+std::optional<VideoCDFound> ScanVideoCDDrive(const QByteArray& root, const QByteArray& list)
+{
+    return scanDrive(root, GetDriveType(root), list);
+}
+
 std::optional<VideoCDFound> FindVideoCD()
 {
     const QByteArray list = ReadVideoCDList();
-    const QByteArray own = OwnDriveRoot();
+    // The mounts table once for the whole search.
+    const QList<MountedDrive> drives = MountedDrives();
+    const QByteArray own = DriveRootOf(Application::exeName(), drives);
     if (!own.isEmpty()) {
-        if (auto found = ScanVideoCDDrive(own, list))
+        if (auto found = scanDrive(own, GetDriveType(own, drives), list))
             return found;
     }
-    const QList<MountedDrive> drives = MountedDrives();
     for (const MountedDrive& d : drives) {
         if (d.root == own)
             continue;
-        if (auto found = ScanVideoCDDrive(d.root, list))
+        if (auto found = scanDrive(d.root, GetDriveType(d.root, drives), list))
             return found;
     }
     // A Video CD is often not mounted at all: its tracks cannot be read
     // through a file system.
-    for (const QByteArray& device : OpticalDrives()) {
-        if (isMounted(device, drives))
+    const QList<QByteArray> optical = OpticalDrives();
+    const QList<QByteArray> mounted = optical.isEmpty() ? QList<QByteArray>() : mountedDevices(drives);
+    for (const QByteArray& device : optical) {
+        if (mounted.contains(device))
             continue;
         DiscError error = DiscError::None;
         if (auto disc = VideoCdDisc::open(device, &error, driveWaitMs))
@@ -180,13 +194,13 @@ void FindVideoCDInBackground(QObject* receiver, int timeoutMs, std::function<voi
     // done runs once, from whichever comes first: the answer or the time limit.
     auto pending = std::make_shared<std::function<void(std::optional<VideoCDFound>)>>(std::move(done));
     QPointer<QObject> guard(receiver);
-    auto finish = [pending, guard](std::optional<VideoCDFound> found) {
+    auto finish = [pending, guard](const std::optional<VideoCDFound>& found) {
         if (!*pending)
             return;
         auto callback = std::move(*pending);
         *pending = nullptr;
         if (guard)
-            callback(std::move(found));
+            callback(found);
     };
     QTimer::singleShot(timeoutMs, receiver, [finish] { finish(std::nullopt); });
     QCoreApplication* app = QCoreApplication::instance();

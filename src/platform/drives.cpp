@@ -117,10 +117,15 @@ bool IsOpticalDeviceName(const QByteArray& device)
 
 DriveType GetDriveType(const QByteArray& root)
 {
+    return root.isEmpty() ? DRIVE_NO_ROOT_DIR : GetDriveType(root, MountedDrives());
+}
+
+DriveType GetDriveType(const QByteArray& root, const QList<MountedDrive>& drives)
+{
     if (root.isEmpty())
         return DRIVE_NO_ROOT_DIR;
     const QByteArray wanted = withSlash(root);
-    for (const MountedDrive& d : MountedDrives()) {
+    for (const MountedDrive& d : drives) {
         if (d.root != wanted)
             continue;
         if (IsOpticalDeviceName(d.device) || isCdFileSystem(d.fsType))
@@ -132,12 +137,17 @@ DriveType GetDriveType(const QByteArray& root)
 
 QByteArray DriveRootOf(const QByteArray& path)
 {
+    return path.startsWith('/') ? DriveRootOf(path, MountedDrives()) : QByteArray();
+}
+
+QByteArray DriveRootOf(const QByteArray& path, const QList<MountedDrive>& drives)
+{
     if (!path.startsWith('/'))
         return QByteArray();
     // The drive of the file itself, wherever a link to it lies.
     const QByteArray full = withSlash(realPath(path));
     QByteArray best;
-    for (const MountedDrive& d : MountedDrives())
+    for (const MountedDrive& d : drives)
         if (full.startsWith(d.root) && d.root.size() > best.size())
             best = d.root;
     return best;

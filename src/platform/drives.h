@@ -34,6 +34,10 @@ DriveType GetDriveType(const QByteArray& root);
 // The root of the drive that holds path (an absolute path, links
 // followed), or empty.
 QByteArray DriveRootOf(const QByteArray& path);
+// The same two in a table already read: a machine can have hundreds of
+// mounts, and a search over all of them reads the table once.
+DriveType GetDriveType(const QByteArray& root, const QList<MountedDrive>& drives);
+QByteArray DriveRootOf(const QByteArray& path, const QList<MountedDrive>& drives);
 
 // Names of optical drives: /dev/sr<N> and /dev/cdrom<...>.
 bool IsOpticalDeviceName(const QByteArray& device);

@@ -147,6 +147,7 @@ public:
     void BitBtnStopClick();
     void BitBtnSkipClick(QPushButton* sender);
     void BitBtnVideoCDClick();
+    bool VideoCDSearching() const { return videoCDSearching_; }
     void UpdateTimeLabels();
 
     // ---- Player controller, position and seeking, navigation, devices
@@ -184,6 +185,8 @@ public:
     static QString FormatMovieTime(double time);
 
     void MenuItemUpdateDeviceClick();
+    void MenuItemDeviceClick(QAction* item);
+    void ConfigureClick();
     void FormStorageRestorePlacement(QSettings& storage);
     void FormStorageSavePlacement(QSettings& storage);
     void FormResize();
@@ -230,6 +233,11 @@ private:
     void RegisterFileType();
     bool VideoCDAutoStart();
     bool shownOnce_ = false;
+
+    // Devices and Video CDs (formmain_devices.cpp, formmain_videocd.cpp).
+    void BindDeviceEvents();
+    void PlayVideoCD(const QList<QByteArray>& names, const QByteArray& folder);
+    bool videoCDSearching_ = false;
 
     // Player internals (formmain_player.cpp, formmain_position.cpp).
     void OpenCurrentMovie();

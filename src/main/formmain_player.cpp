@@ -9,6 +9,7 @@
 #include "main/model/moviepaths.h"
 #include "main/model/playselection.h"
 #include "main/model/timetext.h"
+#include "platform/videocddisc.h"
 #include "platform/widgets/messagebox.h"
 #include "strings/fatalmessages.h"
 #include "strings/stringcontainer.h"
@@ -22,7 +23,6 @@
 #include <QStackedWidget>
 
 #include <algorithm>
-#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -146,9 +146,8 @@ void TFormMain::OpenCurrentMovie()
 {
     // The entry as written, or as a list written on Windows meant it.
     const QByteArray file = ResolveMovieFile(model.GetMovieField(model.CurrentIndex(), 0));
-    // A folder or a special file is no movie file either.
-    struct stat st;
-    if (file.isEmpty() || ::stat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A folder or a special file is no movie file either; a track on a disc is.
+    if (file.isEmpty() || !MovieFileExists(file)) {
         OpenMissingMovie(file);
         return;
     }
@@ -445,9 +444,4 @@ void TFormMain::ReportMCIError()
     mciGetErrorStringA(LastMCIError, buffer, sizeof buffer);
     const QByteArray text(buffer);
     MessageBox::error(this, QString::fromLocal8Bit(text.mid(11)));
-}
-
-void TFormMain::BitBtnVideoCDClick()
-{
-    SetCloseAtEnd(false);
 }

@@ -3,6 +3,7 @@
 
 #include "app/application.h"
 #include "app/options.h"
+#include "app/videocd.h"
 #include "platform/desktopfiles.h"
 #include "strings/stringcontainer.h"
 
@@ -19,7 +20,9 @@ void TFormMain::BindRuntimeEvents()
     BindTrackBarEvents();
     CreateMovieSurface();
     BindDisplayEvents();
-    connect(MenuItemUpdateDevice, &QAction::triggered, this, [this] { MenuItemUpdateDeviceClick(); });
+    BindDeviceEvents();
+    // Disc images named to the list stand for their tracks.
+    MovieListModel::SetNameExpander(ExpandDiscImage);
     // The status tick runs for the whole life of the window; it acts only while playing.
     connect(Timer, &QTimer::timeout, this, [this] { ActiveMovieTimer(); });
     Timer->start();
@@ -34,9 +37,4 @@ void TFormMain::RegisterFileType()
 {
     if (Application::desktopIntegration())
         RegisterMovieListType(".mls");
-}
-
-bool TFormMain::VideoCDAutoStart()
-{
-    return false;
 }

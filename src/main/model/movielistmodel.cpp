@@ -107,6 +107,15 @@ void MovieListModel::ClearMovies() {
     m_host->UpdateList(true);
 }
 
+MovieListModel::NameExpander& MovieListModel::nameExpander() {
+    static NameExpander expander;
+    return expander;
+}
+
+void MovieListModel::SetNameExpander(NameExpander expander) {
+    nameExpander() = std::move(expander);
+}
+
 void MovieListModel::AddMovies(const QList<QByteArray>& names, bool changeDir) {
     QList<QByteArray> refused;
     try {
@@ -121,10 +130,13 @@ void MovieListModel::AddMovies(const QList<QByteArray>& names, bool changeDir) {
         m_workList.clear();
         for (const QByteArray& name : names) {
             if (!IsMovieListName(name)) {
-                if (CanStoreMovieField(name))
-                    insertLine(m_movies.size(), quotedName(name), 0);
-                else
-                    refused.append(name);
+                const std::optional<QList<QByteArray>> parts = nameExpander() ? nameExpander()(name) : std::nullopt;
+                for (const QByteArray& part : parts.value_or(QList<QByteArray>{name})) {
+                    if (CanStoreMovieField(part))
+                        insertLine(m_movies.size(), quotedName(part), 0);
+                    else
+                        refused.append(part);
+                }
                 continue;
             }
             m_workList.clear();

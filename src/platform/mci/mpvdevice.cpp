@@ -1,4 +1,5 @@
 #include "platform/mci/mpvdevice.h"
+#include "platform/mci/discstream.h"
 #include "platform/mci/mpvconfigdialog.h"
 #include "platform/mci/mpvsettings.h"
 #include "platform/mci/videorenderer.h"
@@ -79,20 +80,6 @@ bool showsPictureAt(mpv_handle* mpv, std::uint32_t ms)
     return ahead >= 0 && ahead < 1000.0 / fps;
 }
 
-const char* audioDriver(const QString& choice)
-{
-    if (choice == QLatin1String("pulse"))
-        return "pulse";
-    if (choice == QLatin1String("pipewire"))
-        return "pipewire";
-    if (choice == QLatin1String("alsa"))
-        return "alsa";
-    if (choice == QLatin1String("none"))
-        return "null";
-    // The desktop's sound servers, then the card itself; no exotic outputs
-    // (the null output takes over when none of them works).
-    return "pulse,pipewire,alsa";
-}
 } // namespace
 
 MpvDevice::MpvDevice(QByteArray typeName, QByteArray product)
@@ -108,6 +95,7 @@ MpvDevice::~MpvDevice()
 
 void MpvDevice::shutdown()
 {
+    m_settingsWatch.reset();
     // The render context must go before the engine it belongs to.
     m_renderer.reset();
     if (m_mpv) {
@@ -124,8 +112,15 @@ MCIERROR MpvDevice::open(std::uint32_t, const char* element)
         if (!*element)
             return MCIERR_FILE_NOT_FOUND;
         path = absolutePath(element);
-        if (MCIERROR err = checkFile(path))
-            return err;
+        // Video CD tracks and disc images are read by a reader of our own.
+        MCIERROR discError = 0;
+        m_disc = DiscStream::forElement(path, &discError);
+        if (discError)
+            return discError;
+        if (!m_disc) {
+            if (MCIERROR err = checkFile(path))
+                return err;
+        }
     }
 
     // The engine refuses to start under a locale with another decimal point.
@@ -150,15 +145,13 @@ MCIERROR MpvDevice::open(std::uint32_t, const char* element)
         setOption(m_mpv, name, value);
     }
     const MpvSettings settings = MpvSettings::load(m_type);
-    setOption(m_mpv, "ao", audioDriver(settings.audioOutput));
-    setOption(m_mpv, "hwdec", settings.hardwareDecoding ? "auto-safe" : "no");
-    setOption(m_mpv, "deinterlace", settings.deinterlace ? "yes" : "no");
-    setOption(m_mpv, "volume", QByteArray::number(settings.volume).constData());
+    applyMpvSettings(m_mpv, settings);
 
-    if (mpv_initialize(m_mpv) < 0) {
+    if (mpv_initialize(m_mpv) < 0 || (m_disc && !m_disc->attach(m_mpv))) {
         shutdown();
         return MCIERR_DRIVER_INTERNAL;
     }
+    m_settingsWatch = followMpvSettings(m_mpv, m_type, settings);
     if (path.isNull())
         return 0; // the device type alone: capabilities, product, settings
     const MCIERROR err = openFile(path);
@@ -172,7 +165,8 @@ MCIERROR MpvDevice::openFile(const QByteArray& path)
     m_renderer = createVideoRenderer(m_mpv);
     if (!m_renderer)
         return MCIERR_DRIVER_INTERNAL;
-    const char* cmd[] = {"loadfile", path.constData(), "replace", nullptr};
+    const QByteArray target = m_disc ? m_disc->uri() : path;
+    const char* cmd[] = {"loadfile", target.constData(), "replace", nullptr};
     if (mpv_command(m_mpv, cmd) < 0)
         return MCIERR_INVALID_FILE;
 
@@ -318,7 +312,7 @@ MCIERROR MpvDevice::command(std::uint32_t message, std::uint32_t flags, void* pa
     case MCI_CONFIGURE:
         if (MCIERROR err = mci::checkFlags(flags, 0))
             return err;
-        MpvConfigDialog::configure(m_type, QString::fromLatin1(m_product));
+        MpvConfigDialog::configure(m_type, QString::fromLatin1(m_product), mpvAudioDevices(m_mpv));
         return 0;
     case MCI_STATUS:
         return status(flags, static_cast<MCI_STATUS_PARMS*>(param));

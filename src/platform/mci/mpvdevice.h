@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/mci/mcidevice.h"
+#include "platform/mci/mpvsettings.h"
 
 #include <QPointer>
 #include <QRect>
@@ -8,6 +9,7 @@
 
 struct mpv_handle;
 struct mpv_event;
+class DiscStream;
 class VideoRenderer;
 class VideoSurface;
 
@@ -68,4 +70,9 @@ private:
     std::uint32_t m_lastPosition = 0;
     QPointer<VideoSurface> m_surface;
     std::optional<QRect> m_destination;
+
+    // Discs that the engine cannot read from a path, and the settings that
+    // follow the configuration dialog.
+    std::unique_ptr<DiscStream> m_disc;
+    std::unique_ptr<MpvSettings::Watch> m_settingsWatch;
 };

@@ -55,6 +55,11 @@ wait_for_title() {
     sleep 0.1
   done
   echo "no window titled '$want'; windows: $(window_titles | tr '\n' '|')" >&2
+  # What the programs of the check said, for the failure's cause.
+  local log
+  for log in "$work"/*.log; do
+    [ -f "$log" ] && { echo "--- $log" >&2; grep -v '^QDEBUG' "$log" | tail -n 20 >&2; }
+  done
   return 1
 }
 

@@ -38,7 +38,7 @@ drag https://example.org/film.mpg
 [ "$(cat "$work/drag.log")" = refused ] || fail "a web address was taken: $(cat "$work/drag.log")"
 sleep 0.5
 wait_for_title "long - [1/1]" 1
-kill "$source_pid"; wait "$source_pid" 2>/dev/null || true
+stop_job "$source_pid"
 
 drag "$work/drop here/first clip.mpg" "$work/drop here/caf"$'\xe9'" 2.mpg"
 [ "$(cat "$work/drag.log")" = dropped ] || fail "the drop was refused: $(cat "$work/drag.log")"

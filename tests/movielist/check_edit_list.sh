@@ -112,7 +112,7 @@ for _ in $(seq 50); do [ -s "$saved" ] && break; sleep 0.1; done
 expected=$(printf '"%s","Green, ""the"" clip",,00:00:01\r\n"%s"\r\n"%s"\r\n' "$clips/green.mpg" "$clips/blue.mpg" "$clips/red.mpg")
 [ "$(cat "$saved")" = "$expected" ] || fail "saved list: $(cat -A "$saved")"
 
-kill "$player"
+stop_job "$player"
 wait "$player" 2>/dev/null || true
 
 # Again, on the saved list: the new title first, then the new order.

@@ -11,7 +11,7 @@ printf '"%s"\r\n' "$media/red.mpg" >>"$work/missing.mls"
 pids+=($!)
 walker=$!
 wait_for_title "red - [100001/100001]" 60 || { cat "$work/missing.log"; exit 1; }
-kill "$walker"; wait "$walker" 2>/dev/null || true
+stop_job "$walker"
 
 # Closing the window while the walk runs ends the program.
 awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "\r\n" }' >"$work/blank.mls"

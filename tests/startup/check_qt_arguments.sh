@@ -10,7 +10,7 @@ cd "$work"
 pids+=($!)
 platform=$!
 wait_for_title "red - [2/2]" 30 || { cat "$work/platform.log"; exit 1; }
-kill "$platform"; wait "$platform" 2>/dev/null || true
+stop_job "$platform"
 
 # "-reverse" would mirror the window; "./-reverse" names the same (missing)
 # movie without looking like a switch. Both windows must look the same.
@@ -21,7 +21,7 @@ shoot() {
   wait_for_title "none - [2/2]" 30 || { cat "$work/$2.log"; exit 1; }
   sleep 1
   import -window "$(window_id 'none - [2/2]')" "$work/$2.png"
-  kill "$pid"; wait "$pid" 2>/dev/null || true
+  stop_job "$pid"
 }
 shoot -reverse switch
 shoot ./-reverse plain

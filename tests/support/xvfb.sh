@@ -13,25 +13,38 @@ kill_all() {
   rm -rf "$work"
 }
 trap kill_all EXIT
+# stop_job PID: ends a job of this shell that still runs. A number whose job
+# has ended may already belong to another check's process, never to be killed.
+stop_job() {
+  local p
+  for p in $(jobs -pr); do [ "$p" = "$1" ] && { kill "$1" 2>/dev/null || true; break; }; done
+  wait "$1" 2>/dev/null || true
+}
 # Each check's server takes a display number of its own, picked at random
-# from a wide range: a number that a server of a check running beside it has
-# just given up can still lose its socket to that server's cleanup.
+# from a wide range, so that checks running side by side never share one.
 start_x() {
   local n=$((RANDOM % 30000 + 100))
-  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >>"$work/xvfb.log" 2>&1 &
+  # -noreset: a server that resets when its last client goes (each xwininfo
+  # of the checks is one) turns away whoever connects meanwhile.
+  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset >>"$work/xvfb.log" 2>&1 &
   xpid=$!
   pids+=($xpid)
   DISPLAY=":$n"
+  # The display is ours once its lock names our server: a server already on
+  # that number would answer too, and then go away with its own check.
   for _ in $(seq 100); do
     kill -0 "$xpid" 2>/dev/null || return 1   # the number was taken
-    xwininfo -root -display "$DISPLAY" >/dev/null 2>&1 && return 0
+    if [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xpid" ] \
+       && xwininfo -root -display "$DISPLAY" >/dev/null 2>&1; then
+      return 0
+    fi
     sleep 0.1
   done
   return 1
 }
 for _ in $(seq 20); do
   start_x && break
-  kill "$xpid" 2>/dev/null || true
+  stop_job "$xpid"
 done
 export DISPLAY
 unset QT_QPA_PLATFORM
@@ -87,6 +100,6 @@ wait_for_exit() {
 
 # window_id TITLE: the id of the top-level window with that title, or nothing
 # (awk reads to the end: an early exit would break the pipe under pipefail)
-window_id() { xwininfo -root -tree | awk -v t="\"$1\": (" 'index($0, t) && !id { id = $1 } END { if (id) print id }'; }
+window_id() { { xwininfo -root -tree 2>/dev/null || true; } | awk -v t="\"$1\": (" 'index($0, t) && !id { id = $1 } END { if (id) print id }'; }
 
 fail() { echo "$*" >&2; exit 1; }

@@ -7,12 +7,24 @@
 
 QByteArray InstanceName;
 bool FirstInstance = false;
+QByteArray InstanceGuardProblem;
 
 namespace {
 InstanceLock& instanceMutex()
 {
     static InstanceLock lock;
     return lock;
+}
+
+// FNV-1a: stable across runs and builds, which the lock name must be.
+quint64 digest(const QByteArray& bytes)
+{
+    quint64 h = 14695981039346656037ull;
+    for (char c : bytes) {
+        h ^= quint8(c);
+        h *= 1099511628211ull;
+    }
+    return h;
 }
 }
 
@@ -23,11 +35,34 @@ QByteArray MakeInstanceName(const QByteArray& exePath)
     return name;
 }
 
+QByteArray InstanceLockName(const QByteArray& exePath)
+{
+    QByteArray name = MakeInstanceName(exePath);
+    // The digest stays whole when a long name is cut.
+    if (name.size() > 200)
+        name = name.right(200);
+    return name + '-' + QByteArray::number(digest(exePath), 16).rightJustified(16, '0');
+}
+
 void AlterEgoSetUp()
 {
     FirstInstance = false;
-    InstanceName = MakeInstanceName(Application::exeName());
-    FirstInstance = instanceMutex().acquire(InstanceName);
+    InstanceGuardProblem.clear();
+    const QByteArray exe = Application::exeName();
+    InstanceName = MakeInstanceName(exe);
+    switch (instanceMutex().acquire(InstanceLockName(exe))) {
+    case InstanceLock::Acquired:
+        FirstInstance = true;
+        break;
+    case InstanceLock::HeldByAnother:
+        break;
+    case InstanceLock::Unavailable:
+        // Only a running copy ends the start; a lock that cannot be made
+        // must not keep the user from the program.
+        FirstInstance = true;
+        InstanceGuardProblem = instanceMutex().problem();
+        break;
+    }
 }
 
 void AlterEgoCleanUp()

@@ -24,6 +24,7 @@ QByteArray& exeOverride()
     return e;
 }
 void (*terminateHook)() = nullptr;
+bool integration = false;
 }
 
 namespace Application {
@@ -72,6 +73,16 @@ QByteArray exeNameWithExtension(const char* extension)
 void setExeName(const QByteArray& path)
 {
     exeOverride() = path;
+}
+
+bool desktopIntegration()
+{
+    return integration;
+}
+
+void setDesktopIntegration(bool on)
+{
+    integration = on;
 }
 
 void terminate()

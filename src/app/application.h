@@ -17,6 +17,11 @@ QByteArray exeName();                 // full path of the running executable
 QByteArray exeNameWithExtension(const char* extension);   // ".str", ".ini"
 void setExeName(const QByteArray& path);                  // tests
 
+// Set by the program body only: the running player ties itself into the
+// desktop (file type, media keys); tests and tools that make windows do not.
+bool desktopIntegration();
+void setDesktopIntegration(bool on);
+
 // Ends the program at once, as the designed fatal end does; tests replace it.
 void terminate();
 void setTerminateHook(void (*hook)());

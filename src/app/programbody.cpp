@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "main/formmain.h"
+#include "main/model/displaytext.h"
 #include "platform/widgets/messagebox.h"
 #include "strings/fatalmessages.h"
 #include "strings/stringcontainer.h"
@@ -18,7 +19,7 @@ bool MerloApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        MessageBox::error(nullptr, QString::fromLocal8Bit(e.what()));
+        MessageBox::error(nullptr, DisplayText(e.what()));
     } catch (...) {
         MessageBox::error(nullptr, QStringLiteral("Unknown error"));
     }

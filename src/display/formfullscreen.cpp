@@ -1,5 +1,7 @@
 #include "display/formfullscreen.h"
 
+#include "display/fullscreenidle.h"
+
 #include "main/formmain.h"
 #include "platform/mci/videosurface.h"
 #include "platform/widgets/alignlayout.h"
@@ -23,8 +25,11 @@ TFormFullScreen::TFormFullScreen(QWidget* parent) : QWidget(parent, Qt::Window |
     m_surface = new VideoSurface(this);
     m_surface->setObjectName(QStringLiteral("FullScreenSurface"));
     alignLayout(this)->add(m_surface, Align::Client);
-    if (FormMain)
+    if (FormMain) {
         setFont(FormMain->font());
+        auto* idle = new FullScreenIdle(this, DesktopScreenSaver());
+        connect(FormMain, &TFormMain::ControlsUpdated, idle, [idle] { idle->SetPlaying(FormMain->PlayerState == psPlaying); });
+    }
 }
 
 void TFormFullScreen::FormShow()

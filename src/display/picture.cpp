@@ -1,10 +1,13 @@
 #include "display/picture.h"
 
 #include "platform/exception.h"
+#include "platform/safefile.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+
+#include <unistd.h>
 
 namespace {
 // Pictures with at least this many rows are shown band by band as they are
@@ -115,10 +118,19 @@ void TPicture::loadFromFile(const QByteArray& fileName)
     const QByteArray format = pictureFormatFor(fileName, &kind);
     if (format.isEmpty())
         throw Exception("Unknown picture file extension");
-    const QString path = QFile::decodeName(fileName);
+    // Opened by its bytes, and only as a regular file: a pipe or a device
+    // named as a cover would block the decoder for ever.
+    QFile file;
+    const int fd = OpenRegularFile(fileName);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        throw Exception("Cannot open the picture file");
+    }
 
     auto openReader = [&](QImageReader& reader) {
-        reader.setFileName(path);
+        file.seek(0);
+        reader.setDevice(&file);
         reader.setFormat(format);
         reader.setDecideFormatFromContent(false);
         reader.setAllocationLimit(allocationLimitMB);

@@ -138,6 +138,8 @@ public:
     int RandomUnplayedIndex() { return model.RandomUnplayedIndex(); }
     // Adds the local files of a drop to the list (formmain_drop.cpp).
     void AddDroppedFiles(const QMimeData* drop);
+    // A drop on this window: replaces the list and plays it.
+    void WMDropFiles(const QMimeData* drop);
 
     // Player commands (formmain_player.cpp).
     void BitBtnPlayClick();
@@ -145,6 +147,7 @@ public:
     void BitBtnStopClick();
     void BitBtnSkipClick(QPushButton* sender);
     void BitBtnVideoCDClick();
+    bool VideoCDSearching() const { return videoCDSearching_; }
     void UpdateTimeLabels();
 
     // ---- Player controller, position and seeking, navigation, devices
@@ -184,6 +187,8 @@ public:
     std::uint32_t TrackBarPlaceMs() const;
 
     void MenuItemUpdateDeviceClick();
+    void MenuItemDeviceClick(QAction* item);
+    void ConfigureClick();
     void FormStorageRestorePlacement(QSettings& storage);
     void FormStorageSavePlacement(QSettings& storage);
     void FormResize();
@@ -201,6 +206,11 @@ public:
     QString Caption() const;
     QString ApplicationTitle() const { return windowTitle(); }
 
+signals:
+    // After every refresh of the controls: the list, the current entry or
+    // the player state may have changed.
+    void ControlsUpdated();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -213,6 +223,7 @@ private:
     void UpdateList(bool reload) override;
     void ShowCoverPreview() override;
     void ClearPreviewPicture() override;
+    void RefuseNames(const QList<QByteArray>& names) override;
 
     void createControls();
     void createMenus();
@@ -220,9 +231,15 @@ private:
     void TranslateOwnTexts();
     void BindRuntimeEvents();
     bool ReadOptionBreakOnError();
+    void AcceptDroppedFiles();
     void RegisterFileType();
     bool VideoCDAutoStart();
     bool shownOnce_ = false;
+
+    // Devices and Video CDs (formmain_devices.cpp, formmain_videocd.cpp).
+    void BindDeviceEvents();
+    void PlayVideoCD(const QList<QByteArray>& names, const QByteArray& folder);
+    bool videoCDSearching_ = false;
 
     // Player internals (formmain_player.cpp, formmain_position.cpp).
     void OpenCurrentMovie();
@@ -232,6 +249,20 @@ private:
     void SetTrackBarByProgram(int minimum, int maximum, int position);
     void CreateMovieSurface();
     void BindTrackBarEvents();
+    // The walk over missing files holds back the window's refreshes and
+    // lets the event loop run between slices (formmain_player.cpp).
+    void RefreshControls();
+    void RefreshCover();
+    void RefreshListView();
+    void FlushRefreshes(bool walkEnded);
+    bool NextWouldBeEnabled() const;
+    bool PlayWouldBeEnabled() const;
+    int holdRefresh_ = 0;
+    bool controlsPending_ = false;
+    bool listPending_ = false;
+    bool coverPending_ = false;
+    bool coverSuppressed_ = false;   // SuppressCover as the held cover request had it
+    quint64 userCommands_ = 0;   // the user's commands so far: each clears CloseAtEnd
     bool playWalking_ = false;   // the missing-file walk is running
     bool playAgain_ = false;     // a Play asked for during the walk
     bool opening_ = false;       // the opening step runs (it may wait on a box)

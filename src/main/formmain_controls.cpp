@@ -6,6 +6,7 @@
 #include "app/appforms.h"
 #include "movielist/formmovielist.h"
 #include "main/model/checkboxlayout.h"
+#include "main/model/displaytext.h"
 #include "platform/widgets/systemmenu.h"
 
 #include <QAction>
@@ -35,12 +36,13 @@ void TFormMain::UpdateControls()
     BitBtnStop->setEnabled(n > 0 && s != psClosed);
     BitBtnPrior->setEnabled(n > 0 && (i > 0 || loop));
     BitBtnNext->setEnabled(n > 0 && (i < n - 1 || loop));
-    LabelTitle->setText(QString::fromLocal8Bit(model.GetMovieField(i, 1)));
+    LabelTitle->setText(DisplayText(model.GetMovieField(i, 1)));
     UpdateTimeLabels();
     LabelPositions->setText(n < 1 ? QString() : QString::asprintf("%d/%d", i + 1, n));
     Application::setTitle(LabelTitle->text().isEmpty()
                               ? Caption()
                               : QStringLiteral("%1 - [%2]").arg(LabelTitle->text(), LabelPositions->text()));
+    emit ControlsUpdated();
 }
 
 void TFormMain::ItemButtonsClick(QAction* sender)

@@ -2,6 +2,7 @@
 #include "main/formmain.h"
 
 #include "display/imageex.h"
+#include "main/model/moviepaths.h"
 #include "platform/widgets/waitcursor.h"
 
 #include <new>
@@ -18,7 +19,7 @@ void TFormMain::ShowCoverPreview()
         const int index = model.CurrentIndex();
         if (index < 0)
             return;
-        const QByteArray cover = model.GetMovieField(index, 2);
+        const QByteArray cover = ResolveMovieFile(model.GetMovieField(index, 2));
         if (!cover.isEmpty())
             ImagePreview->Picture()->loadFromFile(cover);
     } catch (const std::exception&) {

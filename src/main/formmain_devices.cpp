@@ -1,4 +1,5 @@
-// The listing of the devices that can show video from files (Update Devices).
+// The devices that can show video from files: their listing (Update
+// Devices), the choice of one, its settings dialog, and the stored choice.
 #include "main/formmain.h"
 
 #include <QSettings>
@@ -90,6 +91,50 @@ void TFormMain::MenuItemUpdateDeviceClick()
 
     if (before == psPlaying)
         SetPlayerState(psPlaying);
+}
+
+void TFormMain::BindDeviceEvents()
+{
+    connect(MenuItemUpdateDevice, &QAction::triggered, this, [this] { MenuItemUpdateDeviceClick(); });
+    connect(MenuItemConfigure, &QAction::triggered, this, [this] { ConfigureClick(); });
+    for (QAction* item : MenuItemDevices)
+        connect(item, &QAction::triggered, this, [this, item] { MenuItemDeviceClick(item); });
+}
+
+void TFormMain::MenuItemDeviceClick(QAction* item)
+{
+    const qsizetype index = MenuItemDevices.indexOf(item);
+    if (index < 0 || index >= Devices.size())
+        return;
+    item->setChecked(true);
+    DeviceName = Devices[index];
+    // The movie starts again from its selection's start on the new device.
+    if (PlayerState == psPlaying || PlayerState == psPaused) {
+        BitBtnStopClick();
+        BitBtnPlayClick();
+    }
+}
+
+void TFormMain::ConfigureClick()
+{
+    // A second device of the type shows the dialog, apart from the movie's own.
+    MCI_OPEN_PARMS open;
+    open.lpstrDeviceType = DeviceName.constData();
+    LastMCIError = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_WAIT, &open);
+    ReportMCIError();
+    if (LastMCIError == 0) {
+        const MCIDEVICEID id = open.wDeviceID;
+        LastMCIError = mciSendCommandA(id, MCI_CONFIGURE, MCI_WAIT, nullptr);
+        LastMCIError = mciSendCommandA(id, MCI_CLOSE, 0, nullptr);
+        ReportMCIError();
+    }
+    if (PlayerState == psPlaying) {
+        SetPlayerState(psPaused);
+        SetPlayerState(psPlaying);
+    } else if (PlayerState == psPaused) {
+        SetPlayerState(psPlaying);
+        SetPlayerState(psPaused);
+    }
 }
 
 void TFormMain::FormStorageRestorePlacement(QSettings& storage)

@@ -5,6 +5,7 @@
 #include "main/glyphs.h"
 #include "platform/widgets/alignlayout.h"
 #include "platform/widgets/formstorage.h"
+#include "platform/widgets/menukeys.h"
 #include "platform/widgets/panel.h"
 #include "platform/widgets/systemmenu.h"
 
@@ -274,6 +275,7 @@ void TFormMain::createMenus()
     MenuItemUpdateDevice = item(PopupMenu, "MenuItemUpdateDevice", QStringLiteral("&Update Devices"));
     PopupMenu->addAction(MenuItemConfigure);
     PopupMenu->addAction(MenuItemUpdateDevice);
+    KeepKeysInMenu(PopupMenu);
 
     for (QWidget* w : {static_cast<QWidget*>(ImagePreview), TabSheetMovie}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -3,6 +3,7 @@
 #include "main/formmain.h"
 
 #include "app/appforms.h"
+#include "movielist/formmovielist.h"
 
 void TFormMain::StopCommand()
 {
@@ -16,5 +17,7 @@ void TFormMain::PauseCommand()
 
 void TFormMain::UpdateList(bool reload)
 {
-    (void)reload;
+    // The editor is kept up to date while it is hidden too.
+    if (FormMovieList)
+        FormMovieList->UpdateList(reload);
 }

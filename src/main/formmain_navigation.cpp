@@ -17,7 +17,7 @@ void TFormMain::SelectMovie(int index)
     const bool wasPlaying = PlayerState == psPlaying;
     StopPlaying();
     model.SetCurrentIndex(index);
-    UpdateControls();
+    RefreshControls();
     {
         // The next movie opens at once: its cover would only flash.
         struct ClearSuppress {
@@ -26,9 +26,9 @@ void TFormMain::SelectMovie(int index)
         } clear{SuppressCover};
         if (wasPlaying)
             SuppressCover = true;
-        ShowCoverPreview();
+        RefreshCover();
     }
-    UpdateList(false);
+    RefreshListView();
     if (wasPlaying)
         BitBtnPlayClick();
 }

@@ -5,24 +5,43 @@
 #include "app/application.h"
 #include "app/appforms.h"
 #include "app/options.h"
+#include "main/model/displaytext.h"
+#include "main/model/moviepaths.h"
 #include "main/model/playselection.h"
 #include "main/model/timetext.h"
+#include "platform/videocddisc.h"
 #include "platform/widgets/messagebox.h"
 #include "strings/fatalmessages.h"
 #include "strings/stringcontainer.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QFile>
-#include <QFileInfo>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // Sets a flag for the life of a scope, also when the scope is left by an exception.
+// The walk over missing files gives the event loop a turn this often.
+constexpr int WalkSliceMs = 20;
+
+// Counts a nesting level for the life of a scope.
+class HoldScope {
+public:
+    explicit HoldScope(int& level) : level_(level) { ++level_; }
+    ~HoldScope() { --level_; }
+    HoldScope(const HoldScope&) = delete;
+    HoldScope& operator=(const HoldScope&) = delete;
+
+private:
+    int& level_;
+};
+
 class FlagScope {
 public:
     explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
@@ -78,7 +97,7 @@ void TFormMain::SetPlayerState(TPlayerState state)
         }
     }
     PlayerState = state;
-    UpdateControls();
+    RefreshControls();
 }
 
 void TFormMain::BitBtnPlayClick()
@@ -95,6 +114,11 @@ void TFormMain::BitBtnPlayClick()
             playAgain_ = true;
         } else {
             FlagScope walking(playWalking_);
+            // The window answers between slices of the walk; a command of
+            // the user's (Stop, Next, close, ...) ends it there.
+            const quint64 commands = userCommands_;
+            QElapsedTimer slice;
+            slice.start();
             do {
                 playAgain_ = false;
                 try {
@@ -102,8 +126,16 @@ void TFormMain::BitBtnPlayClick()
                 } catch (...) {
                     // A failed opening leaves the player as it stands.
                 }
-            } while (playAgain_ && model.CurrentIndex() >= 0);
+                if (!playAgain_)
+                    break;
+                if (slice.elapsed() >= WalkSliceMs) {
+                    FlushRefreshes(false);
+                    QCoreApplication::processEvents();
+                    slice.restart();
+                }
+            } while (userCommands_ == commands && model.CurrentIndex() >= 0);
             playAgain_ = false;
+            FlushRefreshes(true);
         }
     }
     if (!(FormFullScreen && FormFullScreen->isVisible()))
@@ -112,12 +144,15 @@ void TFormMain::BitBtnPlayClick()
 
 void TFormMain::OpenCurrentMovie()
 {
-    const QByteArray file = model.GetMovieField(model.CurrentIndex(), 0);
-    // A folder or a special file is no movie file either.
-    if (file.isEmpty() || !QFileInfo(QFile::decodeName(file)).isFile()) {
+    // The entry as written, or as a list written on Windows meant it.
+    const QByteArray file = ResolveMovieFile(model.GetMovieField(model.CurrentIndex(), 0));
+    // A folder or a special file is no movie file either; a track on a disc is.
+    if (file.isEmpty() || !MovieFileExists(file)) {
         OpenMissingMovie(file);
         return;
     }
+    // What the walk held back comes first, as it would have.
+    FlushRefreshes(true);
     if (DeviceID != 0)
         BitBtnStopClick();
 
@@ -169,26 +204,113 @@ void TFormMain::OpenMissingMovie(const QByteArray& file)
 {
     ++MissingCount;
     PageControl->setCurrentWidget(TabSheetPreview);
-    ShowCoverPreview();
     if (BreakOnError) {
+        ShowCoverPreview();
         // The message is a translatable text with one placeholder; the path
         // goes in as it stands, never as part of the format.
         QString text = ItemPlayPause->statusTip();
         const qsizetype at = text.indexOf(QLatin1String("%s"));
         if (at >= 0)
-            text.replace(at, 2, QFile::decodeName(file));
+            text.replace(at, 2, DisplayText(file));
         MessageBox::error(this, text);
         return;
     }
-    if (!BitBtnNext->isEnabled())
+    // Passing over a missing entry must cost next to nothing: the window's
+    // refreshes wait for the walk's next pause.
+    HoldScope hold(holdRefresh_);
+    RefreshCover();
+    if (!NextWouldBeEnabled())
         return;
     if (model.MovieCount() > MissingCount) {
-        BitBtnSkipClick(BitBtnNext);
-        if (BitBtnPlay->isEnabled())
+        const quint64 commands = userCommands_;
+        // The automatic move on, as at the end of a movie: it keeps the
+        // close-at-end mode of "/play", and acts on it past the last entry.
+        BitBtnSkipClick(nullptr);
+        if (userCommands_ == commands && PlayWouldBeEnabled())
             BitBtnPlayClick();
     } else {
         MissingCount = 0;
     }
+}
+
+bool TFormMain::NextWouldBeEnabled() const
+{
+    const int n = model.MovieCount();
+    return n > 0 && (model.CurrentIndex() < n - 1 || CheckBoxLoop->isChecked());
+}
+
+bool TFormMain::PlayWouldBeEnabled() const
+{
+    return model.MovieCount() > 0 && PlayerState != psPlaying;
+}
+
+void TFormMain::RefreshControls()
+{
+    if (holdRefresh_ > 0)
+        controlsPending_ = true;
+    else
+        UpdateControls();
+}
+
+void TFormMain::RefreshCover()
+{
+    if (holdRefresh_ > 0) {
+        coverPending_ = true;
+        coverSuppressed_ = SuppressCover;
+    } else {
+        ShowCoverPreview();
+    }
+}
+
+void TFormMain::RefreshListView()
+{
+    if (holdRefresh_ > 0)
+        listPending_ = true;
+    else
+        UpdateList(false);
+}
+
+void TFormMain::FlushRefreshes(bool walkEnded)
+{
+    if (std::exchange(controlsPending_, false))
+        UpdateControls();
+    if (std::exchange(listPending_, false))
+        UpdateList(false);
+    if (!coverPending_)
+        return;
+    if (!walkEnded) {
+        // Covers of entries passed over are not worth reading; the old one
+        // goes, as it would have.
+        ClearPreviewPicture();
+        return;
+    }
+    coverPending_ = false;
+    const bool suppress = SuppressCover;
+    SuppressCover = coverSuppressed_;
+    try {
+        ShowCoverPreview();
+    } catch (...) {
+        SuppressCover = suppress;
+        throw;
+    }
+    SuppressCover = suppress;
+}
+
+void TFormMain::RefuseNames(const QList<QByteArray>& names)
+{
+    const QString format = property("RefusedNameText").toString();
+    QStringList lines;
+    for (const QByteArray& name : names) {
+        // The breaks are shown where they are, not acted on.
+        QString shown = DisplayText(name);
+        shown.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        QString line = format;
+        const qsizetype at = line.indexOf(QLatin1String("%s"));
+        if (at >= 0)
+            line.replace(at, 2, shown);
+        lines.append(line);
+    }
+    MessageBox::error(this, lines.join(QLatin1Char('\n')));
 }
 
 void TFormMain::ActiveMovieOpenComplete(QObject* sender)
@@ -272,7 +394,7 @@ void TFormMain::StopPlaying()
 {
     SetPlayerState(psClosed);
     PageControl->setCurrentWidget(TabSheetPreview);
-    ShowCoverPreview();
+    RefreshCover();
     model.ClearPlayedMarks();
 }
 
@@ -322,9 +444,4 @@ void TFormMain::ReportMCIError()
     mciGetErrorStringA(LastMCIError, buffer, sizeof buffer);
     const QByteArray text(buffer);
     MessageBox::error(this, QString::fromLocal8Bit(text.mid(11)));
-}
-
-void TFormMain::BitBtnVideoCDClick()
-{
-    SetCloseAtEnd(false);
 }

@@ -1,7 +1,10 @@
 // Start-up steps of the main window that belong to other concerns.
 #include "main/formmain.h"
 
+#include "app/application.h"
 #include "app/options.h"
+#include "app/videocd.h"
+#include "platform/desktopfiles.h"
 #include "strings/stringcontainer.h"
 
 #include <QAction>
@@ -17,7 +20,9 @@ void TFormMain::BindRuntimeEvents()
     BindTrackBarEvents();
     CreateMovieSurface();
     BindDisplayEvents();
-    connect(MenuItemUpdateDevice, &QAction::triggered, this, [this] { MenuItemUpdateDeviceClick(); });
+    BindDeviceEvents();
+    // Disc images named to the list stand for their tracks.
+    MovieListModel::SetNameExpander(ExpandDiscImage);
     // The status tick runs for the whole life of the window; it acts only while playing.
     connect(Timer, &QTimer::timeout, this, [this] { ActiveMovieTimer(); });
     Timer->start();
@@ -30,9 +35,6 @@ bool TFormMain::ReadOptionBreakOnError()
 
 void TFormMain::RegisterFileType()
 {
-}
-
-bool TFormMain::VideoCDAutoStart()
-{
-    return false;
+    if (Application::desktopIntegration())
+        RegisterMovieListType(".mls");
 }

@@ -16,6 +16,10 @@
 
 void TFormMain::FormCreate()
 {
+    // A message the code formats, kept as a property so that the strings
+    // file translates it.
+    setProperty("RefusedNameText",
+                QStringLiteral("Can not add \"%s\": a movie list cannot keep a name that holds a line break"));
     try {
         TranslateOwnTexts();
     } catch (...) {
@@ -26,7 +30,7 @@ void TFormMain::FormCreate()
     CheckSpacingRatio = float(double(PanelChecks->width()) / double(CheckBoxShuffle->x() - CheckBoxFullScreen->x()));
     model.SetCurrentIndex(-1);
     BindRuntimeEvents();
-    setAcceptDrops(true);
+    AcceptDroppedFiles();
     systemMenu->insertSeparator(5);
     systemMenu->insertCommand(6, 1, ItemAbout->text() + QLatin1Char('\t') + ItemAbout->shortcut().toString(QKeySequence::NativeText));
     BreakOnError = ReadOptionBreakOnError();
@@ -93,6 +97,10 @@ void TFormMain::OpenCommandLine()
 
 void TFormMain::SetCloseAtEnd(bool flag)
 {
+    // Only the user's commands clear the flag; counting them tells a walk
+    // over missing files that the user has taken over.
+    if (!flag)
+        ++userCommands_;
     if (CloseAtEnd != flag)
         CloseAtEnd = flag;
 }

@@ -1,9 +1,288 @@
+// The Edit Movie Link dialog's handlers.
 #include "movielist/formedit.h"
+
+#include "app/appforms.h"
+#include "display/imageex.h"
+#include "main/formmain.h"
+#include "main/model/displaytext.h"
+#include "main/model/timetext.h"
+#include "movielist/formmovielist.h"
+#include "movielist/picturedialog.h"
+#include "movielist/timeedit.h"
+#include "platform/widgets/messagebox.h"
+#include "platform/widgets/waitcursor.h"
+#include "strings/stringcontainer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+double timeOf(const TTimeEdit* edit)
+{
+    return StrToTimeDef(edit->EditText(), 0);
+}
+} // namespace
 
 TFormEdit::TFormEdit(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("FormEdit"));
-    setProperty("Caption", QStringLiteral("Edit Movie Link"));
-    setWindowTitle(QStringLiteral("Edit Movie Link"));
-    setFixedSize(386, 194);
+    createControls();
+    bindEvents();
+    FormCreate();
+}
+
+void TFormEdit::bindEvents()
+{
+    connect(CheckBoxSelection, &QCheckBox::toggled, this, &TFormEdit::CheckBoxSelectionClick);
+    connect(ButtonClear, &QPushButton::clicked, this, &TFormEdit::ButtonClearClick);
+    connect(ButtonImage, &QPushButton::clicked, this, &TFormEdit::ButtonImageClick);
+    connect(SpeedButtonStart, &QToolButton::clicked, this, &TFormEdit::SpeedButtonStartClick);
+    connect(SpeedButtonStop, &QToolButton::clicked, this, &TFormEdit::SpeedButtonStopClick);
+    connect(EditStart, &TTimeEdit::altEnterPressed, this, &TFormEdit::EditStartKeyDown);
+    connect(EditStop, &TTimeEdit::altEnterPressed, this, &TFormEdit::EditStopKeyDown);
+    connect(EditStart, &TTimeEdit::exited, this, [this] { leaveTimeEdit(EditStart); });
+    connect(EditStop, &TTimeEdit::exited, this, [this] { leaveTimeEdit(EditStop); });
+    connect(ButtonOK, &QPushButton::clicked, this, &TFormEdit::ButtonOKClick);
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFormEdit::FormCreate()
+{
+    try {
+        StringContainer.TranslateForm(this);
+    } catch (...) {
+        // An untranslated dialog is still a working dialog.
+    }
+    for (QLabel* l : findChildren<QLabel*>())
+        l->adjustSize();
+    fitWidth(CheckBoxSelection);
+}
+
+void TFormEdit::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous())
+        FormShow();
+    QDialog::showEvent(event);
+}
+
+void TFormEdit::FormShow()
+{
+    WaitCursor wait;
+    refusing_ = nullptr;
+    const int i = FormMovieList ? FormMovieList->SelectedIndex() : -1;
+    editIndex_ = i;
+    if (!FormMain)
+        return;
+    if (i == FormMain->CurrentIndex())
+        FormMain->BitBtnPauseClick();
+
+    EditFileName->setText(DisplayText(FormMain->GetMovieField(i, 0)));
+    EditFileName->setCursorPosition(0);
+    storedTitle_ = FormMain->GetMovieField(i, 1);
+    shownTitle_ = DisplayText(storedTitle_);
+    EditTitle->setText(shownTitle_);
+    OpenPictureDialog->FileName = FormMain->GetMovieField(i, 2);
+
+    ImageLink->Picture()->clear();
+    try {
+        if (!OpenPictureDialog->FileName.isEmpty())
+            ImageLink->Picture()->loadFromFile(OpenPictureDialog->FileName);
+    } catch (const std::exception&) {
+        // A cover that cannot be shown leaves the frame empty.
+        ImageLink->Picture()->clear();
+    }
+
+    const bool position = i == FormMain->CurrentIndex()
+                          && (FormMain->PlayerState == psPaused || FormMain->PlayerState == psPlaying);
+    SpeedButtonStart->setEnabled(position);
+    SpeedButtonStop->setEnabled(position);
+
+    EditStart->setEditText(LinkTimeText(StrToTimeDef(FormMain->GetMovieField(i, 3), 0)));
+    EditStop->setEditText(LinkTimeText(StrToTimeDef(FormMain->GetMovieField(i, 4), 0)));
+    CheckBoxSelection->setChecked(timeOf(EditStart) > 0 || timeOf(EditStop) > 0);
+    CheckBoxSelectionClick();
+    EditTitle->setFocus();
+}
+
+void TFormEdit::CheckBoxSelectionClick()
+{
+    GroupBoxSelection->setVisible(CheckBoxSelection->isChecked());
+}
+
+void TFormEdit::ButtonClearClick()
+{
+    OpenPictureDialog->FileName.clear();
+    ImageLink->Picture()->clear();
+}
+
+void TFormEdit::ButtonImageClick()
+{
+    const QByteArray before = OpenPictureDialog->FileName;
+    if (!OpenPictureDialog->Execute(this))
+        return;
+    // Read aside first: a file that is no picture changes nothing.
+    TPicture picture;
+    try {
+        picture.loadFromFile(OpenPictureDialog->FileName);
+    } catch (const std::exception& e) {
+        const QByteArray chosen = OpenPictureDialog->FileName;
+        OpenPictureDialog->FileName = before;
+        MessageBox::error(this, message("InvalidPictureMessage", QFile::decodeName(chosen)) + QLatin1Char('\n')
+                                    + QString::fromLocal8Bit(e.what()));
+        return;
+    }
+    ImageLink->Picture()->clear();
+    ImageLink->setPicture(&picture);
+}
+
+void TFormEdit::EditStartExit()
+{
+    const double a = timeOf(EditStart);
+    const double b = timeOf(EditStop);
+    if (b > 0 && a > b)
+        EditStop->setEditText(LinkTimeText(a));
+}
+
+void TFormEdit::EditStopExit()
+{
+    const double a = timeOf(EditStart);
+    const double b = timeOf(EditStop);
+    if (b > 0 && a > b)
+        EditStart->setEditText(LinkTimeText(b));
+}
+
+void TFormEdit::SpeedButtonStartClick()
+{
+    if (FormMain)
+        EditStart->setEditText(LinkTimeText(SecondsToTime(FormMain->PositionSec)));
+    EditStart->setFocus();
+}
+
+void TFormEdit::SpeedButtonStopClick()
+{
+    if (FormMain)
+        EditStop->setEditText(LinkTimeText(SecondsToTime(FormMain->PositionSec)));
+    EditStop->setFocus();
+}
+
+void TFormEdit::EditStartKeyDown()
+{
+    if (SpeedButtonStart->isEnabled())
+        SpeedButtonStart->click();
+}
+
+void TFormEdit::EditStopKeyDown()
+{
+    if (SpeedButtonStop->isEnabled())
+        SpeedButtonStop->click();
+}
+
+QString TFormEdit::message(const char* name, const QString& value) const
+{
+    QString text = property(name).toString();
+    const qsizetype at = text.indexOf(QLatin1String("%s"));
+    if (at >= 0)
+        text.replace(at, 2, value);
+    return text;
+}
+
+void TFormEdit::leaveTimeEdit(TTimeEdit* edit)
+{
+    if (!isVisible())
+        return;
+    // A changed edit that holds no time keeps the focus.
+    if (edit->isModified() && edit->Entry() != LinkTimeEntry::Valid) {
+        refuseLeaving(edit);
+        return;
+    }
+    if (edit == EditStart)
+        EditStartExit();
+    else
+        EditStopExit();
+}
+
+void TFormEdit::refuseLeaving(TTimeEdit* edit)
+{
+    // After the focus change that is under way has settled.
+    refusing_ = edit;
+    QTimer::singleShot(0, this, [this, edit] {
+        if (refusing_ != edit)
+            return;
+        refusing_ = nullptr;
+        if (!isVisible() || edit->Entry() == LinkTimeEntry::Valid)
+            return;
+        QApplication::beep();
+        MessageBox::error(this, edit->Entry() == LinkTimeEntry::Incomplete
+                                    ? message("InvalidInputMessage")
+                                    : message("InvalidTimeMessage", edit->EditText().trimmed()));
+        edit->refocus();
+    });
+}
+
+bool TFormEdit::timeEditsValid()
+{
+    if (!CheckBoxSelection->isChecked())
+        return true;
+    for (TTimeEdit* edit : {EditStart, EditStop}) {
+        const LinkTimeEntry entry = edit->Entry();
+        if (entry == LinkTimeEntry::Valid)
+            continue;
+        // A refusal already on its way says it once.
+        if (refusing_ != edit) {
+            QApplication::beep();
+            MessageBox::error(this, entry == LinkTimeEntry::Incomplete
+                                        ? message("InvalidInputMessage")
+                                        : message("InvalidTimeMessage", edit->EditText().trimmed()));
+        }
+        edit->refocus();
+        return false;
+    }
+    return true;
+}
+
+QByteArray TFormEdit::titleBytes() const
+{
+    // An untouched title goes back as the very bytes it came as, whatever
+    // showing them as text made of them.
+    const QString text = EditTitle->text();
+    return text == shownTitle_ ? storedTitle_ : text.toLocal8Bit();
+}
+
+void TFormEdit::ButtonOKClick()
+{
+    if (!timeEditsValid())
+        return;
+    const QByteArray title = titleBytes();
+    const QByteArray cover = OpenPictureDialog->FileName;
+    if (!CanStoreMovieField(title) || !CanStoreMovieField(cover)) {
+        MessageBox::error(this, message("LineBreakMessage"));
+        EditTitle->setFocus();
+        return;
+    }
+    const int i = editIndex_;
+    if (!FormMain || i < 0 || i >= FormMain->MovieCount()) {
+        reject();
+        return;
+    }
+    FormMain->SetMovieField(i, 1, title);
+    FormMain->SetMovieField(i, 2, cover);
+    QByteArray start, stop;
+    if (CheckBoxSelection->isChecked()) {
+        if (timeOf(EditStart) != 0)
+            start = EditStart->EditText().toLocal8Bit();
+        if (timeOf(EditStop) != 0)
+            stop = EditStop->EditText().toLocal8Bit();
+    }
+    FormMain->SetMovieField(i, 3, start);
+    FormMain->SetMovieField(i, 4, stop);
+    if (i == FormMain->CurrentIndex())
+        FormMain->ImagePreview->setPicture(ImageLink->Picture());
+    accept();
 }

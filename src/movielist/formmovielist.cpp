@@ -1,10 +1,219 @@
+// The editor's creation, its refreshes and the routing of Qt's events to
+// its handlers.
 #include "movielist/formmovielist.h"
 
-TFormMovieList::TFormMovieList(QWidget* parent) : QWidget(parent, Qt::Tool)
+#include "main/formmain.h"
+#include "platform/widgets/formstorage.h"
+#include "platform/widgets/panel.h"
+#include "strings/stringcontainer.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+
+TFormMovieList::TFormMovieList(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("FormMovieList"));
-    setProperty("Caption", QStringLiteral("Movie List Editor"));
-    setWindowTitle(QStringLiteral("Movie List Editor"));
-    setGeometry(225, 100, 352, 313);
-    setMinimumSize(180, 132);
+    createControls();
+    bindEvents();
+    FormCreate();
+}
+
+TFormMovieList::~TFormMovieList()
+{
+    FormDestroy();
+}
+
+void TFormMovieList::bindEvents()
+{
+    const struct {
+        QPushButton* button;
+        void (TFormMovieList::*handler)();
+    } buttons[] = {
+        {ButtonClose, &TFormMovieList::ButtonCloseClick},   {ButtonAdd, &TFormMovieList::ButtonAddClick},
+        {ButtonSaveAs, &TFormMovieList::ButtonSaveAsClick}, {ButtonClear, &TFormMovieList::ButtonClearClick},
+        {ButtonEdit, &TFormMovieList::ButtonEditClick},     {ButtonCopy, &TFormMovieList::ButtonCopyClick},
+        {ButtonSkip, &TFormMovieList::ButtonSkipClick},     {ButtonDelete, &TFormMovieList::ButtonDeleteClick},
+        {ButtonUp, &TFormMovieList::ButtonUpClick},         {ButtonDown, &TFormMovieList::ButtonDownClick},
+    };
+    for (const auto& b : buttons)
+        connect(b.button, &QPushButton::clicked, this, b.handler);
+    const struct {
+        QAction* item;
+        void (TFormMovieList::*handler)();
+    } items[] = {
+        {ShortcutDelete, &TFormMovieList::ButtonDeleteClick}, {ShortcutInsert, &TFormMovieList::ButtonAddClick},
+        {ShortcutSave, &TFormMovieList::ButtonSaveAsClick},   {ShortcutSkip, &TFormMovieList::ButtonSkipClick},
+        {ShortcutMoveUp, &TFormMovieList::ButtonUpClick},     {ShortcutMoveDown, &TFormMovieList::ButtonDownClick},
+    };
+    for (const auto& i : items)
+        connect(i.item, &QAction::triggered, this, i.handler);
+    // Its action runs on every change of state, the stored one's included.
+    connect(CheckBoxLink, &QCheckBox::toggled, this, &TFormMovieList::CheckBoxLinkClick);
+
+    ListBoxMovies->onDrawItem = [this](QPainter& canvas, int index, const QRect& rect, QStyle::State state) {
+        ListBoxMoviesDrawItem(canvas, index, rect, state);
+    };
+    ListBoxMovies->onClick = [this] { ListBoxMoviesClick(); };
+    ListBoxMovies->onDblClick = [this] { ButtonSkipClick(); };
+    ListBoxMovies->onMouseDown = [this] { ListBoxMoviesMouseDown(); };
+    ListBoxMovies->onMouseUp = [this] { ListBoxMoviesMouseUp(); };
+    ListBoxMovies->onKeyDown = [this] { ListBoxMoviesKeyDown(); };
+    ListBoxMovies->onKeyUp = [this] { ListBoxMoviesKeyUp(); };
+    ListBoxMovies->onDragOver = [this](QObject* source, const QPoint& point, TMovieListBox::DragState state) {
+        return ListBoxMoviesDragOver(source, point, state);
+    };
+    ListBoxMovies->onDragDrop = [this](QObject* source, const QPoint& point) { ListBoxMoviesDragDrop(source, point); };
+    ListBoxMovies->onFilesDropped = [this](const QMimeData* drop) { DropFiles(drop); };
+    PanelList->installEventFilter(this);
+}
+
+void TFormMovieList::FormCreate()
+{
+    try {
+        StringContainer.TranslateForm(this);
+    } catch (...) {
+        // An untranslated window is still a working window.
+    }
+    releaseShortcutClashes();
+    LabelMovies->resize(LabelMovies->sizeHint().width(), LabelMovies->height());
+    PanelCaption->layout()->invalidate();
+    Titles->setSource(FormMain ? &FormMain->model : nullptr);
+    ListBoxMovies->reload();
+    setAcceptDrops(true);
+}
+
+void TFormMovieList::FormDestroy()
+{
+    // The program can end with the window open: its place is kept then too.
+    if (isVisible())
+        formStorage->save();
+    // The list box may still report to the window while its parts go.
+    ListBoxMovies->clearHandlers();
+    Titles->setSource(nullptr);
+}
+
+void TFormMovieList::FormShow()
+{
+    UpdatePositions();
+    ListBoxMovies->setFocus();
+}
+
+void TFormMovieList::releaseShortcutClashes()
+{
+    // The main window's keys act in every window and come first, as they
+    // did where an accelerator of this window had the same key.
+    if (!FormMain)
+        return;
+    QList<QKeySequence> global;
+    for (const QAction* a : FormMain->actions())
+        if (a->shortcutContext() == Qt::ApplicationShortcut && !a->shortcut().isEmpty())
+            global.append(a->shortcut());
+    for (QAbstractButton* b : findChildren<QAbstractButton*>())
+        if (global.contains(QKeySequence::mnemonic(b->text())))
+            b->setShortcut(QKeySequence());
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->buddy() && global.contains(QKeySequence::mnemonic(l->text())))
+            l->setBuddy(nullptr);
+}
+
+int TFormMovieList::SelectedIndex() const
+{
+    return ListBoxMovies->ItemIndex();
+}
+
+void TFormMovieList::UpdateList(bool reload)
+{
+    if (reload) {
+        const int selected = SelectedIndex();
+        ListBoxMovies->reload();
+        const int n = ListBoxMovies->count();
+        SelectItem(n == 0 ? -1 : selected < 0 ? 0 : selected < n ? selected : n - 1);
+    }
+    // The titles are read as they are drawn, so a repaint shows them all
+    // anew, and the bold mark where the current entry now is.
+    ListBoxMovies->viewport()->update();
+    if (CheckBoxLink->isChecked())
+        SelectItem(FormMain ? FormMain->CurrentIndex() : -1);
+    UpdatePositions();
+}
+
+void TFormMovieList::UpdatePositions()
+{
+    const int n = ListBoxMovies->count();
+    const int s = SelectedIndex();
+    const int c = FormMain ? FormMain->CurrentIndex() : -1;
+    const int total = FormMain ? FormMain->MovieCount() : 0;
+    ButtonSaveAs->setEnabled(n > 0);
+    ButtonClear->setEnabled(n > 0);
+    ButtonCopy->setEnabled(n > 0);
+    ButtonEdit->setEnabled(s >= 0);
+    ButtonDelete->setEnabled(s >= 0);
+    ButtonSkip->setEnabled(s >= 0 && s != c);
+    ButtonUp->setEnabled(n > 0 && s > 0);
+    ButtonDown->setEnabled(n > 0 && s < n - 1);
+    LabelPositions->setText(CheckBoxLink->isChecked() ? QString::asprintf("%d/%d", c + 1, total)
+                                                      : QString::asprintf("%d/%d/%d", s + 1, c + 1, total));
+}
+
+void TFormMovieList::PanelListResize()
+{
+    // The ellipses follow the new width.
+    ListBoxMovies->viewport()->update();
+}
+
+void TFormMovieList::ButtonCloseClick()
+{
+    close();
+}
+
+void TFormMovieList::DropFiles(const QMimeData* drop)
+{
+    // Added to the list as it stands: play goes on, nothing comes forward.
+    if (FormMain)
+        FormMain->AddDroppedFiles(drop);
+}
+
+void TFormMovieList::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) {
+        formStorage->restore();
+        FormShow();
+    }
+    QDialog::showEvent(event);
+}
+
+void TFormMovieList::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous())
+        formStorage->save();
+    QDialog::hideEvent(event);
+}
+
+void TFormMovieList::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (HasLocalFiles(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TFormMovieList::dropEvent(QDropEvent* event)
+{
+    if (!HasLocalFiles(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    DropFiles(event->mimeData());
+}
+
+bool TFormMovieList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == PanelList && event->type() == QEvent::Resize)
+        PanelListResize();
+    return QDialog::eventFilter(watched, event);
 }

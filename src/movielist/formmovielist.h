@@ -1,9 +1,104 @@
 #pragma once
-#include <QWidget>
+#include "movielist/movielistbox.h"
 
-// The Movie List Editor window.
-class TFormMovieList : public QWidget {
+#include <QDialog>
+
+class FormStorage;
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QMimeData;
+class QPushButton;
+class TFileDialog;
+class TPanel;
+
+// The Movie List Editor: the main window's movie list shown as titles, with
+// the commands that add, save, clear, edit, copy, delete, reorder and choose
+// entries. It keeps no list of its own and changes the main window's only
+// through the list operations; they tell it to redraw, shown or not.
+class TFormMovieList : public QDialog {
     Q_OBJECT
 public:
     explicit TFormMovieList(QWidget* parent = nullptr);
+    ~TFormMovieList() override;
+
+    // Controls, named as designed.
+    TPanel* PanelList;
+    TPanel* PanelCaption;
+    QLabel* LabelMovies;
+    QLabel* LabelPositions;
+    TMovieListBox* ListBoxMovies;
+    TPanel* PanelControls;
+    QPushButton* ButtonClose;
+    QPushButton* ButtonAdd;
+    QPushButton* ButtonSaveAs;
+    QPushButton* ButtonClear;
+    QPushButton* ButtonEdit;
+    QPushButton* ButtonCopy;
+    QPushButton* ButtonSkip;
+    QPushButton* ButtonDelete;
+    QPushButton* ButtonUp;
+    QPushButton* ButtonDown;
+    QCheckBox* CheckBoxLink;
+    TFileDialog* OpenDialog;
+    TFileDialog* SaveDialog;
+    QMenu* PopupMenuShortcuts;
+    QAction* ShortcutDelete;
+    QAction* ShortcutInsert;
+    QAction* ShortcutSave;
+    QAction* ShortcutSkip;
+    QAction* ShortcutMoveUp;
+    QAction* ShortcutMoveDown;
+    FormStorage* formStorage;
+
+    TMovieTitles* Titles = nullptr;
+    int DragOverIndex = -1;     // item under the cursor at the last drag-over
+    bool UserSelecting = false; // a button or key is down in the list
+
+    // Redraws after a change of the list (reload) or of the current entry
+    // or the play state (no reload).
+    void UpdateList(bool reload);
+    void UpdatePositions();
+    // The selected entry of the list box, -1 for none.
+    int SelectedIndex() const;
+
+    void FormCreate();
+    void FormDestroy();
+    void FormShow();
+    void PanelListResize();
+    void ListBoxMoviesDrawItem(QPainter& canvas, int index, const QRect& rect, QStyle::State state);
+    void ListBoxMoviesClick();
+    void ListBoxMoviesMouseDown();
+    void ListBoxMoviesMouseUp();
+    void ListBoxMoviesKeyDown();
+    void ListBoxMoviesKeyUp();
+    bool ListBoxMoviesDragOver(QObject* source, const QPoint& point, TMovieListBox::DragState state);
+    void ListBoxMoviesDragDrop(QObject* source, const QPoint& point);
+    void ButtonCloseClick();
+    void ButtonAddClick();
+    void ButtonSaveAsClick();
+    void ButtonClearClick();
+    void ButtonEditClick();
+    void ButtonCopyClick();
+    void ButtonSkipClick();
+    void ButtonDeleteClick();
+    void ButtonUpClick();
+    void ButtonDownClick();
+    void CheckBoxLinkClick();
+    // Files dropped on the window from outside.
+    void DropFiles(const QMimeData* drop);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void bindEvents();
+    void releaseShortcutClashes();
+    void SelectItem(int index) { ListBoxMovies->setItemIndex(index); }
 };

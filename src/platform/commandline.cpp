@@ -1,9 +1,11 @@
 #include "platform/commandline.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,8 +16,8 @@ bool isSeparator(char c)
 
 bool isExecutableFile(const QByteArray& path)
 {
-    const QFileInfo info(QFile::decodeName(path));
-    return info.isFile() && info.isExecutable();
+    struct stat st;
+    return stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && access(path.constData(), X_OK) == 0;
 }
 
 QByteArray joined(const QByteArray& dir, const QByteArray& name)
@@ -96,7 +98,11 @@ QByteArray FindProgram(const QByteArray& name, const QByteArray& programDir)
         return joined(programDir, name);
     const QList<QByteArray> dirs = qgetenv("PATH").split(':');
     for (const QByteArray& dir : dirs) {
-        const QByteArray path = joined(dir.isEmpty() ? QByteArray(".") : dir, name);
+        // An empty entry would mean the current folder, which follows the
+        // user's movies.
+        if (dir.isEmpty())
+            continue;
+        const QByteArray path = joined(dir, name);
         if (isExecutableFile(path))
             return path;
     }

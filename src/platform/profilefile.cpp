@@ -1,10 +1,9 @@
 #include "platform/profilefile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "platform/safefile.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -207,20 +206,19 @@ bool ProfileDocument::readForUpdate(const QByteArray& path, ProfileDocument& doc
     document = ProfileDocument();
     if (path.isEmpty())
         return false;
-    const QString name = QFile::decodeName(path);
-    const QFileInfo info(name);
-    if (!info.exists() && !info.isSymLink())
+    QByteArray bytes;
+    switch (ReadRegularFile(path, Profile::MaxFileBytes, bytes)) {
+    case ReadResult::Ok:
+        document = fromBytes(bytes);
         return true;
-    if (info.isDir())
+    case ReadResult::Missing: {
+        // A dangling link is a file that cannot be read, not a missing one.
+        struct stat st;
+        return lstat(path.constData(), &st) != 0;
+    }
+    default:
         return false;
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    document = fromBytes(bytes);
-    return true;
+    }
 }
 
 QByteArray ProfileDocument::toBytes() const
@@ -241,17 +239,7 @@ QByteArray ProfileDocument::toBytes() const
 
 bool ProfileDocument::save(const QByteArray& path) const
 {
-    if (path.isEmpty())
-        return false;
-    QSaveFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = toBytes();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ReplaceFileContent(path, toBytes()) == ReplaceResult::Ok;
 }
 
 QByteArray ProfileDocument::readString(const QByteArray& section, const QByteArray& key,
@@ -265,6 +253,12 @@ QByteArray ProfileDocument::readString(const QByteArray& section, const QByteArr
         return fallback;
     const Parsed p = parseLine(s->lines[*it].text, false);
     return unquoted(p.value.bytes());
+}
+
+bool ProfileDocument::hasKey(const QByteArray& section, const QByteArray& key) const
+{
+    const Section* s = findSection(section);
+    return s && s->keys.contains(foldedName(key));
 }
 
 QList<QByteArray> ProfileDocument::readKeyNames(const QByteArray& section) const

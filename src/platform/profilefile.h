@@ -15,6 +15,8 @@ constexpr int MaxValueLength = 1023;
 // Key names of a section come through a buffer of 8192 bytes: every name
 // with its end zero, and one more zero that ends the list.
 constexpr int KeyNamesBufferSize = 8192;
+// Larger files are none of ours and are not read: they read as unreadable.
+constexpr qint64 MaxFileBytes = 16 << 20;
 }
 
 class ProfileDocument {
@@ -22,7 +24,8 @@ public:
     ProfileDocument();
 
     static ProfileDocument fromBytes(const QByteArray& bytes);
-    // A missing or unreadable file (or a folder) reads as empty.
+    // A missing or unreadable file (a folder, a pipe or device, one larger
+    // than MaxFileBytes) reads as empty; nothing here can block.
     static ProfileDocument read(const QByteArray& path);
     // Loading for a change: false when the file exists but cannot be read,
     // so that an update never replaces a file it could not see.
@@ -36,6 +39,8 @@ public:
     // MaxValueLength bytes; `fallback` when the section or the key is absent.
     QByteArray readString(const QByteArray& section, const QByteArray& key,
                           const QByteArray& fallback = QByteArray()) const;
+    // True when the section holds the key (whatever its value).
+    bool hasKey(const QByteArray& section, const QByteArray& key) const;
     // Key names in file order, as written, each once; only as many as fit
     // in KeyNamesBufferSize.
     QList<QByteArray> readKeyNames(const QByteArray& section) const;

@@ -51,6 +51,12 @@ private:
 
 extern TStringContainer StringContainer;
 
+// Adds to `document` the keys of the window's texts (in the layout StoreForm
+// writes) that it does not hold yet, with the window's current texts. What
+// the document holds stays as it is: its order, comments, bytes and values.
+// Throws Exception when a text cannot be written as a value.
+void AddMissingFormTexts(QObject* window, ProfileDocument& document);
+
 // Converts a key as the program's integer conversion does (decimal, optional
 // sign, 32 bits); throws Exception "'x' is not a valid integer value".
 qint32 StrToInt(const QByteArray& text);

@@ -8,8 +8,9 @@
 bin=$1 media=$2
 source "$(dirname "$0")/../support/xvfb.sh"
 source "$(dirname "$0")/videopaths.sh"
-shots=/work/briefs/shots
-mkdir -p "$shots" 2>/dev/null || shots=""
+# MERLO_SHOTS names a folder that keeps the screenshots for a look afterwards.
+shots=${MERLO_SHOTS:-}
+[ -n "$shots" ] && { mkdir -p "$shots" 2>/dev/null || shots=""; }
 
 # popup ITEM-KEY: right-click the middle of the Movie page, then the item's accelerator
 popup() {

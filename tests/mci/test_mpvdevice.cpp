@@ -485,15 +485,20 @@ private slots:
             ++shown;
             dialog.volume()->setValue(40);
             dialog.audioOutput()->setCurrentIndex(dialog.audioOutput()->findData(QStringLiteral("none")));
+            dialog.mute()->setChecked(true);
             dialog.deinterlace()->setChecked(true);
+            dialog.keepAspect()->setChecked(true);
             return int(QDialog::Accepted);
         };
         QCOMPARE_MCI(mciSendCommandA(id, MCI_CONFIGURE, MCI_WAIT, nullptr), 0);
         QCOMPARE(shown, 1);
         const MpvSettings stored = MpvSettings::load("MPEGVideo");
         QCOMPARE(stored.volume, 40);
+        QVERIFY(stored.mute);
         QCOMPARE(stored.audioOutput, QStringLiteral("none"));
         QVERIFY(stored.deinterlace);
+        QVERIFY(stored.keepAspect);
+        QVERIFY(!stored.hardwareDecoding);
         QCOMPARE(MpvSettings::load("ActiveMovie"), MpvSettings());
 
         // Cancel keeps what was stored; the dialog starts from it.
@@ -512,13 +517,47 @@ private slots:
         QVERIFY(QFile::remove(m_config.filePath(QStringLiteral("Merlo/MerloDisc/1.0.ini"))));
     }
 
+    void settingsReachThePlayingMovieWhenTheDialogCloses()
+    {
+        // A 352x288 picture stretched into a wide place fills it; with its
+        // proportions kept it stands between black bars.
+        VideoSurface surface;
+        surface.resize(400, 100);
+        const MCIDEVICEID movie = open("red.mpg", "ActiveMovie");
+        QSignalSpy shown(&surface, &VideoSurface::frameShown);
+        MCI_DGV_PUT_PARMS put;
+        put.rc = MciRect{0, 0, 400, 100};
+        QCOMPARE_MCI(mciSendCommandA(movie, MCI_PUT, MCI_DGV_RECT | MCI_DGV_PUT_DESTINATION, &put), 0);
+        MCI_DGV_WINDOW_PARMS window;
+        window.hWnd = &surface;
+        QCOMPARE_MCI(mciSendCommandA(movie, MCI_WINDOW, MCI_DGV_WINDOW_HWND, &window), 0);
+        QCOMPARE_MCI(mciPlay(movie, 0, 2900), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!surface.frame().isNull() && isColour(surface.frame().pixel(2, 50), qRgb(255, 0, 0)), 5000);
+
+        // Another device of the same type shows the dialog, as Configure does.
+        MCIDEVICEID configure = 0;
+        QCOMPARE_MCI(mciOpen("ActiveMovie", QByteArray(), &configure), 0);
+        MpvConfigDialog::execHook = [](MpvConfigDialog& dialog) {
+            dialog.keepAspect()->setChecked(true);
+            return int(QDialog::Accepted);
+        };
+        const MCIERROR err = mciSendCommandA(configure, MCI_CONFIGURE, MCI_WAIT, nullptr);
+        QCOMPARE_MCI(mciClose(configure), 0);
+        QCOMPARE_MCI(err, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(isColour(surface.frame().pixel(2, 50), qRgb(0, 0, 0)), 5000);
+        QVERIFY(isColour(surface.frame().pixel(200, 50), qRgb(255, 0, 0)));
+        // Another type keeps its own settings.
+        QVERIFY(!MpvSettings::load("MPEGVideo").keepAspect);
+        QVERIFY(QFile::remove(m_config.filePath(QStringLiteral("Merlo/MerloDisc/1.0.ini"))));
+    }
+
     void nonsenseInTheSettingsFileFallsBackToDefaults()
     {
         const QString file = m_config.filePath(QStringLiteral("Merlo/MerloDisc/1.0.ini"));
         QVERIFY(QDir().mkpath(QFileInfo(file).path()));
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[Devices]\nActiveMovie\\Volume=250\nActiveMovie\\AudioOutput=jack; rm -rf /\n");
+        f.write("[Devices]\nActiveMovie\\Volume=250\nActiveMovie\\AudioOutput=\"\\n\"\n");
         f.close();
         QCOMPARE(MpvSettings::load("ActiveMovie"), MpvSettings());
         MCIDEVICEID id = 0;

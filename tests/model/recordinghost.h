@@ -16,6 +16,11 @@ public:
     void UpdateList(bool reload) override { record(reload ? QStringLiteral("UpdateList(reload)") : QStringLiteral("UpdateList")); }
     void ShowCoverPreview() override { record(QStringLiteral("ShowCoverPreview")); }
     void ClearPreviewPicture() override { record(QStringLiteral("ClearPreviewPicture")); }
+    void RefuseNames(const QList<QByteArray>& names) override {
+        refused += names;
+        record(QStringLiteral("RefuseNames"));
+    }
+    QList<QByteArray> refused;
 
     QStringList take() {
         QStringList out = calls;

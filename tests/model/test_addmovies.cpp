@@ -28,6 +28,9 @@ private slots:
     void refreshesWhenRewriteFails();
     void saveAndAddBack();
     void failedSaveChangesNothing();
+    void lineBreaksNeverEnterTheList();
+    void eachListResolvesAgainstItsOwnFolder_data();
+    void eachListResolvesAgainstItsOwnFolder();
 
 private:
     QByteArray put(const QByteArray& relative, const QByteArray& content);
@@ -215,6 +218,60 @@ void TestAddMovies::failedSaveChangesNothing() {
     QCOMPARE(model.Lines(), before);
     QCOMPARE(host.calls, QStringList{});
     QVERIFY(QFileInfo(QFile::decodeName(target)).isDir());
+}
+
+// A name or a field with a line break would save as broken entries: names
+// are refused where they enter, with one report, and fields are refused by
+// SetMovieField; what is saved reads back as it was.
+void TestAddMovies::lineBreaksNeverEnterTheList() {
+    RecordingHost host;
+    MovieListModel model(&host);
+    model.AddMovies({"/m/a.mpg", "/m/two\nlines.mpg", "/m/b.mpg", "/m/cr\r.mpg"}, false);
+    QCOMPARE(model.Lines(), (Lines{"\"/m/a.mpg\"", "\"/m/b.mpg\""}));
+    QCOMPARE(host.refused, (Lines{"/m/two\nlines.mpg", "/m/cr\r.mpg"}));
+    QCOMPARE(host.calls, (QStringList{"ShowCoverPreview", "UpdateControls", "UpdateList(reload)", "RefuseNames"}));
+
+    QVERIFY(CanStoreMovieField("A title, \"quoted\", with blanks"));
+    for (const QByteArray& bad : {QByteArray("a\nb"), QByteArray("a\rb"), QByteArray("a\0b", 3)}) {
+        QVERIFY(!CanStoreMovieField(bad));
+        host.calls.clear();
+        QVERIFY_THROWS_EXCEPTION(Exception, model.SetMovieField(1, 1, bad));
+        QCOMPARE(host.calls, QStringList{});   // not even a pause
+    }
+    model.SetMovieField(1, 1, "Fine, \"title\"");
+
+    const QByteArray out = m_root + "/out.mls";
+    model.SaveMovies(out);
+    MovieListModel back;
+    back.AddMovies({out}, false);
+    QCOMPARE(back.Lines(), model.Lines());
+    QCOMPARE(back.GetMovieField(1, 1), QByteArray("Fine, \"title\""));
+}
+
+// Lists on the command line, each with relative entries: every list's
+// entries resolve against its own folder, the first one's as designed.
+void TestAddMovies::eachListResolvesAgainstItsOwnFolder_data() {
+    QTest::addColumn<bool>("movieFirst");
+    QTest::newRow("two lists") << false;
+    QTest::newRow("a movie, then two lists") << true;
+}
+
+void TestAddMovies::eachListResolvesAgainstItsOwnFolder() {
+    QFETCH(bool, movieFirst);
+    QVERIFY(QDir(QFile::decodeName(m_root)).mkpath("l2 dir/sub"));
+    const QByteArray l1 = put("lists/a.mls", "one.mpg,,covers/one.jpg\r\n\"../up.mpg\"\r\n");
+    const QByteArray l2 = put("l2 dir/b.mls", "two.mpg,,sub/two.jpg\r\n/abs/three.mpg\r\n");
+    MovieListModel model;
+    QList<QByteArray> names{l1, l2};
+    if (movieFirst)
+        names.prepend(m_root + "/work/first.mpg");
+    model.AddMovies(names, true);
+    Lines expected{m_root + "/lists/one.mpg,," + m_root + "/lists/covers/one.jpg", m_root + "/up.mpg",
+                   '"' + m_root + "/l2 dir/two.mpg\",,\"" + m_root + "/l2 dir/sub/two.jpg\"", "/abs/three.mpg"};
+    if (movieFirst)
+        expected.prepend('"' + m_root + "/work/first.mpg\"");
+    QCOMPARE(model.Lines(), expected);
+    QCOMPARE(CurrentDirectory(), m_root + (movieFirst ? "/work" : "/lists"));
 }
 
 QTEST_GUILESS_MAIN(TestAddMovies)

@@ -1,5 +1,6 @@
 #include "main/model/mlsfile.h"
 #include "platform/exception.h"
+#include "platform/safefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,8 @@
 #include <QTest>
 #include <csignal>
 #include <random>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +57,13 @@ private slots:
     void writeFailureNamesFileAndKeepsOld();
     void interruptedWriteKeepsOldFile();
     void writeKeepsRightsAndLinks();
+    void writeRefusesLinesThatWouldNotReadBack();
+    void writeNamesOfEveryLength_data();
+    void writeNamesOfEveryLength();
+    void writeThroughLinks_data();
+    void writeThroughLinks();
+    void killedSaveLeavesNothingForGood();
+    void readOnlyFolderSaysWhy();
 };
 
 void TestMlsFile::parse_data() {
@@ -72,6 +82,13 @@ void TestMlsFile::parse_data() {
     QTest::newRow("NUL right after line end") << QByteArray("a\r\n\0b", 5) << Lines{"a"};
     QTest::newRow("NUL first") << QByteArray("\0a\r\n", 4) << Lines{};
     QTest::newRow("blanks kept") << QByteArray("  x , y \r\n") << Lines{"  x , y "};
+    // Lists written on Windows may open with a UTF-8 byte-order mark.
+    QTest::newRow("byte-order mark skipped") << QByteArray("\xEF\xBB\xBF" "a.mpg\r\nb\r\n") << Lines{"a.mpg", "b"};
+    QTest::newRow("byte-order mark alone") << QByteArray("\xEF\xBB\xBF") << Lines{};
+    QTest::newRow("only the first mark") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a") << Lines{"\xEF\xBB\xBF" "a"};
+    QTest::newRow("mark later is text") << QByteArray("a\r\n\xEF\xBB\xBF" "b") << Lines{"a", "\xEF\xBB\xBF" "b"};
+    QTest::newRow("start of a mark is text") << QByteArray("\xEF\xBB" "x\r\n") << Lines{"\xEF\xBB" "x"};
+    QTest::newRow("cut mark is text") << QByteArray("\xEF\xBB") << Lines{"\xEF\xBB"};
 }
 
 void TestMlsFile::parse() {
@@ -223,7 +240,6 @@ void TestMlsFile::writeFailureNamesFileAndKeepsOld_data() {
     QTest::newRow("missing folder") << QByteArray("missing");
     QTest::newRow("file system without files") << QByteArray("proc");
     QTest::newRow("read-only file") << QByteArray("readonly");
-    QTest::newRow("read-only folder") << QByteArray("rofolder");
     QTest::newRow("empty name") << QByteArray("empty");
 }
 
@@ -239,11 +255,11 @@ void TestMlsFile::writeFailureNamesFileAndKeepsOld() {
         name = dir.path("nope/x.mls");
     } else if (kind == "proc") {
         name = "/proc/merlo-test.mls";
-    } else if (kind == "readonly" || kind == "rofolder") {
+    } else if (kind == "readonly") {
         if (geteuid() == 0)
             QSKIP("root writes anyway");
         name = dir.put("x.mls", "old\r\n");
-        QVERIFY(chmod((kind == "readonly" ? name : dir.path("")).constData(), 0555) == 0);
+        QVERIFY(chmod(name.constData(), 0555) == 0);
     }
     try {
         WriteMovieListFile(name, {"new"});
@@ -253,10 +269,8 @@ void TestMlsFile::writeFailureNamesFileAndKeepsOld() {
     }
     if (kind == "folder")
         QCOMPARE(contentOf(dir.path("x.mls/inside")), QByteArray("keep"));
-    if (kind == "readonly" || kind == "rofolder") {
+    if (kind == "readonly")
         QCOMPARE(contentOf(name), QByteArray("old\r\n"));
-        chmod(dir.path("").constData(), 0755);
-    }
 }
 
 // A write that fails half-way (here: the file-size limit, which binds root
@@ -309,6 +323,130 @@ void TestMlsFile::writeKeepsRightsAndLinks() {
     umask(mask);
     QVERIFY(stat(dir.path("fresh.mls").constData(), &st) == 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0644));
+}
+
+// A line holding a line break would come back as two entries: the save is
+// refused before the file is touched.
+void TestMlsFile::writeRefusesLinesThatWouldNotReadBack() {
+    Scratch dir;
+    const QByteArray name = dir.put("x.mls", "old\r\n");
+    for (const QByteArray& bad : {QByteArray("/m/a\nb.mpg"), QByteArray("/m/a\rb.mpg"), QByteArray("/m/a\0b.mpg", 10)}) {
+        try {
+            WriteMovieListFile(name, {"/m/fine.mpg", bad});
+            QFAIL("no error");
+        } catch (const Exception& e) {
+            QVERIFY2(QByteArray(e.what()).startsWith("Cannot write file " + name + ": entry 2"), e.what());
+        }
+        QCOMPARE(contentOf(name), QByteArray("old\r\n"));
+    }
+    QCOMPARE(dir.entries(), QStringList{"x.mls"});
+}
+
+// The temporary file's name must not be longer than the list's own.
+void TestMlsFile::writeNamesOfEveryLength_data() {
+    QTest::addColumn<int>("length");
+    for (int n : {1, 200, 248, 249, 250, 255})
+        QTest::newRow(QByteArray::number(n).constData()) << n;
+}
+
+void TestMlsFile::writeNamesOfEveryLength() {
+    QFETCH(int, length);
+    Scratch dir;
+    const QByteArray name = QByteArray(length - 4 > 0 ? length - 4 : 0, 'n').append(".mls").right(length);
+    WriteMovieListFile(dir.path(name.constData()), {"a"});
+    QCOMPARE(contentOf(dir.path(name.constData())), QByteArray("a\r\n"));
+    QCOMPARE(dir.entries(), QStringList{QString::fromLatin1(name)});
+}
+
+// A link is never replaced by a file: its final target gets the content, a
+// dangling link has its target created, and a loop is refused.
+void TestMlsFile::writeThroughLinks_data() {
+    QTest::addColumn<QByteArray>("kind");
+    QTest::newRow("dangling link") << QByteArray("dangling");
+    QTest::newRow("chain of links") << QByteArray("chain");
+    QTest::newRow("link in another folder") << QByteArray("elsewhere");
+    QTest::newRow("loop") << QByteArray("loop");
+}
+
+void TestMlsFile::writeThroughLinks() {
+    QFETCH(QByteArray, kind);
+    Scratch dir;
+    const QByteArray link = dir.path("link.mls");
+    QByteArray target;
+    if (kind == "dangling") {
+        QVERIFY(symlink("target.mls", link.constData()) == 0);
+        target = dir.path("target.mls");
+    } else if (kind == "chain") {
+        target = dir.put("end.mls", "old\r\n");
+        QVERIFY(symlink("middle.mls", link.constData()) == 0);
+        QVERIFY(symlink(target.constData(), dir.path("middle.mls").constData()) == 0);
+    } else if (kind == "elsewhere") {
+        QVERIFY(mkdir(dir.path("sub").constData(), 0755) == 0);
+        target = dir.put("sub/real.mls", "old\r\n");
+        QVERIFY(symlink("sub/real.mls", link.constData()) == 0);
+    } else {
+        QVERIFY(symlink("other.mls", link.constData()) == 0);
+        QVERIFY(symlink("link.mls", dir.path("other.mls").constData()) == 0);
+    }
+    QByteArray error;
+    try {
+        WriteMovieListFile(link, {"new"});
+    } catch (const Exception& e) {
+        error = e.what();
+    }
+    struct stat st;
+    QVERIFY(lstat(link.constData(), &st) == 0 && S_ISLNK(st.st_mode));
+    if (kind == "loop") {
+        QCOMPARE(error, "Cannot create file " + link + ": it is a link that never reaches a file (a loop)");
+        QCOMPARE(dir.entries(), (QStringList{"link.mls", "other.mls"}));
+        return;
+    }
+    QCOMPARE(error, QByteArray());
+    QCOMPARE(contentOf(target), QByteArray("new\r\n"));
+    QCOMPARE(contentOf(link), QByteArray("new\r\n"));
+}
+
+// A save killed half-way leaves its temporary file; it is hidden, ours by
+// its name, and the next save of the same list removes it. Another list's,
+// and a save still running (holding its lock), are left alone.
+void TestMlsFile::killedSaveLeavesNothingForGood() {
+    Scratch dir;
+    const QByteArray name = dir.put("list.mls", "old\r\n");
+    const QByteArray prefix = SaveTempPrefix(name);
+    QVERIFY(prefix.startsWith('.'));
+    QVERIFY(prefix != SaveTempPrefix(dir.path("other.mls")));
+    const QByteArray stale = dir.put((prefix + "AbC123").constData(), "half");
+    const QByteArray others = dir.put((SaveTempPrefix(dir.path("other.mls")) + "XyZ789").constData(), "half");
+    const QByteArray running = dir.put((prefix + "Run456").constData(), "half");
+    const int held = ::open(running.constData(), O_RDONLY);
+    QVERIFY(held >= 0 && flock(held, LOCK_EX) == 0);
+
+    WriteMovieListFile(name, {"new"});
+    ::close(held);
+
+    QCOMPARE(contentOf(name), QByteArray("new\r\n"));
+    QVERIFY(!QFile::exists(QFile::decodeName(stale)));
+    QVERIFY(QFile::exists(QFile::decodeName(others)));
+    QVERIFY(QFile::exists(QFile::decodeName(running)));
+}
+
+// Saving replaces the file through its folder: a folder that cannot be
+// written is refused, and the message says so.
+void TestMlsFile::readOnlyFolderSaysWhy() {
+    if (geteuid() == 0)
+        QSKIP("root writes anyway");
+    Scratch dir;
+    const QByteArray name = dir.put("x.mls", "old\r\n");
+    QVERIFY(chmod(dir.path("").constData(), 0555) == 0);
+    QByteArray error;
+    try {
+        WriteMovieListFile(name, {"new"});
+    } catch (const Exception& e) {
+        error = e.what();
+    }
+    chmod(dir.path("").constData(), 0755);
+    QVERIFY2(error.startsWith("Cannot create file " + name + ": its folder cannot be written"), error.constData());
+    QCOMPARE(contentOf(name), QByteArray("old\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestMlsFile)

@@ -20,7 +20,28 @@ private slots:
     void normalAbsolutePathIsNotRewritten();
     void unreadableCurrentDirectoryKeepsRelative();
     void changeToFolder();
+    void windowsPathVariant_data();
+    void windowsPathVariant();
 };
+
+// Entries of lists written on Windows, after adding made them absolute
+// against the list's folder /l.
+void TestMoviePaths::windowsPathVariant_data() {
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("variant");
+    QTest::newRow("no backslash: none") << QByteArray("/l/a.mpg") << QByteArray();
+    QTest::newRow("up a folder") << QByteArray("/l/..\\clips\\a.mpg") << QByteArray("/clips/a.mpg");
+    QTest::newRow("drive: the list's folder") << QByteArray("/l/D:\\movies\\a.mpg") << QByteArray("/l/movies/a.mpg");
+    QTest::newRow("lower-case drive") << QByteArray("/l/d:\\a.mpg") << QByteArray("/l/a.mpg");
+    QTest::newRow("root of the drive") << QByteArray("/l/\\movies\\a.mpg") << QByteArray("/l/movies/a.mpg");
+    QTest::newRow("colon inside a name is no drive") << QByteArray("/l/ab:\\c.mpg") << QByteArray("/l/ab:/c.mpg");
+    QTest::newRow("blanks and quotes stay") << QByteArray("/l/My \"Films\"\\a b.mpg") << QByteArray("/l/My \"Films\"/a b.mpg");
+}
+
+void TestMoviePaths::windowsPathVariant() {
+    QFETCH(QByteArray, path);
+    QTEST(WindowsPathVariant(path), "variant");
+}
 
 void TestMoviePaths::defaultTitle_data() {
     QTest::addColumn<QByteArray>("path");

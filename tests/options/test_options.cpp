@@ -233,6 +233,15 @@ void TestOptions::findProgram()
     QVERIFY(QDir::setCurrent(dir_.path()));
     QCOMPARE(FindProgram("tool.sh", QByteArray("/nonexistent")), QByteArray());
     QCOMPARE(FindProgram("sub/inner.sh", QByteArray("/nonexistent")), QByteArray());
+    // Nor does an empty PATH entry, wherever it stands, bring the current
+    // folder in.
+    const QByteArray path = qgetenv("PATH");
+    for (const QByteArray& p : {QByteArray(":/nonexistent"), QByteArray("/nonexistent:"),
+                                QByteArray("/nonexistent::/also-not"), QByteArray("")}) {
+        qputenv("PATH", p);
+        QCOMPARE(FindProgram("tool.sh", QByteArray("/nonexistent")), QByteArray());
+    }
+    qputenv("PATH", path);
     QDir::setCurrent(old);
 }
 

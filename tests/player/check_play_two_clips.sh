@@ -14,7 +14,7 @@ wait_for_title "red - [1/2]" 20
 wait_for_title "blue - [2/2]" 20
 sleep 5
 kill -0 "$plain" || { echo "the player ended without /play"; cat "$work/plain.log"; exit 1; }
-kill "$plain"
+stop_job "$plain"
 wait "$plain" 2>/dev/null || true
 
 # Loop on (as stored by an earlier run) and "/play": the end of the last clip

@@ -84,13 +84,19 @@ struct PlayerFixture {
     static void initTestCase()
     {
         isolateUserFolders();
+        installHook();
+        Application::setTerminateHook([] { ++terminations(); });
+    }
+
+    // Boxes are recorded instead of shown.
+    static void installHook()
+    {
         MessageBox::setHook([](MessageBox::Kind kind, const QString& text) {
             boxes().append({kind, text});
             if (whileBoxOpen())
                 whileBoxOpen()();
             return kind == MessageBox::Question ? answer() : MessageBox::Ok;
         });
-        Application::setTerminateHook([] { ++terminations(); });
     }
 
     void init()
@@ -125,8 +131,7 @@ struct PlayerFixture {
     QByteArray file(const char* name)
     {
         const QByteArray path = QFile::encodeName(dir->path()) + '/' + name;
-        QFile f(QFile::decodeName(path));
-        f.open(QIODevice::WriteOnly);
+        writeTestFile(path, {});
         return path;
     }
     QByteArray missing(const char* name) { return QFile::encodeName(dir->path()) + "/missing-" + name; }

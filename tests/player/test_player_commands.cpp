@@ -50,6 +50,9 @@ private slots:
                                    << 50 << "0:00:50";
         QTest::newRow("stop before start: to the end") << QByteArray("0:01:00") << QByteArray("0:00:10") << 100000u
                                                        << 60000u << 100000u << 40 << "0:00:40";
+        // The selection ends at the movie's end at the latest.
+        QTest::newRow("stop beyond the end") << QByteArray("0:00:01") << QByteArray("0:01:00") << 3000u << 1000u
+                                             << 3000u << 2 << "0:00:02";
     }
     void opening()
     {
@@ -440,6 +443,33 @@ private slots:
         QCOMPARE(f.form->PlayerState, psPlaying);
         QCOMPARE(f.sent(), QStringList({"STATUS", "STATUS", "CLOSE", "OPEN", "WHERE", "SET", "STATUS", "PAUSE", "RESUME", "PLAY"}));
         QCOMPARE(f.mci->commands(MCI_OPEN).value(0).element, b);
+    }
+
+    // A device stops at the movie's end whatever the link's stop says: the
+    // list moves on from there.
+    void selectionBeyondTheEndMovesOn_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("stop beyond the end") << QByteArray("0:00:01");
+        QTest::newRow("start beyond the end too") << QByteArray("0:00:09");
+    }
+    void selectionBeyondTheEndMovesOn()
+    {
+        QFETCH(QByteArray, start);
+        const QByteArray a = f.file("a.mpg");
+        const QByteArray b = f.file("b.mpg");
+        f.mci->setLength(3000);
+        f.mci->setStallAt(3000);
+        f.load({a, b});
+        f.form->SetMovieField(0, 3, start);
+        f.form->SetMovieField(0, 4, "0:01:00");
+        f.form->BitBtnPlayClick();
+        QVERIFY(PlayerFixture::boxes().isEmpty());
+        for (int i = 0; i < 8 && f.form->CurrentIndex() == 0; ++i)
+            f.tick(1);
+        QCOMPARE(f.form->CurrentIndex(), 1);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.mci->commands(MCI_OPEN).value(1).element, b);
     }
 
     void endOfTheLastMovieStops()

@@ -67,6 +67,11 @@ private slots:
         QTest::newRow("half to even, down") << 12.5 << 20.5 << 100000u << 12500 << 20500 << 12 << 20;
         QTest::newRow("half to even, up") << 13.5 << 21.5 << 100000u << 13500 << 21500 << 14 << 22;
         QTest::newRow("length with a fraction") << 0.0 << 0.0 << 2999u << 0 << 2999 << 0 << 3;
+        // The end of the selection is the earlier of the stop and the movie's end.
+        QTest::newRow("stop beyond the end") << 1.0 << 60.0 << 3000u << 1000 << 3000 << 1 << 3;
+        QTest::newRow("start and stop beyond the end") << 10.0 << 60.0 << 3000u << 3000 << 3000 << 3 << 3;
+        QTest::newRow("start beyond the end, no stop") << 10.0 << 0.0 << 3000u << 3000 << 3000 << 3 << 3;
+        QTest::newRow("unknown length keeps the stop") << 1.0 << 60.0 << 0u << 1000 << 60000 << 1 << 60;
     }
     void selection()
     {

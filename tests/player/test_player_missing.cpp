@@ -2,7 +2,12 @@
 // BreakOnError asks for it, otherwise the walk on to the next movie.
 #include "playerfixture.h"
 
+#include "main/model/moviepaths.h"
+
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
 #include <QDir>
 #include <QStackedWidget>
 #include <QtTest>
@@ -37,6 +42,123 @@ private slots:
         QCOMPARE(f.form->PlayerState, psClosed);
         QCOMPARE(f.form->PageControl->currentWidget(), f.form->TabSheetPreview);
         QVERIFY(f.mci->commands(MCI_OPEN).isEmpty());
+    }
+
+    // Which file an entry names: its bytes as they are (no text round trip),
+    // and, for an entry of a list written on Windows, the same path with
+    // "/" for "\\" and the drive at the folder the entry was resolved in.
+    void entryNamesTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QByteArrayList>("files");
+        QTest::addColumn<QByteArray>("opened");   // empty: missing
+        QTest::newRow("not UTF-8") << QByteArray("lat\xe9.mpg") << QByteArrayList{"lat\xe9.mpg"}
+                                   << QByteArray("lat\xe9.mpg");
+        QTest::newRow("not UTF-8, other bytes only") << QByteArray("lat\xe9.mpg") << QByteArrayList{"lat\xc3\xa9.mpg"}
+                                                     << QByteArray();
+        QTest::newRow("blanks, quotes, markup") << QByteArray("a \"b\" <i>c</i>, d.mpg")
+                                               << QByteArrayList{"a \"b\" <i>c</i>, d.mpg"}
+                                               << QByteArray("a \"b\" <i>c</i>, d.mpg");
+        QTest::newRow("backslashes, up a folder") << QByteArray("lists/..\\clips\\a.mpg")
+                                                  << QByteArrayList{"clips/a.mpg"} << QByteArray("clips/a.mpg");
+        QTest::newRow("drive letter: the list's folder") << QByteArray("lists/D:\\clips\\b.mpg")
+                                                         << QByteArrayList{"lists/clips/b.mpg"}
+                                                         << QByteArray("lists/clips/b.mpg");
+        QTest::newRow("drive letter, nothing there") << QByteArray("lists/E:\\none\\c.mpg")
+                                                     << QByteArrayList{"none/c.mpg"} << QByteArray();
+        QTest::newRow("a backslash that is part of the name")
+            << QByteArray("odd\\name.mpg") << QByteArrayList{"odd\\name.mpg", "odd/name.mpg"}
+            << QByteArray("odd\\name.mpg");
+    }
+    void entryNamesTheFile()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(QByteArrayList, files);
+        QFETCH(QByteArray, opened);
+        const QByteArray root = QFile::encodeName(f.dir->path()) + '/';
+        for (const QByteArray& name : files) {
+            QVERIFY(QDir().mkpath(QFile::decodeName(PathFolderPart(root + name))));
+            writeTestFile(root + name, "movie");
+        }
+        f.load({root + entry});
+        f.form->BreakOnError = true;
+        f.form->BitBtnPlayClick();
+        if (opened.isEmpty()) {
+            QVERIFY(f.mci->commands(MCI_OPEN).isEmpty());
+            QCOMPARE(f.form->MissingCount, 1);
+        } else {
+            QCOMPARE(f.mci->commands(MCI_OPEN).value(0).element, root + opened);
+            QCOMPARE(f.form->PlayerState, psPlaying);
+        }
+        // The entry itself keeps its bytes.
+        QCOMPARE(f.form->GetMovieField(0, 0), root + entry);
+    }
+
+    // A file name in a message is text, never markup.
+    void messageShowsNamesAsPlainText()
+    {
+        const QByteArray gone = f.missing("<b>bold</b> & <i>x</i>.mpg");
+        f.load({gone});
+        f.form->BreakOnError = true;
+        MessageBox::setHook({});
+        Qt::TextFormat format = Qt::RichText;
+        QString shown;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    format = box->textFormat();
+                    shown = box->text();
+                    box->accept();
+                }
+        });
+        poll.start(10);
+        f.form->BitBtnPlayClick();
+        poll.stop();
+        PlayerFixture::installHook();
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(shown, QStringLiteral("Can not find/play file \"%1\"").arg(QFile::decodeName(gone)));
+    }
+
+    // The walk lets the window answer: a Stop or a close given meanwhile
+    // ends it where it stands.
+    void userEndsALongWalk_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("stop") << QStringLiteral("stop");
+        QTest::newRow("close") << QStringLiteral("close");
+        QTest::newRow("next") << QStringLiteral("next");
+    }
+    void userEndsALongWalk()
+    {
+        QFETCH(QString, command);
+        const int count = 100000;
+        QList<QByteArray> names;
+        names.reserve(count + 1);
+        for (int i = 0; i < count; ++i)
+            names << f.missing("m").append(QByteArray::number(i)).append(".mpg");
+        names << f.file("last.mpg");
+        f.load(names);
+        f.form->show();
+        int walkedTo = -1;
+        QTimer::singleShot(0, f.form, [&] {
+            walkedTo = f.form->CurrentIndex();
+            if (command == QLatin1String("stop"))
+                f.form->BitBtnStopClick();
+            else if (command == QLatin1String("close"))
+                f.form->close();
+            else
+                f.form->BitBtnSkipClick(f.form->BitBtnNext);
+        });
+        f.form->BitBtnPlayClick();
+        QVERIFY2(walkedTo >= 0, "the window never answered during the walk");
+        QVERIFY(walkedTo < count);
+        QCOMPARE(f.form->PlayerState, psClosed);
+        QVERIFY(f.mci->commands(MCI_OPEN).isEmpty());
+        QVERIFY(f.form->CurrentIndex() < count);
+        // The window shows where the walk stopped.
+        QCOMPARE(f.form->LabelPositions->text(),
+                 QStringLiteral("%1/%2").arg(f.form->CurrentIndex() + 1).arg(count + 1));
     }
 
     void folderIsNoMovieFile()

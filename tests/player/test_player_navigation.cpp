@@ -204,6 +204,34 @@ private slots:
         QVERIFY(!f.form->CloseAtEnd);
     }
 
+    // The walk past a missing entry is no command of the user's: "/play"
+    // stays, and a missing last entry still ends a looped list.
+    void playSwitchSurvivesMissingEntries_data()
+    {
+        QTest::addColumn<bool>("firstMissing");
+        QTest::newRow("missing last entry") << false;
+        QTest::newRow("missing first entry") << true;
+    }
+    void playSwitchSurvivesMissingEntries()
+    {
+        QFETCH(bool, firstMissing);
+        const QByteArray present = f.file("here.mpg");
+        const QByteArray gone = f.missing("gone.mpg");
+        const QList<QByteArray> paths = firstMissing ? QList<QByteArray>{gone, present} : QList<QByteArray>{present, gone};
+        f.mci->setLength(1000);
+        CloseCounter closes;
+        f.form->installEventFilter(&closes);
+        startWithPlaySwitch(paths, true);
+        QVERIFY(f.form->CloseAtEnd);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.form->CurrentIndex(), firstMissing ? 1 : 0);
+
+        f.tick(2);   // the end of the movie that is there
+        QCOMPARE(closes.closes, 1);
+        QCOMPARE(f.form->PlayerState, psClosed);
+        QCOMPARE(openedFiles(), QList<QByteArray>{present});
+    }
+
     // Each user command clears "/play": the looped list then starts over.
     void userCommandsClearThePlaySwitch_data()
     {

@@ -17,11 +17,12 @@ wait_for_title "Video CD Player"
 pids+=($!)
 wait_for_title "Videospieler"
 
-# The windows translated from that file and written out again keep the hint.
+# The strings tool keeps what a translated file holds and adds what it lacks.
 cp "$work/translated/merlodisc.str" "$work/out.str"
 "$work/translated/merlodisc-strings" "$work/out.str"
-grep -qxF $'BitBtnPlay.Hint=Film abspielen (Z)\r' "$work/out.str" || grep -qxF 'BitBtnPlay.Hint=Film abspielen (Z)' "$work/out.str" \
-  || { echo "hint not translated:"; grep -i bitbtnplay "$work/out.str"; exit 1; }
+grep -qxF $'BitBtnPlay.Hint="Film abspielen (Z)"\r' "$work/out.str" \
+  || { echo "translated hint not kept:"; grep -i bitbtnplay "$work/out.str"; exit 1; }
+grep -qxF $'BitBtnStop.Hint=Stop playing (X)\r' "$work/out.str" || { echo "missing key not added"; exit 1; }
 "$work/plain/merlodisc-strings" "$work/plain.str"
 grep -q 'BitBtnPlay.Hint=Start play Movie (Z)' "$work/plain.str" || { echo "designed hint missing"; exit 1; }
 grep -q 'FormMain.Caption=Video CD Player' "$work/plain.str" || { echo "designed caption missing"; exit 1; }

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +74,7 @@ private slots:
         QVERIFY(FormMain);
     }
     void cleanupTestCase() { DestroyApplicationForms(); }
+    void stringsToolOnlyAddsKeys();
 
     void translateMainWindow()
     {
@@ -117,6 +119,66 @@ private slots:
         QCOMPARE(after.lists, designed.lists);
     }
 };
+
+// The strings tool run over a translated file, as a translator would after
+// an update of the program: it only adds the keys the file lacks.
+void TestApplicationForms::stringsToolOnlyAddsKeys()
+{
+    const QByteArray original =
+        "; Traduction du lecteur\r\n"
+        "[Mine]\r\n"
+        "Note=my own section comes first\r\n"
+        "\r\n"
+        "[FormMain]\r\n"
+        "; la l\xe9gende\r\n"
+        "FormMain.Caption=Lecteur vid\xe9o\r\n"
+        "BitBtnPlay.Hint=\"Lire le film (Z)\"\r\n"
+        "ItemPlayPause.Hint=\r\n"
+        "\r\n"
+        "[Fatal Errors]\r\n"
+        "0=Pilote absent. L'installer ?\r\n";
+    const QString file = dir_.filePath(QStringLiteral("tool.str"));
+    writeTestFile(QFile::encodeName(file), original);
+    auto run = [&] {
+        QProcess tool;
+        tool.start(binDir() + QStringLiteral("/merlodisc-strings"), {file});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 0);
+    };
+    auto content = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    run();
+    const QByteArray once = content();
+    const QList<QByteArray> lines = once.split('\n');
+
+    // Every line of the file is still there, byte for byte and in order.
+    qsizetype at = 0;
+    for (const QByteArray& line : original.split('\n')) {
+        while (at < lines.size() && lines[at] != line)
+            ++at;
+        QVERIFY2(at < lines.size(), ("lost or moved: " + line).constData());
+        ++at;
+    }
+    // What was missing is added in the window's own section, designed.
+    const qsizetype formMain = lines.indexOf("[FormMain]\r");
+    qsizetype next = formMain + 1;
+    while (next < lines.size() && !lines[next].startsWith('['))
+        ++next;
+    const QList<QByteArray> section = lines.mid(formMain, next - formMain);
+    QVERIFY(section.contains("BitBtnStop.Hint=Stop playing (X)\r"));
+    QVERIFY(!once.contains("FormMain.Caption=Video CD Player"));
+    QVERIFY(!once.contains("Start play Movie (Z)"));
+    QVERIFY(once.contains("1=Can not create program's forms"));
+    QVERIFY(!once.contains("Active Movie driver is not installed"));
+    QVERIFY(!once.contains("\xef\xbf\xbd"));   // no replacement characters
+    QVERIFY(once.startsWith("; Traduction du lecteur\r\n[Mine]\r\n"));
+
+    // A second run changes nothing.
+    run();
+    QCOMPARE(content(), once);
+}
 
 QTEST_MAIN(TestApplicationForms)
 #include "test_applicationforms.moc"

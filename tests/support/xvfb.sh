@@ -4,22 +4,58 @@ set -euo pipefail
 pids=()
 work=$(mktemp -d)
 kill_all() {
-  for p in "${pids[@]:-}"; do [ -n "$p" ] && kill "$p" 2>/dev/null || true; done
+  # Only what still runs as this shell's job: a process that ended earlier
+  # may have left its number to another test's process, its X server say.
+  local live
+  live=$(jobs -pr)
+  [ -z "$live" ] || kill $live 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap kill_all EXIT
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
+# stop_job PID: ends a job of this shell that still runs. A number whose job
+# has ended may already belong to another check's process, never to be killed.
+stop_job() {
+  local p
+  for p in $(jobs -pr); do [ "$p" = "$1" ] && { kill "$1" 2>/dev/null || true; break; }; done
+  wait "$1" 2>/dev/null || true
+}
+# Each check's server takes a display number of its own, picked at random
+# from a wide range, so that checks running side by side never share one.
+start_x() {
+  local n=$((RANDOM % 30000 + 100))
+  # -noreset: a server that resets when its last client goes (each xwininfo
+  # of the checks is one) turns away whoever connects meanwhile.
+  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset >>"$work/xvfb.log" 2>&1 &
+  xpid=$!
+  pids+=($xpid)
+  DISPLAY=":$n"
+  # The display is ours once its lock names our server: a server already on
+  # that number would answer too, and then go away with its own check.
+  for _ in $(seq 100); do
+    kill -0 "$xpid" 2>/dev/null || return 1   # the number was taken
+    if [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock")" = "$xpid" ] \
+       && xwininfo -root -display "$DISPLAY" >/dev/null 2>&1; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+for _ in $(seq 20); do
+  start_x && break
+  stop_job "$xpid"
+done
+export DISPLAY
 unset QT_QPA_PLATFORM
 # Whole-program runs load audio plugins that are unloaded before the leak
 # report, so their allocations cannot be told apart; the unit tests check leaks.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/data"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME"; chmod 700 "$XDG_RUNTIME_DIR"
+# The user's own session bus stays out of reach unless a check made a private
+# one; an address that leads nowhere also keeps a bus from being started.
+[ "${MERLO_PRIVATE_BUS:-}" = 1 ] || export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
 
 # window_titles: the titles of the top-level windows named merlodisc (the
 # native windows inside them, such as the video's, are left out)
@@ -39,5 +75,38 @@ wait_for_title() {
     sleep 0.1
   done
   echo "no window titled '$want'; windows: $(window_titles | tr '\n' '|')" >&2
+  # What the programs of the check said, for the failure's cause.
+  local log
+  for log in "$work"/*.log; do
+    [ -f "$log" ] && { echo "--- $log" >&2; grep -v '^QDEBUG' "$log" | tail -n 20 >&2; }
+  done
   return 1
 }
+
+# start_window_manager: runs openbox on the display, as a desktop would have
+# one (frames, maximising, the close button); waits until it manages windows.
+start_window_manager() {
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && return 0; sleep 0.1; done
+  echo "the window manager did not start:" >&2; cat "$work/openbox.log" >&2
+  return 1
+}
+
+# client_geometry ID: "X Y W H" of the window's client area on the screen
+client_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+}
+
+# wait_for_exit PID SECONDS: true when the process ended in time
+wait_for_exit() {
+  local pid=$1 limit=${2:-30}
+  for _ in $(seq $((limit * 10))); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+  return 1
+}
+
+# window_id TITLE: the id of the top-level window with that title, or nothing
+# (awk reads to the end: an early exit would break the pipe under pipefail)
+window_id() { { xwininfo -root -tree 2>/dev/null || true; } | awk -v t="\"$1\": (" 'index($0, t) && !id { id = $1 } END { if (id) print id }'; }
+
+fail() { echo "$*" >&2; exit 1; }

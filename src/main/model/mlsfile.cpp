@@ -1,6 +1,7 @@
 #include "main/model/mlsfile.h"
 
 #include "platform/exception.h"
+#include "platform/safefile.h"
 
 #include <cerrno>
 #include <climits>
@@ -28,6 +29,18 @@ public:
         const char* nul = static_cast<const char*>(memchr(p, 0, size_t(n)));
         if (nul)
             end = nul;
+        if (m_bomPending) {
+            // A UTF-8 byte-order mark before the first line (lists written
+            // on Windows) is no part of it.
+            while (p != end && m_bomSeen < 3 && *p == kBom[m_bomSeen]) {
+                ++p;
+                ++m_bomSeen;
+            }
+            if (m_bomSeen == 3)
+                m_bomPending = false;
+            else if (p != end)
+                keepPartialBom();
+        }
         if (m_skipLF && p != end && *p == '\n')
             ++p;
         m_skipLF = false;
@@ -61,6 +74,8 @@ public:
 
     // A last line without a line end still counts.
     void finish() {
+        if (m_bomPending)
+            keepPartialBom();
         if (m_hasPartial)
             m_lines.push_back(std::move(m_partial));
         m_partial = QByteArray();
@@ -68,10 +83,23 @@ public:
     }
 
 private:
+    static constexpr char kBom[] = "\xEF\xBB\xBF";
+
+    // The bytes taken for the start of a mark were text after all.
+    void keepPartialBom() {
+        if (m_bomSeen > 0) {
+            m_partial.append(kBom, m_bomSeen);
+            m_hasPartial = true;
+        }
+        m_bomPending = false;
+    }
+
     QList<QByteArray>& m_lines;
     QByteArray m_partial;
     bool m_hasPartial = false;
     bool m_skipLF = false;
+    bool m_bomPending = true;
+    int m_bomSeen = 0;
 };
 
 }  // namespace
@@ -93,49 +121,20 @@ struct Fd {
     }
 };
 
-[[noreturn]] void fail(const char* what, const QByteArray& fileName) {
-    throw Exception(std::string(what) + " " + fileName.toStdString());
-}
-
-bool writeAll(int fd, const QByteArray& data) {
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
-// Where the content really goes: a link is kept and its target replaced.
-QByteArray saveTarget(const QByteArray& fileName) {
-    struct stat st;
-    if (lstat(fileName.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = realpath(fileName.constData(), nullptr)) {
-            QByteArray target(real);
-            std::free(real);
-            return target;
-        }
-    }
-    return fileName;
+[[noreturn]] void fail(const char* what, const QByteArray& fileName, const char* why = nullptr) {
+    std::string text = std::string(what) + " " + fileName.toStdString();
+    if (why)
+        text += std::string(": ") + why;
+    throw Exception(text);
 }
 
 }  // namespace
 
 bool ReadMovieListFile(const QByteArray& fileName, QList<QByteArray>& lines) {
-    if (fileName.contains('\0'))
-        return false;
     Fd f;
-    // Non-blocking so that a pipe or device with the name cannot hang us
-    // before the regular-file check.
-    f.fd = ::open(fileName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat st;
-    if (f.fd < 0 || fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode))
+    // A pipe or device with the name must not hang us or be read.
+    f.fd = OpenRegularFile(fileName);
+    if (f.fd < 0)
         return false;
     // Read piece by piece into one small buffer: the lines are the only
     // copy of a large file that is ever held.
@@ -171,53 +170,22 @@ QByteArray MovieListText(const QList<QByteArray>& lines) {
 }
 
 void WriteMovieListFile(const QByteArray& fileName, const QList<QByteArray>& lines) {
-    if (fileName.isEmpty() || fileName.contains('\0'))
+    // Every line must read back as written; nothing is touched otherwise.
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].contains('\r') || lines[i].contains('\n') || lines[i].contains('\0'))
+            fail("Cannot write file", fileName,
+                 ("entry " + std::to_string(i + 1) + " holds a line break, which a list line cannot keep").c_str());
+    switch (ReplaceFileContent(fileName, MovieListText(lines))) {
+    case ReplaceResult::Ok:
+        return;
+    case ReplaceResult::LinkLoop:
+        fail("Cannot create file", fileName, "it is a link that never reaches a file (a loop)");
+    case ReplaceResult::FolderNotWritable:
+        fail("Cannot create file", fileName,
+             "its folder cannot be written, and a list is saved by putting a new file in the old one's place");
+    case ReplaceResult::CannotWrite:
+        fail("Cannot write file", fileName);
+    default:
         fail("Cannot create file", fileName);
-    const QByteArray target = saveTarget(fileName);
-
-    struct stat old;
-    const bool exists = ::stat(target.constData(), &old) == 0;
-    if (exists && (S_ISDIR(old.st_mode) || access(target.constData(), W_OK) != 0))
-        fail("Cannot create file", fileName);
-
-    QByteArray temp = target + ".XXXXXX";
-    Fd f;
-    f.fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (f.fd < 0)
-        fail("Cannot create file", fileName);
-    bool committed = false;
-    struct Cleanup {
-        const QByteArray& temp;
-        bool& committed;
-        ~Cleanup() {
-            if (!committed)
-                ::unlink(temp.constData());
-        }
-    } cleanup{temp, committed};
-
-    // mkostemp makes the file private; give it the rights the old file had,
-    // or those a newly created file would get.
-    mode_t mode;
-    if (exists) {
-        mode = old.st_mode & 07777;
-        if (fchown(f.fd, old.st_uid, old.st_gid) != 0) {
-            // Only root can give the file away; others keep their own.
-        }
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
     }
-    if (fchmod(f.fd, mode) != 0)
-        fail("Cannot create file", fileName);
-
-    if (!writeAll(f.fd, MovieListText(lines)) || fsync(f.fd) != 0)
-        fail("Cannot write file", fileName);
-    const int fd = f.fd;
-    f.fd = -1;
-    if (::close(fd) != 0)
-        fail("Cannot write file", fileName);
-    if (::rename(temp.constData(), target.constData()) != 0)
-        fail("Cannot create file", fileName);
-    committed = true;
 }

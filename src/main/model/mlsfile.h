@@ -5,7 +5,8 @@
 // The ".mls" movie list file: plain bytes, one comma-text line per link.
 
 // Lines of a file's content: a line ends at CR, LF or CR LF, a last line
-// without an end still counts, and a byte 0 ends the content.
+// without an end still counts, and a byte 0 ends the content. A UTF-8
+// byte-order mark at the very start is skipped.
 void ParseMovieListText(const QByteArray& data, QList<QByteArray>& lines);
 
 // Files are read in pieces of this many bytes.
@@ -19,7 +20,8 @@ bool ReadMovieListFile(const QByteArray& fileName, QList<QByteArray>& lines);
 // Every line followed by CR LF.
 QByteArray MovieListText(const QList<QByteArray>& lines);
 
-// Replaces the file with the lines as a whole: the new content goes to a
-// temporary file beside it that then takes its place, so a failed save
-// leaves the old file as it was. Throws Exception naming the file.
+// Replaces the file with the lines as a whole (ReplaceFileContent: a failed
+// save leaves the old file as it was, a link keeps pointing at the file it
+// names). Throws Exception naming the file, and why where a user can act on
+// it; a line holding a line break is refused before anything is written.
 void WriteMovieListFile(const QByteArray& fileName, const QList<QByteArray>& lines);

@@ -1,4 +1,6 @@
 #pragma once
+#include <QByteArray>
+#include <QList>
 
 // What the movie list asks of the window that owns it. Each call is one of
 // the designed commands or refreshes; a host that has not built one yet
@@ -12,4 +14,7 @@ public:
     virtual void UpdateList(bool reload) { (void)reload; }
     virtual void ShowCoverPreview() {}
     virtual void ClearPreviewPicture() {}
+    // Names that could not be added because a list line cannot hold them
+    // (a line break); the host tells the user.
+    virtual void RefuseNames(const QList<QByteArray>& names) { (void)names; }
 };

@@ -35,6 +35,10 @@ QByteArray quotedName(const QByteArray& name) {
 
 }  // namespace
 
+bool CanStoreMovieField(const QByteArray& value) {
+    return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
+}
+
 MovieListModel::MovieListModel(MovieListHost* host)
     : m_host(host ? host : &silentHost()),
       m_random(static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count())) {}
@@ -71,6 +75,9 @@ QByteArray MovieListModel::loadFields(int index, quint8 field) {
 }
 
 void MovieListModel::storeField(int index, quint8 field, const QByteArray& value) {
+    // Checked before anything happens: the line must read back as written.
+    if (!CanStoreMovieField(value))
+        throw Exception("A movie list entry cannot hold a line break: the text was not stored");
     if (index == m_currentIndex)
         m_host->PauseCommand();
     if (index < 0 || index >= m_movies.size())
@@ -92,6 +99,7 @@ void MovieListModel::ClearMovies() {
     m_host->StopCommand();
     m_movies.clear();
     m_marks.clear();
+    m_marked = 0;
     m_currentIndex = -1;
     m_host->ClearPreviewPicture();
     m_host->UpdateControls();
@@ -99,20 +107,51 @@ void MovieListModel::ClearMovies() {
     m_host->UpdateList(true);
 }
 
+MovieListModel::NameExpander& MovieListModel::nameExpander() {
+    static NameExpander expander;
+    return expander;
+}
+
+void MovieListModel::SetNameExpander(NameExpander expander) {
+    nameExpander() = std::move(expander);
+}
+
 void MovieListModel::AddMovies(const QList<QByteArray>& names, bool changeDir) {
+    QList<QByteArray> refused;
     try {
+        // Lines read from a list, and the folder their relative entries
+        // resolve against when changeDir asks for the lists' own folders.
+        struct ListLines {
+            qsizetype first, end;
+            QByteArray folder;
+        };
+        QList<ListLines> lists;
+        const QByteArray startDir = changeDir ? CurrentDirectory() : QByteArray();
         m_workList.clear();
         for (const QByteArray& name : names) {
             if (!IsMovieListName(name)) {
-                insertLine(m_movies.size(), quotedName(name), 0);
+                const std::optional<QList<QByteArray>> parts = nameExpander() ? nameExpander()(name) : std::nullopt;
+                for (const QByteArray& part : parts.value_or(QList<QByteArray>{name})) {
+                    if (CanStoreMovieField(part))
+                        insertLine(m_movies.size(), quotedName(part), 0);
+                    else
+                        refused.append(part);
+                }
                 continue;
             }
             m_workList.clear();
             if (!ReadMovieListFile(name, m_workList))
                 m_workList.clear();
+            const qsizetype first = m_movies.size();
             m_movies.append(std::move(m_workList));
             m_marks.resize(m_movies.size(), 0);
             m_workList.clear();
+            if (changeDir && m_movies.size() > first) {
+                const QByteArray part = PathFolderPart(name);
+                const QByteArray folder = part.isEmpty() ? startDir : AbsolutePath(part, startDir);
+                if (folder.startsWith('/'))
+                    lists.append({first, m_movies.size(), folder});
+            }
         }
 
         if (changeDir && !names.isEmpty())
@@ -124,11 +163,17 @@ void MovieListModel::AddMovies(const QList<QByteArray>& names, bool changeDir) {
             const QByteArray cwd = CurrentDirectory();
             // SetMovieField(i, f, AbsolutePath(GetMovieField(i, f))) for
             // fields 0 and 2, splitting each line once per field.
+            qsizetype list = 0;
             for (int i = 0; i < MovieCount(); ++i) {
+                while (list < lists.size() && i >= lists[list].end)
+                    ++list;
+                const QByteArray& base = list < lists.size() && i >= lists[list].first ? lists[list].folder : cwd;
                 for (quint8 field : {quint8(0), quint8(2)}) {
                     const QByteArray old = loadFields(i, field);
-                    const QByteArray absolute = AbsolutePath(old, cwd);
-                    if (absolute != old)
+                    const QByteArray absolute = AbsolutePath(old, base);
+                    // A folder whose name holds a line break cannot go into
+                    // the line: the entry stays as the list had it.
+                    if (absolute != old && CanStoreMovieField(absolute))
                         storeField(i, field, absolute);
                 }
             }
@@ -145,10 +190,14 @@ void MovieListModel::AddMovies(const QList<QByteArray>& names, bool changeDir) {
     } catch (...) {
         m_host->UpdateControls();
         m_host->UpdateList(true);
+        if (!refused.isEmpty())
+            m_host->RefuseNames(refused);
         throw;
     }
     m_host->UpdateControls();
     m_host->UpdateList(true);
+    if (!refused.isEmpty())
+        m_host->RefuseNames(refused);
 }
 
 void MovieListModel::SaveMovies(const QByteArray& fileName) const {
@@ -231,7 +280,11 @@ int MovieListModel::CopyMovie(int index) {
 }
 
 void MovieListModel::ClearPlayedMarks() {
+    // Runs on every change of entry: free when nothing is marked.
+    if (m_marked == 0)
+        return;
     std::fill(m_marks.begin(), m_marks.end(), quint8(0));
+    m_marked = 0;
 }
 
 int MovieListModel::RandomUnplayedIndex() {
@@ -252,16 +305,22 @@ bool MovieListModel::IsPlayed(int index) const {
 }
 
 void MovieListModel::SetPlayed(int index, bool played) {
-    if (index >= 0 && size_t(index) < m_marks.size())
-        m_marks[index] = played ? 1 : 0;
+    if (index < 0 || size_t(index) >= m_marks.size())
+        return;
+    m_marked += qsizetype(played) - qsizetype(m_marks[index] != 0);
+    m_marks[index] = played ? 1 : 0;
 }
 
 void MovieListModel::insertLine(qsizetype at, const QByteArray& line, quint8 mark) {
     m_movies.insert(at, line);
     m_marks.insert(m_marks.begin() + at, mark);
+    if (mark != 0)
+        ++m_marked;
 }
 
 void MovieListModel::removeLine(qsizetype at) {
+    if (m_marks[at] != 0)
+        --m_marked;
     m_movies.removeAt(at);
     m_marks.erase(m_marks.begin() + at);
 }

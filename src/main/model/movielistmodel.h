@@ -4,8 +4,16 @@
 #include <QByteArray>
 #include <QList>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <random>
 #include <vector>
+
+// True when a field (or a name) can be kept in a list line and read back
+// as written: it holds no line break (CR, LF) and no byte 0. Windows that
+// edit the list check a value with it before SetMovieField, which refuses
+// such a value with an Exception.
+bool CanStoreMovieField(const QByteArray& value);
 
 // The movie list: one comma-text line per movie link (0 file, 1 title,
 // 2 cover picture, 3 selection start, 4 selection stop), each with a played
@@ -22,11 +30,19 @@ public:
     void SetMovieField(int index, quint8 field, const QByteArray& value);
 
     void ClearMovies();
+    // Names that CanStoreMovieField refuses are left out and reported to
+    // the host's RefuseNames, once per call. With changeDir, the relative
+    // entries of each list resolve against that list's own folder.
     void AddMovies(const QList<QByteArray>& names, bool changeDir);
     void SaveMovies(const QByteArray& fileName) const;
     void DeleteMovie(int index);
     int MoveMovie(int from, int to);
     int CopyMovie(int index);
+
+    // Names that stand for several movies (a disc image stands for its
+    // tracks): the expander gives them, or nothing for an ordinary name.
+    using NameExpander = std::function<std::optional<QList<QByteArray>>(const QByteArray& name)>;
+    static void SetNameExpander(NameExpander expander);
 
     void ClearPlayedMarks();
     int RandomUnplayedIndex();
@@ -44,6 +60,7 @@ public:
     bool BatchUpdate() const { return m_batchUpdate; }
 
 private:
+    static NameExpander& nameExpander();
     // The two halves of SetMovieField: split the line into the work list
     // and give the field's current text; then write value into it.
     QByteArray loadFields(int index, quint8 field);
@@ -54,6 +71,7 @@ private:
     MovieListHost* m_host;
     QList<QByteArray> m_movies;
     std::vector<quint8> m_marks;  // one per line, not part of the text
+    qsizetype m_marked = 0;       // how many marks are set
     QList<QByteArray> m_workList;  // fields of the line being rewritten
     int m_currentIndex = -1;
     bool m_batchUpdate = false;

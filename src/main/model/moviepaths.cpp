@@ -2,6 +2,7 @@
 
 #include <QVarLengthArray>
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -120,4 +121,31 @@ QByteArray AbsolutePath(const QByteArray& path, const QByteArray& cwd) {
     if (out.isEmpty() || path.endsWith('/'))
         out += '/';
     return out;
+}
+
+QByteArray WindowsPathVariant(const QByteArray& path) {
+    if (!path.contains('\\'))
+        return {};
+    QByteArray p = path;
+    // A drive: a letter and ":\" at the start of a component.
+    for (qsizetype k = 0; k + 2 < p.size(); ++k) {
+        const char c = p[k];
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (letter && p[k + 1] == ':' && p[k + 2] == '\\' && (k == 0 || p[k - 1] == '/')) {
+            p.remove(k, 3);
+            break;
+        }
+    }
+    p.replace('\\', '/');
+    return AbsolutePath(p, CurrentDirectory());
+}
+
+QByteArray ResolveMovieFile(const QByteArray& path) {
+    struct stat st;
+    if (path.isEmpty() || path.contains('\0') || ::stat(path.constData(), &st) == 0)
+        return path;
+    const QByteArray variant = WindowsPathVariant(path);
+    if (!variant.isEmpty() && ::stat(variant.constData(), &st) == 0)
+        return variant;
+    return path;
 }

@@ -29,3 +29,13 @@ void ChangeToFolderOf(const QByteArray& path);
 // followed. An empty path stays empty; a path that is already absolute and
 // normal comes back as the same bytes.
 QByteArray AbsolutePath(const QByteArray& path, const QByteArray& cwd);
+
+// The path with "/" for each "\" and a drive ("D:\") dropped, so that it
+// lies in the folder the entry was resolved against (a list written on
+// Windows, kept with its movies); empty when the path holds no "\".
+QByteArray WindowsPathVariant(const QByteArray& path);
+
+// The file an entry names: the path as written when something exists
+// there, else its Windows variant when that exists, else the path as
+// written (which then counts as missing). The entry itself is not changed.
+QByteArray ResolveMovieFile(const QByteArray& path);

@@ -4,6 +4,8 @@
 #include "main/model/movietime.h"
 #include "main/model/timetext.h"
 
+#include <algorithm>
+
 PlaySelection PlaySelectionOf(double start, double stop, std::uint32_t lengthMs)
 {
     if (!(stop > start))
@@ -11,6 +13,13 @@ PlaySelection PlaySelectionOf(double start, double stop, std::uint32_t lengthMs)
     PlaySelection s;
     s.startMs = TimeOfDayMs(start);
     s.stopMs = TimeOfDayMs(stop);
+    // The selection ends at the movie's end at the latest: a stop beyond it
+    // would never be reached, and a start beyond it selects nothing. An
+    // unknown length (0) leaves the link's times alone.
+    if (lengthMs > 0 && std::uint32_t(s.stopMs) > lengthMs)
+        s.stopMs = std::int32_t(std::min<std::uint32_t>(lengthMs, 0x7FFFFFFF));
+    if (s.startMs > s.stopMs)
+        s.startMs = s.stopMs;
     s.startSec = roundHalfEven(s.startMs / 1000.0);
     s.stopSec = roundHalfEven(s.stopMs / 1000.0);
     return s;

@@ -10,7 +10,8 @@ struct PlaySelection {
 };
 
 // start and stop are the link's time values; a stop that is not later than
-// the start means the end of the movie (lengthMs).
+// the start means the end of the movie (lengthMs). The selection never
+// reaches beyond the end of the movie.
 PlaySelection PlaySelectionOf(double start, double stop, std::uint32_t lengthMs);
 
 // Page Up/Down step of the track bar for a selection of `maximum` seconds.

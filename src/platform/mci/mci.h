@@ -112,6 +112,10 @@ constexpr MCIERROR MCIERR_UNSUPPORTED_FUNCTION = 0x114;
 constexpr MCIERROR MCIERR_NOTIFY_NOT_SUPPORTED = 0x115;
 constexpr MCIERROR MCIERR_NO_DISC = 0x116;
 constexpr MCIERROR MCIERR_WAVE_FILE = 0x117;
+// Discs read by the player itself.
+constexpr MCIERROR MCIERR_DISC_IMAGE = 0x180;
+constexpr MCIERROR MCIERR_DISC_DATA_FILE = 0x181;
+constexpr MCIERROR MCIERR_NOT_VIDEO_CD = 0x182;
 
 // A rectangle of 32-bit signed members; with a zero origin right and bottom
 // are the width and height.

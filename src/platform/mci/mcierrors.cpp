@@ -35,6 +35,9 @@ constexpr ErrorText errorTexts[] = {
     {MCIERR_NOTIFY_NOT_SUPPORTED, "MCI error: The device does not send notifications."},
     {MCIERR_NO_DISC, "MCI error: There is no disc in the drive."},
     {MCIERR_WAVE_FILE, "MCI error: The file is not a sound file that this device can play."},
+    {MCIERR_DISC_IMAGE, "MCI error: The file is not a disc image that can be read, or it is damaged."},
+    {MCIERR_DISC_DATA_FILE, "MCI error: The disc image names a data file that is missing or is not an ordinary file."},
+    {MCIERR_NOT_VIDEO_CD, "MCI error: The disc is not a Video CD."},
 };
 } // namespace
 

@@ -13,27 +13,35 @@ class QSpinBox;
 class MpvConfigDialog : public QDialog {
     Q_OBJECT
 public:
-    MpvConfigDialog(const QByteArray& deviceType, const QString& product, QWidget* parent = nullptr);
+    // audioDevices: the sound devices to offer, "auto" first.
+    MpvConfigDialog(const QByteArray& deviceType, const QString& product, const QList<MpvAudioDevice>& audioDevices,
+                    QWidget* parent = nullptr);
 
     void setSettings(const MpvSettings& settings);
     MpvSettings settings() const;
 
-    // Loads the type's settings, shows the dialog and stores them when the
-    // user accepts. Returns when the dialog is closed.
-    static void configure(const QByteArray& deviceType, const QString& product);
+    // Loads the type's settings, shows the dialog and, when the user
+    // accepts, stores them, which hands them to the movies of that type that
+    // are open. Returns when the dialog is closed.
+    static void configure(const QByteArray& deviceType, const QString& product,
+                          const QList<MpvAudioDevice>& audioDevices);
 
     // Tests answer here instead of a modal run: the hook gets the filled-in
     // dialog and returns the dialog result.
     static std::function<int(MpvConfigDialog&)> execHook;
 
-    QCheckBox* hardwareDecoding() const { return m_hwdec; }
-    QComboBox* audioOutput() const { return m_audio; }
-    QCheckBox* deinterlace() const { return m_deinterlace; }
     QSpinBox* volume() const { return m_volume; }
+    QCheckBox* mute() const { return m_mute; }
+    QComboBox* audioOutput() const { return m_audio; }
+    QCheckBox* hardwareDecoding() const { return m_hwdec; }
+    QCheckBox* deinterlace() const { return m_deinterlace; }
+    QCheckBox* keepAspect() const { return m_keepAspect; }
 
 private:
-    QCheckBox* m_hwdec;
-    QComboBox* m_audio;
-    QCheckBox* m_deinterlace;
     QSpinBox* m_volume;
+    QCheckBox* m_mute;
+    QComboBox* m_audio;
+    QCheckBox* m_hwdec;
+    QCheckBox* m_deinterlace;
+    QCheckBox* m_keepAspect;
 };

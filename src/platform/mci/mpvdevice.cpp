@@ -1,4 +1,5 @@
 #include "platform/mci/mpvdevice.h"
+#include "platform/mci/discstream.h"
 #include "platform/mci/movieprobe.h"
 #include "platform/mci/mpvconfigdialog.h"
 #include "platform/mci/mpvsettings.h"
@@ -19,6 +20,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,8 +36,12 @@ QByteArray absolutePath(const char* element)
     if (path.startsWith('/'))
         return path;
     // Relative names are made absolute so that the engine can never read them
-    // as a protocol ("x://"), an option or standard input ("-").
-    return QFile::encodeName(QDir::currentPath()) + '/' + path;
+    // as a protocol ("x://"), an option or standard input ("-"); the folder
+    // is taken as bytes, which a round trip through text could change.
+    char* cwd = ::getcwd(nullptr, 0);
+    const QByteArray folder = cwd ? QByteArray(cwd) : QFile::encodeName(QDir::currentPath());
+    std::free(cwd);
+    return folder + '/' + path;
 }
 
 MCIERROR checkFile(const QByteArray& path)
@@ -77,21 +83,6 @@ bool showsPictureAt(mpv_handle* mpv, std::uint32_t ms)
         return false;
     const double ahead = pos * 1000.0 - ms;
     return ahead >= 0 && ahead < 1000.0 / fps;
-}
-
-const char* audioDriver(const QString& choice)
-{
-    if (choice == QLatin1String("pulse"))
-        return "pulse";
-    if (choice == QLatin1String("pipewire"))
-        return "pipewire";
-    if (choice == QLatin1String("alsa"))
-        return "alsa";
-    if (choice == QLatin1String("none"))
-        return "null";
-    // The desktop's sound servers, then the card itself; no exotic outputs
-    // (the null output takes over when none of them works).
-    return "pulse,pipewire,alsa";
 }
 
 // Sound outputs are tried only where their server or card is present: a
@@ -137,6 +128,7 @@ MpvDevice::~MpvDevice()
 
 void MpvDevice::shutdown()
 {
+    m_settingsWatch.reset();
     // The render context must go before the engine it belongs to.
     m_renderer.reset();
     if (m_mpv) {
@@ -184,16 +176,23 @@ MCIERROR MpvDevice::open(std::uint32_t, const char* element)
         if (!*element)
             return MCIERR_FILE_NOT_FOUND;
         path = absolutePath(element);
-        if (MCIERROR err = checkFile(path))
-            return err;
-        probe = probeMovieFile(path);
-        switch (probe.verdict) {
-        case MovieProbe::Movie:
-            break;
-        case MovieProbe::NoMovie:
-            return MCIERR_INVALID_FILE;
-        case MovieProbe::Unreadable:
-            return MCIERR_FILE_READ;
+        // Video CD tracks and disc images are read by a reader of our own.
+        MCIERROR discError = 0;
+        m_disc = DiscStream::forElement(path, &discError);
+        if (discError)
+            return discError;
+        if (!m_disc) {
+            if (MCIERROR err = checkFile(path))
+                return err;
+            probe = probeMovieFile(path);
+            switch (probe.verdict) {
+            case MovieProbe::Movie:
+                break;
+            case MovieProbe::NoMovie:
+                return MCIERR_INVALID_FILE;
+            case MovieProbe::Unreadable:
+                return MCIERR_FILE_READ;
+            }
         }
     }
 
@@ -221,22 +220,21 @@ MCIERROR MpvDevice::open(std::uint32_t, const char* element)
         setOption(m_mpv, name, value);
     }
     const MpvSettings settings = MpvSettings::load(m_type);
-    setOption(m_mpv, "ao", audioDriver(settings.audioOutput));
-    setOption(m_mpv, "hwdec", settings.hardwareDecoding ? "auto-safe" : "no");
-    setOption(m_mpv, "deinterlace", settings.deinterlace ? "yes" : "no");
-    setOption(m_mpv, "volume", QByteArray::number(settings.volume).constData());
+    applyMpvSettings(m_mpv, settings);
 
-    if (mpv_initialize(m_mpv) < 0) {
+    if (mpv_initialize(m_mpv) < 0 || (m_disc && !m_disc->attach(m_mpv))) {
         shutdown();
         return MCIERR_DRIVER_INTERNAL;
     }
     setQuietOptions();
-    // MPEG-1 and MPEG-2 pictures decode in a fraction of their time on one
-    // thread; spread over several, every frame costs hand-overs between them.
-    if (probe.format == "mpeg" || probe.format == "mpegvideo")
+    // MPEG-1 and MPEG-2 pictures (Video CD tracks among them) decode in a
+    // fraction of their time on one thread; spread over several, every frame
+    // costs hand-overs between them.
+    if (m_disc || probe.format == "mpeg" || probe.format == "mpegvideo")
         mpv_set_property_string(m_mpv, "vd-lavc-threads", "1");
     mpv_request_log_messages(m_mpv, logLevel());
     mpv_set_wakeup_callback(m_mpv, &MpvDevice::onWakeup, this);
+    m_settingsWatch = followMpvSettings(m_mpv, m_type, settings);
     if (path.isNull())
         return 0; // the device type alone: capabilities, product, settings
     const MCIERROR err = openFile(path);
@@ -252,7 +250,8 @@ MCIERROR MpvDevice::openFile(const QByteArray& path)
         return MCIERR_DRIVER_INTERNAL;
     m_fileLoaded = false;
     m_fileEnded = false;
-    const char* cmd[] = {"loadfile", path.constData(), "replace", nullptr};
+    const QByteArray target = m_disc ? m_disc->uri() : path;
+    const char* cmd[] = {"loadfile", target.constData(), "replace", nullptr};
     if (mpv_command(m_mpv, cmd) < 0)
         return MCIERR_INVALID_FILE;
 
@@ -461,7 +460,7 @@ MCIERROR MpvDevice::command(std::uint32_t message, std::uint32_t flags, void* pa
     case MCI_CONFIGURE:
         if (MCIERROR err = mci::checkFlags(flags, 0))
             return err;
-        MpvConfigDialog::configure(m_type, QString::fromLatin1(m_product));
+        MpvConfigDialog::configure(m_type, QString::fromLatin1(m_product), mpvAudioDevices(m_mpv));
         return 0;
     case MCI_STATUS:
         return status(flags, static_cast<MCI_STATUS_PARMS*>(param));

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/mci/mcidevice.h"
+#include "platform/mci/mpvsettings.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
@@ -11,6 +12,7 @@
 
 struct mpv_handle;
 struct mpv_event;
+class DiscStream;
 class VideoRenderer;
 class VideoSurface;
 
@@ -86,4 +88,9 @@ private:
     std::atomic<bool> m_drainPosted{false};
     QPointer<VideoSurface> m_surface;
     std::optional<QRect> m_destination;
+
+    // Discs that the engine cannot read from a path, and the settings that
+    // follow the configuration dialog.
+    std::unique_ptr<DiscStream> m_disc;
+    std::unique_ptr<MpvSettings::Watch> m_settingsWatch;
 };

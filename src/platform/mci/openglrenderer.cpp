@@ -51,7 +51,6 @@ private:
     Target m_target;
     QWindow* m_release = nullptr; // the window to let go of, answered by m_released
     bool m_released = false;
-    bool m_announce = false;      // tell the surface when the next picture is up
 
     VideoWindowTarget m_window; // the window's thread only
 };
@@ -140,8 +139,6 @@ void OpenGlRenderer::setTarget(VideoSurface* surface, const QRect& destination, 
     target.window = m_window.aim(surface, destination, &target.pixels);
     {
         std::lock_guard lock(m_mutex);
-        if (target.window != m_target.window)
-            m_announce = true;
         m_target = target;
         m_exposed = target.window && target.window->isExposed();
         // A paused movie shows its picture at the new place at once.
@@ -185,7 +182,6 @@ void OpenGlRenderer::run()
     for (;;) {
         Target target;
         bool redraw = false;
-        bool announce = false;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_quit || m_update || (m_release && !m_released); });
@@ -206,9 +202,6 @@ void OpenGlRenderer::run()
             target = m_target;
             if (!m_exposed)
                 target.window = nullptr;
-            announce = m_announce && target.window;
-            if (announce)
-                m_announce = false;
         }
         QSurface* surface = target.window ? static_cast<QSurface*>(target.window) : m_offscreen;
         if (current != m_offscreen && current != surface) {
@@ -238,8 +231,7 @@ void OpenGlRenderer::run()
             mpv_render_context_render(render, params);
             context.swapBuffers(target.window);
             mpv_render_context_report_swap(render);
-            if (announce)
-                m_window.announceDrawn();
+            m_window.announceDrawn();
         } else {
             // Drawn nowhere, but taken: the engine waits for every picture.
             int skip = 1;

@@ -66,7 +66,6 @@ private:
     bool m_postPending = false;
     std::uint32_t m_window = 0;   // the X window put into, 0: handed to the surface
     bool m_exposed = false;
-    bool m_announce = false;      // tell the surface when the next picture is up
     std::uint32_t m_release = 0;  // a window to let go of, answered by m_released
     bool m_released = false;
     std::condition_variable m_answer;
@@ -197,8 +196,6 @@ void SoftwareRenderer::setTarget(VideoSurface* surface, const QRect& destination
     {
         std::lock_guard lock(m_mutex);
         const std::uint32_t id = window ? std::uint32_t(window->winId()) : 0;
-        if (id && id != m_window)
-            m_announce = true;
         m_window = id;
         m_exposed = window && window->isExposed();
         m_drawing = drawing;
@@ -220,7 +217,6 @@ void SoftwareRenderer::run()
         bool redraw = false;
         bool drawing = false;
         std::uint32_t window = 0;
-        bool announce = false;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_quit || m_updatePending || (m_release && !m_released); });
@@ -241,8 +237,6 @@ void SoftwareRenderer::run()
             drawing = m_drawing;
             if (m_window && m_exposed) {
                 window = m_window;
-                announce = m_announce;
-                m_announce = false;
             } else if (m_window) {
                 drawing = false; // not on the screen yet: drawn when exposed
             }
@@ -266,8 +260,7 @@ void SoftwareRenderer::run()
             continue;
         if (window) {
             m_x11->put(window, image);
-            if (announce)
-                m_target.announceDrawn();
+            m_target.announceDrawn();
             continue;
         }
 

@@ -58,7 +58,10 @@ QWindow* VideoWindowTarget::aim(VideoSurface* surface, const QRect& destination,
 
 void VideoWindowTarget::announceDrawn()
 {
+    if (m_telling.exchange(true))
+        return;
     QMetaObject::invokeMethod(&m_context, [this] {
+        m_telling = false;
         if (m_surface)
             m_surface->videoWindowDrawn(m_owner);
     }, Qt::QueuedConnection);

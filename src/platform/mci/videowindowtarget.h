@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QSize>
 
+#include <atomic>
 #include <functional>
 
 class QWindow;
@@ -24,7 +25,8 @@ public:
     // The window to draw into at destination, null when nothing is drawn;
     // pixels is its size in the screen's own pixels.
     QWindow* aim(VideoSurface* surface, const QRect& destination, QSize* pixels);
-    // The first picture has reached the window (any thread).
+    // A picture has reached the window (any thread). Pictures drawn while the
+    // window's thread is busy are told once.
     void announceDrawn();
 
 private:
@@ -35,4 +37,5 @@ private:
     QPointer<VideoSurface> m_surface;
     QMetaObject::Connection m_exposure;
     QSet<VideoSurface*> m_known;
+    std::atomic<bool> m_telling{false};
 };

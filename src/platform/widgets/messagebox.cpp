@@ -30,9 +30,13 @@ Answer show(QWidget* parent, Kind kind, const QString& text, const QString& capt
     if (hook())
         return hook()(kind, text);
     const QString title = caption.isEmpty() ? applicationTitle(parent) : caption;
+    QMessageBox box(kind == Question ? QMessageBox::Question : QMessageBox::Critical, title, text,
+                    kind == Question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+    // Texts carry file names, which may look like markup: never rich text.
+    box.setTextFormat(Qt::PlainText);
+    const int answer = box.exec();
     if (kind == Question)
-        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes ? Yes : No;
-    QMessageBox::critical(parent, title, text);
+        return answer == QMessageBox::Yes ? Yes : No;
     return Ok;
 }
 

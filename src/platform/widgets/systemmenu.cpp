@@ -1,4 +1,5 @@
 #include "platform/widgets/systemmenu.h"
+#include "platform/widgets/menukeys.h"
 
 #include <QShortcut>
 #include <QWidget>
@@ -14,6 +15,7 @@ SystemMenu::SystemMenu(QWidget* window) : QObject(window), window_(window)
     menu_.addAction(make(SC_MAXIMIZE, tr("Ma&ximize")));
     menu_.addSeparator();
     menu_.addAction(make(SC_CLOSE, tr("&Close\tAlt+F4")));
+    KeepKeysInMenu(&menu_);
     auto* open = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), window);
     connect(open, &QShortcut::activated, this, [this] {
         popup(window_->mapToGlobal(QPoint(0, 0)));

@@ -123,3 +123,43 @@ void TStringContainer::StoreForm(QObject* window)
     if (!document.save(file))
         throw Exception(("Cannot write file " + file).toStdString());
 }
+
+void AddMissingFormTexts(QObject* window, ProfileDocument& document)
+{
+    if (!window || window->objectName().isEmpty())
+        return;
+    const QByteArray section = FormBytes(window->objectName());
+    auto add = [&](const QByteArray& sect, const QByteArray& key, const QByteArray& value) {
+        if (document.hasKey(sect, key))
+            return;
+        if (!document.writeString(sect, key, value))
+            throw Exception(("Cannot write " + key
+                             + ": a name or a text holds a line break or a character the file cannot keep")
+                                .toStdString());
+    };
+    const FormTextRegistry& registry = FormTextRegistry::instance();
+    for (QObject* object : FormComponents(window)) {
+        const QByteArray prefix = FormBytes(object->objectName()) + '.';
+        const FormTexts properties = registry.propertiesOf(object);
+        for (const auto& [name, property] : properties.texts) {
+            const std::optional<QByteArray> value = property.get(object);
+            if (value && !value->isEmpty())
+                add(section, prefix + name, *value);
+        }
+        for (const auto& [name, property] : properties.lists) {
+            const std::optional<QList<QByteArray>> lines = property.get(object);
+            if (!lines || lines->isEmpty())
+                continue;
+            const QByteArray key = prefix + name;
+            // A list section the translator named stays theirs.
+            QByteArray listSection = document.readString(section, key);
+            if (listSection.isEmpty()) {
+                listSection = section + '.' + key;
+                if (!document.hasKey(section, key))
+                    add(section, key, listSection);
+            }
+            for (int i = 0; i < lines->size(); ++i)
+                add(listSection, QByteArray::number(i), lines->at(i));
+        }
+    }
+}

@@ -1,0 +1,144 @@
+#pragma once
+#include <QDBusAbstractAdaptor>
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+class TFormMain;
+
+// The player on the session bus as org.mpris.MediaPlayer2.merlodisc, for
+// media keys and desktop controls. Every command goes through the same
+// handlers as the keys, so it obeys the same enabled states as the buttons.
+class MprisService : public QObject {
+    Q_OBJECT
+public:
+    explicit MprisService(TFormMain* form);
+
+    // Registers the service on the session bus; false, and nothing else, when
+    // there is no bus or the name is taken.
+    bool Register();
+
+    // org.mpris.MediaPlayer2
+    void Raise();
+    void Quit();
+    // org.mpris.MediaPlayer2.Player
+    void Play();
+    void Pause();
+    void PlayPause();
+    void Stop();
+    void Next();
+    void Previous();
+    void Seek(qlonglong offset);
+    void SetPosition(const QDBusObjectPath& trackId, qlonglong position);
+    void OpenUri(const QString& uri);
+
+    QString PlaybackStatus() const;
+    QVariantMap Metadata() const;
+    qlonglong Position() const;   // microseconds from the start of the selection
+    double Volume() const;
+    void SetVolume(double volume);
+    QString LoopStatus() const;
+    void SetLoopStatus(const QString& status);
+    bool Shuffle() const;
+    void SetShuffle(bool on);
+    bool CanGoNext() const;
+    bool CanGoPrevious() const;
+    bool CanPlay() const;
+    bool CanPause() const;
+    bool CanSeek() const;
+    QDBusObjectPath TrackId() const;
+
+signals:
+    void Seeked(qlonglong position);
+
+private:
+    void controlsUpdated();
+    bool usable() const;   // no modal window keeps the keys away
+    void seekTo(qlonglong seconds);
+    QVariantMap playerProperties() const;
+    TFormMain* form_;
+    QVariantMap sent_;       // the properties last announced
+    bool registered_ = false;
+};
+
+class MprisRootAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
+    Q_PROPERTY(bool CanQuit READ CanQuit)
+    Q_PROPERTY(bool CanRaise READ CanRaise)
+    Q_PROPERTY(bool HasTrackList READ HasTrackList)
+    Q_PROPERTY(QString Identity READ Identity)
+    Q_PROPERTY(QString DesktopEntry READ DesktopEntry)
+    Q_PROPERTY(QStringList SupportedUriSchemes READ SupportedUriSchemes)
+    Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
+public:
+    explicit MprisRootAdaptor(MprisService* service) : QDBusAbstractAdaptor(service), s_(service) {}
+    bool CanQuit() const { return true; }
+    bool CanRaise() const { return true; }
+    bool HasTrackList() const { return false; }
+    QString Identity() const { return QStringLiteral("MerloDisc"); }
+    QString DesktopEntry() const { return QStringLiteral("merlodisc"); }
+    QStringList SupportedUriSchemes() const { return {QStringLiteral("file")}; }
+    QStringList SupportedMimeTypes() const;
+public slots:
+    void Raise() { s_->Raise(); }
+    void Quit() { s_->Quit(); }
+
+private:
+    MprisService* s_;
+};
+
+class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+    Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
+    Q_PROPERTY(QString LoopStatus READ LoopStatus WRITE SetLoopStatus)
+    Q_PROPERTY(double Rate READ Rate WRITE SetRate)
+    Q_PROPERTY(bool Shuffle READ Shuffle WRITE SetShuffle)
+    Q_PROPERTY(QVariantMap Metadata READ Metadata)
+    Q_PROPERTY(double Volume READ Volume WRITE SetVolume)
+    Q_PROPERTY(qlonglong Position READ Position)
+    Q_PROPERTY(double MinimumRate READ Rate)
+    Q_PROPERTY(double MaximumRate READ Rate)
+    Q_PROPERTY(bool CanGoNext READ CanGoNext)
+    Q_PROPERTY(bool CanGoPrevious READ CanGoPrevious)
+    Q_PROPERTY(bool CanPlay READ CanPlay)
+    Q_PROPERTY(bool CanPause READ CanPause)
+    Q_PROPERTY(bool CanSeek READ CanSeek)
+    Q_PROPERTY(bool CanControl READ CanControl)
+public:
+    explicit MprisPlayerAdaptor(MprisService* service);
+    QString PlaybackStatus() const { return s_->PlaybackStatus(); }
+    QString LoopStatus() const { return s_->LoopStatus(); }
+    void SetLoopStatus(const QString& v) { s_->SetLoopStatus(v); }
+    double Rate() const { return 1.0; }
+    void SetRate(double) {}
+    bool Shuffle() const { return s_->Shuffle(); }
+    void SetShuffle(bool v) { s_->SetShuffle(v); }
+    QVariantMap Metadata() const { return s_->Metadata(); }
+    double Volume() const { return s_->Volume(); }
+    void SetVolume(double v) { s_->SetVolume(v); }
+    qlonglong Position() const { return s_->Position(); }
+    bool CanGoNext() const { return s_->CanGoNext(); }
+    bool CanGoPrevious() const { return s_->CanGoPrevious(); }
+    bool CanPlay() const { return s_->CanPlay(); }
+    bool CanPause() const { return s_->CanPause(); }
+    bool CanSeek() const { return s_->CanSeek(); }
+    bool CanControl() const { return true; }
+public slots:
+    void Next() { s_->Next(); }
+    void Previous() { s_->Previous(); }
+    void Pause() { s_->Pause(); }
+    void PlayPause() { s_->PlayPause(); }
+    void Stop() { s_->Stop(); }
+    void Play() { s_->Play(); }
+    void Seek(qlonglong Offset) { s_->Seek(Offset); }
+    void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position) { s_->SetPosition(TrackId, Position); }
+    void OpenUri(const QString& Uri) { s_->OpenUri(Uri); }
+signals:
+    void Seeked(qlonglong Position);
+
+private:
+    MprisService* s_;
+};

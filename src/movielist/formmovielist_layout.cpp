@@ -1,0 +1,123 @@
+// The editor's controls, with their designed names, texts and places.
+#include "movielist/formmovielist.h"
+
+#include "movielist/designfont.h"
+#include "platform/widgets/alignlayout.h"
+#include "platform/widgets/filedialogs.h"
+#include "platform/widgets/formstorage.h"
+#include "platform/widgets/panel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+namespace {
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, QRect place)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(place);
+    return b;
+}
+} // namespace
+
+void TFormMovieList::createControls()
+{
+    setObjectName(QStringLiteral("FormMovieList"));
+    setProperty("Caption", QStringLiteral("Movie List Editor"));
+    setWindowTitle(QStringLiteral("Movie List Editor"));
+    setWindowFlags(Qt::Tool);
+    setFont(DesignFont(11));
+    // The designed outer size 352 x 313 and minimum 180 x 132, less the
+    // frame of a sizeable tool window.
+    resize(344, 286);
+    move(225, 100);
+    setMinimumSize(172, 105);
+
+    AlignLayout* form = alignLayout(this);
+    PanelControls = new TPanel(this, "PanelControls");
+    PanelControls->resize(82, 286);
+    PanelList = new TPanel(this, "PanelList");
+    PanelList->setBorderWidth(3);
+    form->add(PanelControls, Align::Right);
+    form->add(PanelList, Align::Client);
+
+    AlignLayout* list = alignLayout(PanelList);
+    PanelCaption = new TPanel(PanelList, "PanelCaption");
+    PanelCaption->resize(10, 16);
+    Titles = new TMovieTitles(this);
+    ListBoxMovies = new TMovieListBox(PanelList, Titles);
+    list->add(PanelCaption, Align::Top);
+    list->add(ListBoxMovies, Align::Client);
+
+    AlignLayout* caption = alignLayout(PanelCaption);
+    LabelMovies = new QLabel(QStringLiteral("&Movies"), PanelCaption);
+    LabelMovies->setObjectName(QStringLiteral("LabelMovies"));
+    LabelMovies->setBuddy(ListBoxMovies);
+    LabelMovies->resize(LabelMovies->sizeHint().width(), 16);
+    // Filling the rest and drawn from the right: the designed right-hand,
+    // self-sizing label without a new layout for each text.
+    LabelPositions = new QLabel(QStringLiteral("Positions"), PanelCaption);
+    LabelPositions->setObjectName(QStringLiteral("LabelPositions"));
+    LabelPositions->setTextFormat(Qt::PlainText);
+    LabelPositions->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    caption->add(LabelMovies, Align::Left);
+    caption->add(LabelPositions, Align::Client);
+
+    ButtonClose = button(PanelControls, "ButtonClose", QStringLiteral("Close"), {4, 4, 75, 21});
+    ButtonAdd = button(PanelControls, "ButtonAdd", QStringLiteral("&Add from..."), {4, 36, 75, 21});
+    ButtonSaveAs = button(PanelControls, "ButtonSaveAs", QStringLiteral("&Save as..."), {4, 60, 75, 21});
+    ButtonClear = button(PanelControls, "ButtonClear", QStringLiteral("&Clear all"), {4, 84, 75, 21});
+    ButtonEdit = button(PanelControls, "ButtonEdit", QStringLiteral("&Edit..."), {4, 116, 75, 21});
+    ButtonEdit->setDefault(true);
+    ButtonCopy = button(PanelControls, "ButtonCopy", QStringLiteral("C&opy"), {3, 140, 75, 21});
+    ButtonSkip = button(PanelControls, "ButtonSkip", QStringLiteral("S&kip to"), {4, 164, 75, 21});
+    ButtonDelete = button(PanelControls, "ButtonDelete", QStringLiteral("&Delete"), {4, 188, 75, 21});
+    ButtonUp = button(PanelControls, "ButtonUp", QStringLiteral("Move &Up"), {4, 212, 75, 21});
+    ButtonDown = button(PanelControls, "ButtonDown", QStringLiteral("Move Do&wn"), {4, 236, 75, 21});
+    CheckBoxLink = new QCheckBox(QStringLiteral("Linked"), PanelControls);
+    CheckBoxLink->setObjectName(QStringLiteral("CheckBoxLink"));
+    CheckBoxLink->setGeometry(4, 264, 77, 17);
+
+    OpenDialog = new TFileDialog(this, "OpenDialog", TFileDialog::Open, TFileDialog::AllowMultiSelect);
+    OpenDialog->setTitle(QStringLiteral("Open Movies"));
+    OpenDialog->setFilter(QStringLiteral("Movie lists (*.mls)|*.mls|Movie files (*.mpg;*.mpeg;*.dat)|"
+                                         "*.mpg;*.mpeg;*.dat|All files (*.*)|*.*"));
+    SaveDialog = new TFileDialog(this, "SaveDialog", TFileDialog::Save, TFileDialog::OverwritePrompt);
+    SaveDialog->setTitle(QStringLiteral("Save Movie List as"));
+    SaveDialog->setFilter(QStringLiteral("Movie lists (*.mls)|*.mls|All files (*.*)|*.*"));
+    SaveDialog->setDefaultExt(QStringLiteral("mls"));
+
+    // Never shown: its items carry the keys that act while the list has
+    // the focus, whether or not their buttons are enabled.
+    PopupMenuShortcuts = new QMenu(this);
+    PopupMenuShortcuts->setObjectName(QStringLiteral("PopupMenuShortcuts"));
+    struct Item {
+        QAction** slot;
+        const char* name;
+        const char* caption;
+        QKeySequence key;
+    };
+    const Item items[] = {
+        {&ShortcutDelete, "ShortcutDelete", "&Delete", QKeySequence(Qt::Key_Delete)},
+        {&ShortcutInsert, "ShortcutInsert", "&Insert", QKeySequence(Qt::Key_Insert)},
+        {&ShortcutSave, "ShortcutSave", "&Save", QKeySequence(Qt::Key_F2)},
+        {&ShortcutSkip, "ShortcutSkip", "S&kip/Play", QKeySequence(Qt::Key_Space)},
+        {&ShortcutMoveUp, "ShortcutMoveUp", "Move &up", QKeySequence(Qt::CTRL | Qt::Key_Up)},
+        {&ShortcutMoveDown, "ShortcutMoveDown", "Move do&wn", QKeySequence(Qt::CTRL | Qt::Key_Down)},
+    };
+    for (const Item& i : items) {
+        auto* a = new QAction(QString::fromLatin1(i.caption), PopupMenuShortcuts);
+        a->setObjectName(QString::fromLatin1(i.name));
+        a->setShortcut(i.key);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        PopupMenuShortcuts->addAction(a);
+        ListBoxMovies->addAction(a);
+        *i.slot = a;
+    }
+
+    formStorage = new FormStorage(this, QStringLiteral("Playlist"), {QStringLiteral("CheckBoxLink.Checked")});
+    formStorage->setObjectName(QStringLiteral("FormStorage"));
+}

@@ -1,0 +1,49 @@
+#include "movielist/linktime.h"
+
+#include "main/model/movietime.h"
+
+namespace {
+constexpr int textLength = 8;   // "hh:mm:ss"
+
+QString twoDigits(int v)
+{
+    return QString::number(v).rightJustified(2, QLatin1Char('0'));
+}
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+} // namespace
+
+QString LinkTimeMask(const TimeFormat& format)
+{
+    // The separator is escaped: some locales use characters that the mask
+    // would read as placeholders.
+    const QString sep = QLatin1Char('\\') + format.separator;
+    return QLatin1String("09") + sep + QLatin1String("99") + sep + QLatin1String("99;_");
+}
+
+QString LinkTimeText(double time, const TimeFormat& format)
+{
+    const int seconds = TimeOfDayMs(time) / 1000;
+    const int hours = seconds / 3600;
+    return (hours < 10 ? QStringLiteral(" ") : QString()) + QString::number(hours) + format.separator
+           + twoDigits(seconds / 60 % 60) + format.separator + twoDigits(seconds % 60);
+}
+
+LinkTimeEntry CheckLinkTime(const QString& text, const TimeFormat& format)
+{
+    if (text.size() != textLength || text[2] != format.separator || text[5] != format.separator)
+        return LinkTimeEntry::Incomplete;
+    // The first hour digit may stay blank; every other place needs a digit.
+    if (!isDigit(text[0]) && text[0] != QLatin1Char(' '))
+        return LinkTimeEntry::Incomplete;
+    for (int i : {1, 3, 4, 6, 7})
+        if (!isDigit(text[i]))
+            return LinkTimeEntry::Incomplete;
+    const int hours = text.left(2).trimmed().toInt();
+    const int minutes = text.mid(3, 2).toInt();
+    const int seconds = text.mid(6, 2).toInt();
+    return hours <= 23 && minutes <= 59 && seconds <= 59 ? LinkTimeEntry::Valid : LinkTimeEntry::NotATime;
+}

@@ -1,0 +1,21 @@
+#pragma once
+#include "main/model/timetext.h"
+
+#include <QString>
+
+// Start and stop of a movie link as its edits show them: hours, minutes and
+// seconds in a fixed mask of an optional and a required hour digit and two
+// digits each for minutes and seconds, with the user's time separator.
+
+// The edits' input mask; unfilled places show as '_'.
+QString LinkTimeMask(const TimeFormat& format = TimeFormat::system());
+
+// A time value's time of day as the edit returns it: a one-digit hour stands
+// after a blank (" 0:01:30"), a two-digit one without ("12:00:05").
+QString LinkTimeText(double time, const TimeFormat& format = TimeFormat::system());
+
+enum class LinkTimeEntry { Valid, Incomplete, NotATime };
+
+// What the user left in an edit (its text with blanks as spaces): every
+// required digit filled, and hours to 23, minutes and seconds to 59.
+LinkTimeEntry CheckLinkTime(const QString& text, const TimeFormat& format = TimeFormat::system());

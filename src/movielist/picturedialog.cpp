@@ -1,0 +1,71 @@
+#include "movielist/picturedialog.h"
+
+#include "display/imageex.h"
+#include "platform/widgets/alignlayout.h"
+#include "platform/widgets/panel.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+TOpenPictureDialog::TOpenPictureDialog(QObject* parent, const char* name)
+    : TFileDialog(parent, name, Open, NoChangeDir)
+{
+}
+
+void TOpenPictureDialog::customize(QFileDialog& dialog)
+{
+    // Qt's own dialog: a desktop's dialog has no room for the preview.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid)
+        return;
+
+    auto* pane = new QWidget(&dialog);
+    auto* column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new TPanel(pane, "PanelPreview");
+    frame->setSingleBorder(true);
+    frame->setFixedSize(150, 150);
+    auto* preview = new TImageEx(frame);
+    preview->setObjectName(QStringLiteral("ImagePreview"));
+    preview->setCenter(true);
+    preview->setStretch(true);
+    preview->setMaintainAspect(true);
+    preview->setAspectColor(dialog.palette().color(QPalette::Button));
+    alignLayout(frame)->add(preview, Align::Client);
+    auto* size = new QLabel(pane);
+    size->setObjectName(QStringLiteral("LabelPreviewSize"));
+    size->setAlignment(Qt::AlignCenter);
+    column->addWidget(frame);
+    column->addWidget(size);
+    column->addStretch();
+    grid->addWidget(pane, 0, grid->columnCount(), grid->rowCount(), 1);
+
+    auto show = [preview, size](const QString& path) {
+        preview->Picture()->clear();
+        size->clear();
+        if (path.isEmpty() || !QFileInfo(path).isFile())
+            return;
+        try {
+            preview->Picture()->loadFromFile(QFile::encodeName(path));
+            size->setText(QStringLiteral("%1 x %2").arg(preview->Picture()->width()).arg(preview->Picture()->height()));
+        } catch (const std::exception&) {
+            // What cannot be shown is simply not previewed.
+            preview->Picture()->clear();
+        }
+    };
+    QObject::connect(&dialog, &QFileDialog::currentChanged, preview, show);
+    // A name typed in full selects no item of the list, so follow the box too.
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        QObject::connect(name, &QLineEdit::textChanged, preview, [&dialog, show](const QString& text) {
+            if (!text.isEmpty())
+                show(dialog.directory().absoluteFilePath(text));
+        });
+    if (!FileName.isEmpty())
+        show(QFile::decodeName(FileName));
+}

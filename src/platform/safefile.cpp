@@ -1,0 +1,241 @@
+#include "platform/safefile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return ".";
+    return slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+bool writeAll(int fd, const QByteArray& data)
+{
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Temporary files of earlier saves of this target whose writer is gone: a
+// live save holds a lock on its file.
+void removeStaleTemps(const QByteArray& folder, const QByteArray& prefix)
+{
+    DIR* dir = opendir(folder.constData());
+    if (!dir)
+        return;
+    const int dfd = dirfd(dir);
+    while (const dirent* e = readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (!name.startsWith(prefix) || name.size() != prefix.size() + 6)
+            continue;
+        const int fd = openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlinkat(dfd, e->d_name, 0);
+        ::close(fd);
+    }
+    closedir(dir);
+}
+
+} // namespace
+
+int OpenRegularFile(const QByteArray& path)
+{
+    if (path.isEmpty() || path.contains('\0')) {
+        errno = ENOENT;
+        return -1;
+    }
+    // Refused by its type before the open, which for some devices acts.
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0)
+        return -1;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    // It may have been swapped since the check.
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+ReadResult ReadRegularFile(const QByteArray& path, qint64 maxBytes, QByteArray& bytes)
+{
+    bytes.clear();
+    Fd f;
+    f.fd = OpenRegularFile(path);
+    if (f.fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing
+            : errno == EINVAL                      ? ReadResult::NotRegular
+                                                   : ReadResult::Failed;
+    struct stat st;
+    if (fstat(f.fd, &st) != 0)
+        return ReadResult::Failed;
+    if (st.st_size > maxBytes)
+        return ReadResult::TooLarge;
+    QByteArray data;
+    data.resize(qsizetype(st.st_size));
+    qsizetype got = 0;
+    for (;;) {
+        if (got == data.size()) {
+            // The file may have grown since; read on up to the cap.
+            if (data.size() >= maxBytes + 1)
+                break;
+            data.resize(std::min<qint64>(maxBytes + 1, data.size() + 65536));
+        }
+        const ssize_t n = ::read(f.fd, data.data() + got, size_t(data.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return ReadResult::Failed;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > maxBytes)
+        return ReadResult::TooLarge;
+    data.truncate(got);
+    bytes = data;
+    return ReadResult::Ok;
+}
+
+QByteArray FinalLinkTarget(const QByteArray& path)
+{
+    QByteArray p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(p.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return p;
+        QByteArray target(size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t n = readlink(p.constData(), target.data(), size_t(target.size()));
+        if (n < 0 || n >= target.size())
+            return QByteArray();
+        target.truncate(n);
+        if (target.isEmpty())
+            return QByteArray();
+        p = target.startsWith('/') ? target : (folderOf(p) == "/" ? "/" + target : folderOf(p) + '/' + target);
+    }
+    return QByteArray();
+}
+
+QByteArray SaveTempPrefix(const QByteArray& target)
+{
+    // FNV-1a of the target's name: short, and the same at every save.
+    quint32 h = 2166136261u;
+    for (char c : nameOf(target)) {
+        h ^= quint8(c);
+        h *= 16777619u;
+    }
+    return ".merlo-save-" + QByteArray::number(h, 16).rightJustified(8, '0') + '.';
+}
+
+ReplaceResult ReplaceFileContent(const QByteArray& path, const QByteArray& content)
+{
+    if (path.isEmpty() || path.contains('\0'))
+        return ReplaceResult::BadName;
+    const QByteArray target = FinalLinkTarget(path);
+    if (target.isEmpty())
+        return ReplaceResult::LinkLoop;
+    const QByteArray folder = folderOf(target);
+
+    struct stat old;
+    const bool exists = ::stat(target.constData(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
+        return ReplaceResult::IsFolder;
+    if (exists && access(target.constData(), W_OK) != 0)
+        return ReplaceResult::NotWritable;
+    if (access(folder.constData(), W_OK | X_OK) != 0)
+        return errno == EACCES || errno == EROFS ? ReplaceResult::FolderNotWritable : ReplaceResult::CannotCreate;
+
+    const QByteArray prefix = SaveTempPrefix(target);
+    removeStaleTemps(folder, prefix);
+    QByteArray temp = (folder == "/" ? QByteArray("/") : folder + '/') + prefix + "XXXXXX";
+    Fd f;
+    f.fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (f.fd < 0)
+        return errno == EACCES || errno == EROFS ? ReplaceResult::FolderNotWritable : ReplaceResult::CannotCreate;
+    // Held until the file takes the target's place: a save in progress is
+    // never taken for a stale one.
+    (void)flock(f.fd, LOCK_EX | LOCK_NB);
+    bool committed = false;
+    struct Cleanup {
+        const QByteArray& temp;
+        bool& committed;
+        ~Cleanup()
+        {
+            if (!committed)
+                ::unlink(temp.constData());
+        }
+    } cleanup{temp, committed};
+
+    // mkostemp makes the file private; give it the rights the old file had,
+    // or those a newly created file would get.
+    mode_t mode;
+    if (exists) {
+        mode = old.st_mode & 07777;
+        if (fchown(f.fd, old.st_uid, old.st_gid) != 0) {
+            // Only root can give the file away; others keep their own.
+        }
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (fchmod(f.fd, mode) != 0)
+        return ReplaceResult::CannotCreate;
+    if (!writeAll(f.fd, content) || fsync(f.fd) != 0)
+        return ReplaceResult::CannotWrite;
+    if (::rename(temp.constData(), target.constData()) != 0)
+        return ReplaceResult::CannotCreate;
+    committed = true;
+    const int fd = f.fd;
+    f.fd = -1;
+    if (::close(fd) != 0)
+        return ReplaceResult::CannotWrite;
+    return ReplaceResult::Ok;
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <QByteArray>
+
+// Opening and replacing files named by outside input (lists, covers, the
+// strings and options files, settings) without ever blocking on them.
+//
+// Only regular files are opened: a pipe, a device or a link to one is
+// refused before it is read, and the open itself cannot wait (O_NONBLOCK,
+// then the descriptor is checked). Paths are bytes, as the file system has
+// them.
+
+// A read-only descriptor of a regular file (-1 and errno otherwise). The
+// caller closes it; it is blocking again, for ordinary reads.
+int OpenRegularFile(const QByteArray& path);
+
+enum class ReadResult { Ok, Missing, NotRegular, TooLarge, Failed };
+// The whole file, when it is a regular file of at most maxBytes bytes.
+ReadResult ReadRegularFile(const QByteArray& path, qint64 maxBytes, QByteArray& bytes);
+
+// Replacing a file as a whole: the content goes to a temporary file in the
+// same folder that then takes the file's place, so a failed or killed save
+// leaves the old file as it was. A link is kept and its final target is
+// replaced (created, when the link dangles). The temporary file has a short
+// hidden name of our own for that target (".merlo-save-<digest>.XXXXXX"),
+// and those that a killed save left behind are removed by the next save of
+// the same file.
+enum class ReplaceResult {
+    Ok,
+    BadName,         // empty, or a byte 0
+    LinkLoop,        // a link that never ends (a loop, or too deep)
+    IsFolder,
+    NotWritable,     // the file itself may not be written
+    FolderNotWritable,   // no new file can be made in its folder
+    CannotCreate,    // the temporary file could not be made (other reasons)
+    CannotWrite,     // writing or committing the content failed
+};
+ReplaceResult ReplaceFileContent(const QByteArray& path, const QByteArray& content);
+// The path a save writes to: the final target of a link chain (which may not
+// exist yet); empty for a loop.
+QByteArray FinalLinkTarget(const QByteArray& path);
+// The name prefix of the temporary files for that target (no folder).
+QByteArray SaveTempPrefix(const QByteArray& target);

@@ -1,0 +1,64 @@
+// List bytes shown as text: UTF-8 as it is, anything else through the
+// legacy Windows code page of the user's language.
+#include "main/model/displaytext.h"
+
+#include <QTest>
+
+class TestDisplayText : public QObject {
+    Q_OBJECT
+private slots:
+    void codePageOfLocale_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QByteArray>("codePage");
+        QTest::newRow("C") << QByteArray("C") << QByteArray("CP1252");
+        QTest::newRow("POSIX") << QByteArray("POSIX") << QByteArray("CP1252");
+        QTest::newRow("nothing") << QByteArray() << QByteArray("CP1252");
+        QTest::newRow("English") << QByteArray("en_US.UTF-8") << QByteArray("CP1252");
+        QTest::newRow("German") << QByteArray("de_DE.UTF-8") << QByteArray("CP1252");
+        QTest::newRow("Russian") << QByteArray("ru_RU.UTF-8") << QByteArray("CP1251");
+        QTest::newRow("Ukrainian, no codeset") << QByteArray("uk_UA") << QByteArray("CP1251");
+        QTest::newRow("Serbian") << QByteArray("sr_RS.UTF-8") << QByteArray("CP1251");
+        QTest::newRow("Serbian, Latin") << QByteArray("sr_RS.UTF-8@latin") << QByteArray("CP1250");
+        QTest::newRow("Polish") << QByteArray("pl_PL.UTF-8") << QByteArray("CP1250");
+        QTest::newRow("Greek") << QByteArray("el_GR.UTF-8") << QByteArray("CP1253");
+        QTest::newRow("Turkish") << QByteArray("tr_TR.UTF-8") << QByteArray("CP1254");
+        QTest::newRow("Japanese") << QByteArray("ja_JP.UTF-8") << QByteArray("CP932");
+        QTest::newRow("Chinese, Taiwan") << QByteArray("zh_TW.UTF-8") << QByteArray("CP950");
+        QTest::newRow("Chinese") << QByteArray("zh_CN.UTF-8") << QByteArray("CP936");
+    }
+    void codePageOfLocale()
+    {
+        QFETCH(QByteArray, locale);
+        QTEST(LegacyCodePageFor(locale), "codePage");
+    }
+
+    void display_data()
+    {
+        QTest::addColumn<QByteArray>("lang");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("UTF-8 stays UTF-8") << QByteArray("ru_RU.UTF-8") << QByteArray("caf\xc3\xa9 \xd0\x9c")
+                                           << QStringLiteral(u"café М");
+        QTest::newRow("Windows-1252 when the locale says nothing")
+            << QByteArray("C") << QByteArray("Caf\xe9 \x93quoted\x94 \x80") << QStringLiteral(u"Café “quoted” €");
+        QTest::newRow("Windows-1251 for Russian") << QByteArray("ru_RU.UTF-8") << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2")
+                                                  << QStringLiteral(u"Привет");
+        QTest::newRow("undefined byte") << QByteArray("C") << QByteArray("a\x81z") << QStringLiteral(u"a\uFFFDz");
+        QTest::newRow("cut UTF-8 is no UTF-8") << QByteArray("C") << QByteArray("ab\xc3") << QStringLiteral(u"abÃ");
+        QTest::newRow("empty") << QByteArray("C") << QByteArray() << QString();
+    }
+    void display()
+    {
+        QFETCH(QByteArray, lang);
+        QFETCH(QByteArray, bytes);
+        const QByteArray all = qgetenv("LC_ALL");
+        qputenv("LC_ALL", lang);
+        const QString shown = DisplayText(bytes);
+        qputenv("LC_ALL", all);
+        QTEST(shown, "text");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDisplayText)
+#include "test_displaytext.moc"

@@ -1,0 +1,404 @@
+// The Edit Movie Link dialog over the main window's list on the scripted
+// device: what it shows, what OK writes and Cancel does not, the time edits,
+// the player's position by Alt+Enter, the cover, and the input it refuses.
+#include "editorfixture.h"
+
+#include "display/imageex.h"
+#include "main/model/mlsfile.h"
+#include "movielist/timeedit.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+// A picture whose four quadrants differ: a mirrored or flipped copy differs.
+QImage asymmetricPicture()
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.fillRect(0, 0, 20, 15, Qt::red);
+    p.fillRect(20, 0, 20, 15, Qt::green);
+    p.fillRect(0, 15, 20, 15, Qt::blue);
+    p.fillRect(20, 15, 20, 15, Qt::yellow);
+    p.fillRect(3, 3, 4, 4, Qt::black);
+    return image;
+}
+} // namespace
+
+class TestFormEdit : public QObject {
+    Q_OBJECT
+    EditorFixture f;
+
+    TFormEdit* dialog() const { return f.edit; }
+
+    // The dialog shown over the editor for entry index, as "&Edit..." does,
+    // but without a loop of its own so that the test can act on it.
+    void openFor(int index)
+    {
+        f.editor->ListBoxMovies->setItemIndex(index);
+        dialog()->show();
+        dialog()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog()));
+    }
+
+    // Types over the whole edit, as after selecting all of it.
+    void type(TTimeEdit* edit, const QString& keys)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, keys);
+    }
+
+    // Leaves the edit with Tab, as the user does; refusals come a moment later.
+    void leave(TTimeEdit* edit)
+    {
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    }
+
+    QString lastBox() const { return f.boxTexts().value(f.boxTexts().size() - 1); }
+
+private slots:
+    void initTestCase() { EditorFixture::initTestCase(); }
+    void init() { f.init(); }
+    void cleanup() { f.cleanup(); }
+
+    void showsTheEntry_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<bool>("selection");
+        QTest::addColumn<QByteArray>("lineAfterOk");
+        QTest::newRow("untitled, no times") << QByteArray("\"/m/clip one.mpg\"") << "clip one" << " 0:00:00"
+                                            << " 0:00:00" << false << QByteArray("\"/m/clip one.mpg\"");
+        QTest::newRow("start without stop") << QByteArray("/m/a.mpg,T,,\" 0:00:10\"") << "T" << " 0:00:10"
+                                            << " 0:00:00" << true << QByteArray("/m/a.mpg,T,,\" 0:00:10\"");
+        QTest::newRow("stop without start") << QByteArray("/m/a.mpg,T,,,\" 1:02:03\"") << "T" << " 0:00:00"
+                                            << " 1:02:03" << true << QByteArray("/m/a.mpg,T,,,\" 1:02:03\"");
+        QTest::newRow("two-digit hours") << QByteArray("/m/a.mpg,T,,12:34:56,13:00:00") << "T" << "12:34:56"
+                                         << "13:00:00" << true << QByteArray("/m/a.mpg,T,,12:34:56,13:00:00");
+        QTest::newRow("times that are none") << QByteArray("/m/a.mpg,T,,25:00:00,abc") << "T" << " 0:00:00"
+                                             << " 0:00:00" << false << QByteArray("/m/a.mpg,T,,,");
+        QTest::newRow("afternoon") << QByteArray("/m/a.mpg,T,,\"1:00 PM\"") << "T" << "13:00:00" << " 0:00:00"
+                                   << true << QByteArray("/m/a.mpg,T,,13:00:00");
+        QTest::newRow("fields after the stop") << QByteArray("/m/a.mpg,,,0:01,,extra") << "a" << " 0:01:00"
+                                               << " 0:00:00" << true << QByteArray("/m/a.mpg,,,\" 0:01:00\",,extra");
+    }
+    void showsTheEntry()
+    {
+        QFETCH(QByteArray, line);
+        const QByteArray list = QFile::encodeName(f.dir->path()) + "/one.mls";
+        writeTestFile(list, line + "\r\n");
+        f.load({list});
+        openFor(0);
+        QTEST(dialog()->EditTitle->text(), "title");
+        QTEST(dialog()->EditStart->EditText(), "start");
+        QTEST(dialog()->EditStop->EditText(), "stop");
+        QTEST(dialog()->CheckBoxSelection->isChecked(), "selection");
+        QCOMPARE(dialog()->GroupBoxSelection->isVisible(), dialog()->CheckBoxSelection->isChecked());
+        QVERIFY(dialog()->EditTitle->hasFocus());
+        dialog()->ButtonOK->click();
+        QVERIFY(!dialog()->isVisible());
+        QTEST(f.form->model.Lines().value(0), "lineAfterOk");
+    }
+
+    void okWritesTitleCoverAndSelection()
+    {
+        const QByteArray cover = QFile::encodeName(f.dir->path()) + "/cover art.bmp";
+        QVERIFY(asymmetricPicture().save(QFile::decodeName(cover), "BMP"));
+        f.load({"/m/a.mpg", "/m/b.mpg"});
+        openFor(1);
+        dialog()->EditTitle->setText(QStringLiteral("Bee, \"the\" movie"));
+        f.answerDialogs({cover});
+        dialog()->ButtonImage->click();
+        QCOMPARE(dialog()->ImageLink->Picture()->image().convertToFormat(QImage::Format_RGB32), asymmetricPicture());
+        dialog()->CheckBoxSelection->setChecked(true);
+        type(dialog()->EditStart, QStringLiteral("010203"));
+        leave(dialog()->EditStart);
+        dialog()->ButtonOK->click();
+        QCOMPARE(f.form->model.Lines().value(1),
+                 QByteArray("/m/b.mpg,\"Bee, \"\"the\"\" movie\",\"") + cover + "\",01:02:03");
+        // Not the current entry: the preview is not touched.
+        QVERIFY(f.form->ImagePreview->Picture()->isEmpty());
+    }
+
+    void okOnTheCurrentEntryReplacesThePreview()
+    {
+        const QByteArray cover = QFile::encodeName(f.dir->path()) + "/front.bmp";
+        QVERIFY(asymmetricPicture().save(QFile::decodeName(cover), "BMP"));
+        f.load({"/m/a.mpg"});
+        openFor(0);
+        f.answerDialogs({cover});
+        dialog()->ButtonImage->click();
+        dialog()->ButtonOK->click();
+        QCOMPARE(f.form->ImagePreview->Picture()->image().convertToFormat(QImage::Format_RGB32), asymmetricPicture());
+
+        // Clear, then OK: no cover, and an empty preview.
+        openFor(0);
+        QVERIFY(!dialog()->ImageLink->Picture()->isEmpty());
+        dialog()->ButtonClear->click();
+        dialog()->ButtonOK->click();
+        QCOMPARE(f.form->GetMovieField(0, 2), QByteArray());
+        QVERIFY(f.form->ImagePreview->Picture()->isEmpty());
+    }
+
+    void uncheckingSelectionEmptiesTheTimes()
+    {
+        f.load({"/m/a.mpg"});
+        f.form->SetMovieField(0, 3, " 0:00:10");
+        f.form->SetMovieField(0, 4, " 0:01:00");
+        openFor(0);
+        dialog()->CheckBoxSelection->setChecked(false);
+        QVERIFY(!dialog()->GroupBoxSelection->isVisible());
+        dialog()->ButtonOK->click();
+        QCOMPARE(f.form->model.Lines().value(0), QByteArray("/m/a.mpg,,,,"));
+    }
+
+    void leavingATimeKeepsStartBeforeStop_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("stop");
+        QTest::addColumn<bool>("editStart");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("startAfter");
+        QTest::addColumn<QString>("stopAfter");
+        QTest::newRow("start past the stop raises the stop")
+            << QByteArray(" 0:00:01") << QByteArray(" 0:02:00") << true << "000500" << "00:05:00" << " 0:05:00";
+        QTest::newRow("a stop of 0 is never raised")
+            << QByteArray(" 0:00:01") << QByteArray() << true << "000500" << "00:05:00" << " 0:00:00";
+        QTest::newRow("stop before the start lowers the start")
+            << QByteArray(" 0:05:00") << QByteArray(" 0:06:00") << false << "000100" << " 0:01:00" << "00:01:00";
+        QTest::newRow("in order, nothing moves")
+            << QByteArray(" 0:00:01") << QByteArray(" 0:02:00") << true << "000100" << "00:01:00" << " 0:02:00";
+    }
+    void leavingATimeKeepsStartBeforeStop()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, stop);
+        QFETCH(bool, editStart);
+        QFETCH(QString, typed);
+        f.load({"/m/a.mpg"});
+        f.form->SetMovieField(0, 3, start);
+        f.form->SetMovieField(0, 4, stop);
+        openFor(0);
+        TTimeEdit* edit = editStart ? dialog()->EditStart : dialog()->EditStop;
+        type(edit, typed);
+        leave(edit);
+        QTEST(dialog()->EditStart->EditText(), "startAfter");
+        QTEST(dialog()->EditStop->EditText(), "stopAfter");
+        QVERIFY(f.boxTexts().isEmpty());
+    }
+
+    void hoursAreStoredAsTyped()
+    {
+        // A one-digit hour keeps its blank, and so its quotes in the file.
+        f.load({"/m/a.mpg"});
+        openFor(0);
+        dialog()->CheckBoxSelection->setChecked(true);
+        type(dialog()->EditStart, QStringLiteral(" 00010"));
+        type(dialog()->EditStop, QStringLiteral("100000"));
+        dialog()->ButtonOK->click();
+        const QByteArray saved = QFile::encodeName(f.dir->path()) + "/hours.mls";
+        f.form->SaveMovies(saved);
+        QList<QByteArray> lines;
+        QVERIFY(ReadMovieListFile(saved, lines));
+        QCOMPARE(lines, QList<QByteArray>{"/m/a.mpg,,,\" 0:00:10\",10:00:00"});
+    }
+
+    void cancelChangesNothing()
+    {
+        const QByteArray list = QFile::encodeName(f.dir->path()) + "/list.mls";
+        writeTestFile(list, "\"/m/a b.mpg\",\"Title \xe9\",/m/c.bmp,\" 0:00:05\",\" 0:10:00\",x\r\n/m/d.mpg\r\n");
+        f.load({list});
+        const QList<QByteArray> before = f.form->model.Lines();
+        openFor(0);
+        dialog()->EditTitle->setText(QStringLiteral("Other"));
+        dialog()->ButtonClear->click();
+        type(dialog()->EditStart, QStringLiteral("010101"));
+        QTest::keyClick(dialog()->EditStart, Qt::Key_Escape);   // undoes the typing...
+        QCOMPARE(dialog()->EditStart->EditText(), QStringLiteral(" 0:00:05"));
+        QVERIFY(dialog()->isVisible());
+        QTest::keyClick(dialog()->EditStart, Qt::Key_Escape);   // ...then cancels
+        QVERIFY(!dialog()->isVisible());
+        openFor(1);
+        dialog()->EditTitle->setText(QStringLiteral("Another"));
+        dialog()->CheckBoxSelection->setChecked(true);
+        type(dialog()->EditStop, QStringLiteral("000100"));
+        dialog()->ButtonCancel->click();
+        QCOMPARE(f.form->model.Lines(), before);
+    }
+
+    void untouchedTitleKeepsItsBytes()
+    {
+        // Bytes that are no text in the user's encoding survive a plain OK.
+        const QByteArray list = QFile::encodeName(f.dir->path()) + "/bytes.mls";
+        const QByteArray line = "/m/a.mpg,\"Caf\xe9 \xff\xfe\",,";
+        writeTestFile(list, line + "\r\n");
+        f.load({list});
+        openFor(0);
+        dialog()->ButtonOK->click();
+        QCOMPARE(f.form->model.Lines().value(0), line);
+        openFor(0);
+        dialog()->EditTitle->setText(QStringLiteral("Caf\u00e9"));
+        dialog()->ButtonOK->click();
+        QCOMPARE(f.form->GetMovieField(0, 1), QStringLiteral("Caf\u00e9").toLocal8Bit());
+    }
+
+    void okWritesTheEntryItWasOpenedFor()
+    {
+        // Linked, the selection follows the current entry even while the
+        // dialog is open (a command from outside the windows moves it).
+        f.load(f.files(3));
+        f.showEditor();
+        f.editor->CheckBoxLink->setChecked(true);
+        openFor(0);
+        f.form->BitBtnSkipClick(f.form->BitBtnNext);
+        QCOMPARE(f.editor->SelectedIndex(), 1);
+        dialog()->EditTitle->setText(QStringLiteral("First"));
+        dialog()->ButtonOK->click();
+        QCOMPARE(f.titles().join(QLatin1Char(' ')), QStringLiteral("First m1 m2"));
+    }
+
+    void positionButtons_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("current");   // the edited entry is the current one
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("stateAfter");
+        QTest::newRow("current, playing") << int(psPlaying) << true << true << int(psPaused);
+        QTest::newRow("current, paused") << int(psPaused) << true << true << int(psPaused);
+        QTest::newRow("current, paused after a seek") << int(psPositioned) << true << false << int(psPositioned);
+        QTest::newRow("current, stopped") << int(psClosed) << true << false << int(psClosed);
+        QTest::newRow("another, playing") << int(psPlaying) << false << false << int(psPlaying);
+    }
+    void positionButtons()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, current);
+        QFETCH(bool, enabled);
+        const QList<QByteArray> paths = f.files(2);
+        f.mci->setMovie(paths[0], 100000, QSize(352, 288));
+        f.load(paths);
+        if (state != psClosed) {
+            f.form->BitBtnPlayClick();
+            f.tick(8);   // four seconds in
+        }
+        if (state == psPaused || state == psPositioned)
+            f.form->BitBtnPauseClick();
+        if (state == psPositioned)
+            f.dragTo(20);
+        QCOMPARE(int(f.form->PlayerState), state);
+        const int position = f.form->PositionSec;
+        openFor(current ? 0 : 1);
+        QCOMPARE(dialog()->SpeedButtonStart->isEnabled(), enabled);
+        QCOMPARE(dialog()->SpeedButtonStop->isEnabled(), enabled);
+        QTEST(int(f.form->PlayerState), "stateAfter");
+
+        dialog()->CheckBoxSelection->setChecked(true);
+        for (TTimeEdit* edit : {dialog()->EditStart, dialog()->EditStop}) {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Return, Qt::AltModifier);
+            QCOMPARE(edit->EditText(), enabled ? LinkTimeText(SecondsToTime(position)) : QStringLiteral(" 0:00:00"));
+        }
+        QVERIFY(dialog()->isVisible());   // Alt+Enter is no OK
+        if (enabled)
+            QCOMPARE(dialog()->EditStop->EditText(), QStringLiteral(" 0:00:05"));
+
+        // Neither OK nor Cancel resumes a movie that the dialog paused.
+        dialog()->ButtonOK->click();
+        QTEST(int(f.form->PlayerState), "stateAfter");
+    }
+
+    void refusedTimes_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a time") << "999999" << "'99:99:99' is not a valid time";
+        QTest::newRow("hours past the day") << "240000" << "'24:00:00' is not a valid time";
+        QTest::newRow("a sign and too few digits") << "-1" << "Invalid input value.  Use escape key to abandon changes";
+    }
+    void refusedTimes()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        f.load({"/m/a.mpg"});
+        f.form->SetMovieField(0, 3, " 0:00:10");
+        const QList<QByteArray> before = f.form->model.Lines();
+        openFor(0);
+        type(dialog()->EditStart, typed);
+        leave(dialog()->EditStart);
+        QTRY_COMPARE(f.boxTexts().size(), 1);
+        QCOMPARE(lastBox(), message);
+        QVERIFY(dialog()->EditStart->hasFocus());
+
+        // OK refuses as well, and writes nothing.
+        dialog()->ButtonOK->click();
+        QCOMPARE(f.boxTexts().size(), 2);
+        QCOMPARE(lastBox(), message);
+        QVERIFY(dialog()->isVisible());
+        QCOMPARE(f.form->model.Lines(), before);
+
+        // Escape gives back what the edit held.
+        dialog()->EditStart->setFocus();
+        QTest::keyClick(dialog()->EditStart, Qt::Key_Escape);
+        QVERIFY(dialog()->isVisible());
+        QCOMPARE(dialog()->EditStart->EditText(), QStringLiteral(" 0:00:10"));
+        dialog()->ButtonOK->click();
+        QVERIFY(!dialog()->isVisible());
+        QCOMPARE(f.form->model.Lines(), before);
+    }
+
+    void coverThatIsNoPictureIsRefused()
+    {
+        const QByteArray good = QFile::encodeName(f.dir->path()) + "/good.bmp";
+        QVERIFY(asymmetricPicture().save(QFile::decodeName(good), "BMP"));
+        const QByteArray bad = QFile::encodeName(f.dir->path()) + "/not a picture.jpg";
+        writeTestFile(bad, "this is text, not a picture");
+        f.load({"/m/a.mpg"});
+        f.form->SetMovieField(0, 2, good);
+        const QList<QByteArray> before = f.form->model.Lines();
+        openFor(0);
+        f.answerDialogs({bad});
+        dialog()->ButtonImage->click();
+        QCOMPARE(f.boxTexts().size(), 1);
+        QVERIFY2(lastBox().contains(QFile::decodeName(bad)), qPrintable(lastBox()));
+        QCOMPARE(dialog()->OpenPictureDialog->FileName, good);
+        QCOMPARE(dialog()->ImageLink->Picture()->image().convertToFormat(QImage::Format_RGB32), asymmetricPicture());
+        dialog()->ButtonOK->click();
+        QCOMPARE(f.form->model.Lines(), before);
+    }
+
+    void lineBreaksAreRefused()
+    {
+        // A file may be named so on this system; a list line cannot hold it.
+        const QByteArray cover = QFile::encodeName(f.dir->path()) + "/two\nlines.bmp";
+        QVERIFY(asymmetricPicture().save(QFile::decodeName(cover), "BMP"));
+        f.load({"/m/a.mpg"});
+        const QList<QByteArray> before = f.form->model.Lines();
+        openFor(0);
+        f.answerDialogs({cover});
+        dialog()->ButtonImage->click();
+        dialog()->ButtonOK->click();
+        QCOMPARE(lastBox(), dialog()->property("LineBreakMessage").toString());
+        QVERIFY(dialog()->isVisible());
+        QCOMPARE(f.form->model.Lines(), before);
+
+        dialog()->ButtonClear->click();
+        dialog()->EditTitle->setText(QStringLiteral("one\r\ntwo"));
+        if (dialog()->EditTitle->text().contains(QLatin1Char('\n'))) {
+            dialog()->ButtonOK->click();
+            QCOMPARE(f.boxTexts().size(), 2);
+            QCOMPARE(f.form->model.Lines(), before);
+        }
+        dialog()->ButtonCancel->click();
+    }
+};
+
+QTEST_MAIN(TestFormEdit)
+#include "test_formedit.moc"

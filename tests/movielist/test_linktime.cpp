@@ -1,0 +1,158 @@
+// The time text of a link's start and stop, its masked edit, and the filters
+// of the file dialogs.
+#include "movielist/linktime.h"
+#include "movielist/timeedit.h"
+#include "platform/widgets/filedialogs.h"
+
+#include <QtTest>
+
+namespace {
+TimeFormat withSeparator(QChar c)
+{
+    TimeFormat f;
+    f.separator = c;
+    return f;
+}
+} // namespace
+
+class TestLinkTime : public QObject {
+    Q_OBJECT
+
+private slots:
+    void text_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0.0 << " 0:00:00";
+        QTest::newRow("ninety seconds") << 90.0 << " 0:01:30";
+        QTest::newRow("one-digit hour") << 3723.0 << " 1:02:03";
+        QTest::newRow("two-digit hour") << 45296.0 << "12:34:56";
+        QTest::newRow("last second of the day") << 86399.0 << "23:59:59";
+        QTest::newRow("a day and more: its time of day") << 90000.0 << " 1:00:00";
+        QTest::newRow("parts of a second are dropped") << 59.999 << " 0:00:59";
+    }
+    void text()
+    {
+        QFETCH(double, seconds);
+        QTEST(LinkTimeText(SecondsToTime(seconds), withSeparator(QLatin1Char(':'))), "text");
+    }
+
+    void textWithOtherSeparators()
+    {
+        QCOMPARE(LinkTimeText(SecondsToTime(3723), withSeparator(QLatin1Char('.'))), QStringLiteral(" 1.02.03"));
+        // The text reads back as the same time under the same conventions.
+        const TimeFormat dot = withSeparator(QLatin1Char('.'));
+        QCOMPARE(StrToTimeDef(LinkTimeText(SecondsToTime(45296), dot), 0, dot), SecondsToTime(45296));
+    }
+
+    void check_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("entry");
+        const int valid = int(LinkTimeEntry::Valid), incomplete = int(LinkTimeEntry::Incomplete),
+                  none = int(LinkTimeEntry::NotATime);
+        QTest::newRow("one-digit hour") << " 0:01:30" << valid;
+        QTest::newRow("two-digit hour") << "23:59:59" << valid;
+        QTest::newRow("hours past the day") << "24:00:00" << none;
+        QTest::newRow("minutes past the hour") << "00:60:00" << none;
+        QTest::newRow("all nines") << "99:99:99" << none;
+        QTest::newRow("second hour digit missing") << "1 :00:00" << incomplete;
+        QTest::newRow("seconds unfilled") << " 1:00:  " << incomplete;
+        QTest::newRow("all unfilled") << "  :  :  " << incomplete;
+        QTest::newRow("a sign") << "-1:00:00" << incomplete;
+        QTest::newRow("too short") << "1:00:00" << incomplete;
+        QTest::newRow("another separator") << " 1.00.00" << incomplete;
+    }
+    void check()
+    {
+        QFETCH(QString, text);
+        QTEST(int(CheckLinkTime(text, withSeparator(QLatin1Char(':')))), "entry");
+    }
+
+    void maskEscapesTheSeparator()
+    {
+        // A separator the mask would read as a placeholder stays a literal.
+        QLineEdit edit;
+        edit.setInputMask(LinkTimeMask(withSeparator(QLatin1Char('h'))));
+        edit.setText(QStringLiteral("12h34h56"));
+        QCOMPARE(edit.displayText(), QStringLiteral("12h34h56"));
+        QVERIFY(edit.hasAcceptableInput());
+    }
+
+    void editRoundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one-digit hour") << " 0:01:30";
+        QTest::newRow("two-digit hour") << "12:00:05";
+    }
+    void editRoundTrip()
+    {
+        QFETCH(QString, text);
+        const QChar sep = TimeFormat::system().separator;
+        text.replace(QLatin1Char(':'), sep);
+        TTimeEdit edit;
+        edit.setEditText(text);
+        QCOMPARE(edit.EditText(), text);
+        QCOMPARE(int(edit.Entry()), int(LinkTimeEntry::Valid));
+        QVERIFY(!edit.isModified());
+    }
+
+    void typingInTheEdit_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("text");   // with ':' for the separator
+        QTest::newRow("all digits") << "010203" << "01:02:03";
+        QTest::newRow("a blank for the first hour digit") << " 10203" << " 1:02:03";
+        QTest::newRow("a sign is not taken") << "-1" << "1 :  :  ";
+        QTest::newRow("letters are not taken") << "ab12" << "12:  :  ";
+    }
+    void typingInTheEdit()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, text);
+        text.replace(QLatin1Char(':'), TimeFormat::system().separator);
+        TTimeEdit edit;
+        edit.setEditText(QStringLiteral(" 0:00:00").replace(QLatin1Char(':'), TimeFormat::system().separator));
+        edit.selectAll();
+        QTest::keyClicks(&edit, keys);
+        QCOMPARE(edit.EditText(), text);
+        QVERIFY(edit.isModified());
+    }
+
+    void escapeUndoesTheTyping()
+    {
+        TTimeEdit edit;
+        const QString before = LinkTimeText(SecondsToTime(10));
+        edit.setEditText(before);
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(&edit, &in);
+        edit.selectAll();
+        QTest::keyClicks(&edit, QStringLiteral("99"));
+        QTest::keyClick(&edit, Qt::Key_Escape);
+        QCOMPARE(edit.EditText(), before);
+        QVERIFY(!edit.isModified());
+    }
+
+    void nameFilters_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("lists and all files")
+            << "Movie lists (*.mls)|*.mls|All files (*.*)|*.*"
+            << QStringList{"Movie lists (*.mls)", "All files (*)"};
+        QTest::newRow("several patterns, text without them")
+            << "All Images|*.dib;*.bmp;*.jpg|Movie files (*.mpg;*.mpeg)|*.mpg;*.mpeg"
+            << QStringList{"All Images (*.dib *.bmp *.jpg)", "Movie files (*.mpg *.mpeg)"};
+        QTest::newRow("a text without patterns") << "Odd" << QStringList{"Odd (Odd)"};
+        QTest::newRow("empty") << "" << QStringList{};
+        QTest::newRow("blanks round patterns") << "X| *.a ; *.b ;" << QStringList{"X (*.a *.b)"};
+    }
+    void nameFilters()
+    {
+        QFETCH(QString, filter);
+        QTEST(QtNameFilters(filter), "names");
+    }
+};
+
+QTEST_MAIN(TestLinkTime)
+#include "test_linktime.moc"

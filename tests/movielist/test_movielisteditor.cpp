@@ -1,0 +1,716 @@
+// The Movie List Editor over the main window's list on the scripted device:
+// what it shows, its buttons and keys, Linked, reordering by drag, adding,
+// saving and dropping files, and the main window's keys while it has the focus.
+#include "editorfixture.h"
+
+#include "main/model/moviepaths.h"
+#include "platform/exception.h"
+#include "platform/settings.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Pixels of a region darker than mid-grey: how much ink a row carries.
+int inkIn(const QImage& image, const QRect& rect)
+{
+    int ink = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ++ink;
+    return ink;
+}
+
+int rightmostInk(const QImage& image, const QRect& rect)
+{
+    for (int x = rect.right(); x >= rect.left(); --x)
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) < 128)
+                return x;
+    return -1;
+}
+
+// Files dragged in from outside and let go over a widget.
+void dropOn(QWidget* target, QPoint point, const QMimeData& data)
+{
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
+}
+
+QString enabledStates(TFormMovieList* e)
+{
+    QString s;
+    for (QPushButton* b : {e->ButtonSaveAs, e->ButtonClear, e->ButtonCopy, e->ButtonEdit, e->ButtonDelete,
+                           e->ButtonSkip, e->ButtonUp, e->ButtonDown})
+        s += b->isEnabled() ? QLatin1Char('+') : QLatin1Char('-');
+    return s;
+}
+
+// Written by the bytes of its name, which need not be text.
+void writeBytes(const QByteArray& path, const QByteArray& bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QVERIFY2(fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size(), path.constData());
+    ::close(fd);
+}
+
+QByteArray readAll(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0)
+        return "<unreadable>";
+    QByteArray out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        out.append(buffer, n);
+    ::close(fd);
+    return out;
+}
+} // namespace
+
+class TestMovieListEditor : public QObject {
+    Q_OBJECT
+    EditorFixture f;
+
+    TFormMovieList* editor() const { return f.editor; }
+    TMovieListBox* list() const { return f.editor->ListBoxMovies; }
+
+private slots:
+    void initTestCase() { EditorFixture::initTestCase(); }
+    void init() { f.init(); }
+    void cleanup() { f.cleanup(); }
+
+    void positionsLabel_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("selectedAfter");
+        QTest::newRow("unlinked, first selected") << 3 << 1 << 0 << false << "1/2/3" << 0;
+        QTest::newRow("linked") << 3 << 1 << 0 << true << "2/3" << 1;
+        QTest::newRow("unlinked, none selected") << 3 << 1 << -1 << false << "0/2/3" << -1;
+        QTest::newRow("empty") << 0 << -1 << -1 << false << "0/0/0" << -1;
+        QTest::newRow("empty, linked") << 0 << -1 << -1 << true << "0/0" << -1;
+    }
+    void positionsLabel()
+    {
+        QFETCH(int, count);
+        QFETCH(int, current);
+        QFETCH(int, selected);
+        QFETCH(bool, linked);
+        f.load(f.files(count));
+        if (current >= 0)
+            f.form->SelectMovie(current);
+        list()->setItemIndex(selected);
+        editor()->CheckBoxLink->setChecked(linked);
+        editor()->UpdatePositions();
+        QTEST(editor()->LabelPositions->text(), "label");
+        QTEST(editor()->SelectedIndex(), "selectedAfter");
+    }
+
+    void buttonStates_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("selected");
+        // SaveAs Clear Copy Edit Delete Skip Up Down
+        QTest::addColumn<QString>("states");
+        QTest::newRow("empty") << 0 << -1 << -1 << "--------";
+        QTest::newRow("current selected at the top") << 3 << 0 << 0 << "+++++--+";
+        QTest::newRow("another selected in the middle") << 3 << 0 << 1 << "++++++++";
+        QTest::newRow("last selected") << 3 << 0 << 2 << "+++++++-";
+        QTest::newRow("none selected") << 3 << 0 << -1 << "+++----+";
+        QTest::newRow("single entry") << 1 << 0 << 0 << "+++++---";
+    }
+    void buttonStates()
+    {
+        QFETCH(int, count);
+        QFETCH(int, current);
+        QFETCH(int, selected);
+        QFETCH(QString, states);
+        f.load(f.files(count));
+        if (current >= 0)
+            f.form->SelectMovie(current);
+        list()->setItemIndex(selected);
+        editor()->UpdatePositions();
+        QCOMPARE(enabledStates(editor()), states);
+    }
+
+    void currentEntryIsBold()
+    {
+        // Three entries with the same title: only the weight tells them apart.
+        f.load({"/a/same.mpg", "/b/same.mpg", "/c/same.mpg"});
+        f.form->SelectMovie(1);
+        f.showEditor();
+        list()->setItemIndex(-1);
+        editor()->window()->setFocus();   // no focus frame on the list
+        auto inks = [&] {
+            const QImage shot = list()->viewport()->grab().toImage();
+            QList<int> out;
+            for (int i = 0; i < 3; ++i)
+                out << inkIn(shot, list()->ItemRect(i));
+            return out;
+        };
+        QList<int> ink = inks();
+        QVERIFY2(ink[1] > ink[0] && ink[1] > ink[2] && ink[0] == ink[2], qPrintable(QDebug::toString(ink)));
+        f.form->SelectMovie(2);   // the mark follows without a reload
+        ink = inks();
+        QVERIFY2(ink[2] > ink[0] && ink[2] > ink[1] && ink[0] == ink[1], qPrintable(QDebug::toString(ink)));
+    }
+
+    void longTitleIsCutAndWideningShowsMore()
+    {
+        f.load({"/m/" + QByteArray(300, 'W') + ".mpg"});
+        f.showEditor();
+        list()->setItemIndex(-1);
+        editor()->window()->setFocus();
+        const QRect row = list()->ItemRect(0);
+        const int narrow = rightmostInk(list()->viewport()->grab().toImage(), row);
+        QVERIFY(narrow > row.width() / 2);
+        QVERIFY2(narrow <= row.right() - 2, "the title runs past its margin");
+        editor()->resize(editor()->width() + 300, editor()->height());
+        QTRY_VERIFY(list()->ItemRect(0).width() >= row.width() + 300);
+        const int wide = rightmostInk(list()->viewport()->grab().toImage(), list()->ItemRect(0));
+        QVERIFY2(wide > narrow + 250, qPrintable(QStringLiteral("%1 %2").arg(narrow).arg(wide)));
+    }
+
+    void dragAndDrop_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("onto");   // -1: below the last item
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<int>("selectedAfter");
+        QTest::addColumn<int>("currentAfter");
+        QTest::newRow("0 onto 2, dragging the current") << 0 << 2 << 0 << "m1 m2 m0 m3 m4" << 2 << 2;
+        QTest::newRow("0 onto 2, across the current") << 0 << 2 << 1 << "m1 m2 m0 m3 m4" << 2 << 0;
+        QTest::newRow("3 onto 1, current after both") << 3 << 1 << 4 << "m0 m3 m1 m2 m4" << 1 << 4;
+        QTest::newRow("3 onto 1, across the current") << 3 << 1 << 2 << "m0 m3 m1 m2 m4" << 1 << 3;
+        QTest::newRow("below the last goes to the top") << 3 << -1 << 0 << "m3 m0 m1 m2 m4" << 0 << 1;
+        QTest::newRow("last onto first") << 4 << 0 << 4 << "m4 m0 m1 m2 m3" << 0 << 0;
+    }
+    void dragAndDrop()
+    {
+        QFETCH(int, from);
+        QFETCH(int, onto);
+        QFETCH(int, current);
+        f.load(f.files(5));
+        f.form->SelectMovie(current);
+        f.showEditor();
+        list()->setItemIndex(from);
+        const QPoint point = onto >= 0 ? list()->ItemRect(onto).center()
+                                       : list()->ItemRect(4).center() + QPoint(0, 3 * TMovieListBox::ItemHeight);
+        QVERIFY(editor()->ListBoxMoviesDragOver(list(), point, TMovieListBox::DragEnter));
+        QCOMPARE(list()->dragFrame(), onto);
+        QVERIFY(editor()->ListBoxMoviesDragOver(list(), point, TMovieListBox::DragMove));
+        editor()->ListBoxMoviesDragOver(list(), point, TMovieListBox::DragLeave);
+        QCOMPARE(list()->dragFrame(), -1);
+        editor()->ListBoxMoviesDragDrop(list(), point);
+        QTEST(f.titles().join(QLatin1Char(' ')), "order");
+        QTEST(editor()->SelectedIndex(), "selectedAfter");
+        QTEST(f.form->CurrentIndex(), "currentAfter");
+    }
+
+    void dragIsRefusedOnItselfAndFromElsewhere()
+    {
+        f.load(f.files(5));
+        f.showEditor();
+        list()->setItemIndex(2);
+        QObject stranger;
+        QVERIFY(!editor()->ListBoxMoviesDragOver(list(), list()->ItemRect(2).center(), TMovieListBox::DragMove));
+        QVERIFY(!editor()->ListBoxMoviesDragOver(&stranger, list()->ItemRect(4).center(), TMovieListBox::DragMove));
+        QVERIFY(editor()->ListBoxMoviesDragOver(list(), list()->ItemRect(4).center(), TMovieListBox::DragMove));
+        QCOMPARE(editor()->DragOverIndex, 4);
+        editor()->ListBoxMoviesDragDrop(&stranger, list()->ItemRect(4).center());
+        QCOMPARE(f.titles().join(QLatin1Char(' ')), QStringLiteral("m0 m1 m2 m3 m4"));
+    }
+
+    void moveKeys_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<int>("selectedAfter");
+        QTest::addColumn<int>("currentAfter");   // the first entry is current before
+        QTest::newRow("up on the first") << 0 << int(Qt::Key_Up) << "m0 m1 m2" << 0 << 0;
+        QTest::newRow("down on the last") << 2 << int(Qt::Key_Down) << "m0 m1 m2" << 2 << 0;
+        QTest::newRow("up without selection") << -1 << int(Qt::Key_Up) << "m0 m1 m2" << 0 << 0;
+        QTest::newRow("down without selection") << -1 << int(Qt::Key_Down) << "m0 m1 m2" << 0 << 0;
+        QTest::newRow("down in the middle") << 1 << int(Qt::Key_Down) << "m0 m2 m1" << 2 << 0;
+        QTest::newRow("up in the middle") << 1 << int(Qt::Key_Up) << "m1 m0 m2" << 0 << 1;
+        QTest::newRow("down on the current") << 0 << int(Qt::Key_Down) << "m1 m0 m2" << 1 << 1;
+    }
+    void moveKeys()
+    {
+        QFETCH(int, selected);
+        QFETCH(int, key);
+        f.load(f.files(3));
+        f.showEditor();
+        list()->setItemIndex(selected);
+        // The buttons may be disabled; the keys act all the same.
+        f.key(key, Qt::ControlModifier);
+        QTEST(f.titles().join(QLatin1Char(' ')), "order");
+        QTEST(editor()->SelectedIndex(), "selectedAfter");
+        QTEST(f.form->CurrentIndex(), "currentAfter");
+    }
+
+    void moveOnASingleEntryLeavesNoSelection()
+    {
+        f.load(f.files(1));
+        f.showEditor();
+        f.key(Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(editor()->SelectedIndex(), -1);
+        QCOMPARE(f.titles(), QStringList{QStringLiteral("m0")});
+    }
+
+    void deleteKey_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<int>("selectedAfter");
+        QTest::addColumn<int>("currentAfter");
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("before the current") << 3 << 1 << true << "m0 m2 m3" << 1 << 2 << false;
+        QTest::newRow("the last, current") << 3 << 3 << true << "m0 m1 m2" << 2 << 2 << true;
+        QTest::newRow("the current in the middle") << 1 << 1 << true << "m0 m2 m3" << 1 << 1 << true;
+        QTest::newRow("after the current") << 0 << 2 << true << "m0 m1 m3" << 2 << 0 << false;
+        QTest::newRow("no selection") << 0 << -1 << true << "m0 m1 m2 m3" << -1 << 0 << false;
+    }
+    void deleteKey()
+    {
+        QFETCH(int, current);
+        QFETCH(int, selected);
+        QFETCH(bool, playing);
+        f.load(f.files(4));
+        f.form->SelectMovie(current);
+        if (playing)
+            f.form->BitBtnPlayClick();
+        f.showEditor();
+        list()->setItemIndex(selected);
+        f.mci->clearCommands();
+        f.key(Qt::Key_Delete);
+        QTEST(f.titles().join(QLatin1Char(' ')), "order");
+        QTEST(editor()->SelectedIndex(), "selectedAfter");
+        QTEST(f.form->CurrentIndex(), "currentAfter");
+        QFETCH(bool, stopped);
+        QCOMPARE(f.form->PlayerState == psClosed, stopped);
+        QCOMPARE(f.sent().contains(QStringLiteral("OPEN")), false);   // nothing new plays
+    }
+
+    void linkedDeleteOfTheLastCurrentEntry()
+    {
+        f.load(f.files(4));
+        f.form->SelectMovie(3);
+        f.form->BitBtnPlayClick();
+        f.showEditor();
+        editor()->CheckBoxLink->setChecked(true);
+        f.mci->clearCommands();
+        f.key(Qt::Key_Delete);
+        QCOMPARE(f.titles().join(QLatin1Char(' ')), QStringLiteral("m0 m1 m2"));
+        QCOMPARE(f.form->CurrentIndex(), 2);
+        QCOMPARE(editor()->SelectedIndex(), 2);
+        QCOMPARE(f.form->PlayerState, psClosed);
+        QVERIFY(!f.sent().contains(QStringLiteral("OPEN")));
+        QCOMPARE(editor()->LabelPositions->text(), QStringLiteral("3/3"));
+    }
+
+    void copySelectsTheCopyAndKeepsTheCurrent()
+    {
+        f.load(f.files(3));
+        f.form->SelectMovie(1);
+        f.form->BitBtnPlayClick();
+        f.showEditor();
+        list()->setItemIndex(1);
+        f.mci->clearCommands();
+        editor()->ButtonCopy->click();
+        QCOMPARE(f.titles().join(QLatin1Char(' ')), QStringLiteral("m0 m1 m2 m1"));
+        QCOMPARE(editor()->SelectedIndex(), 3);
+        QCOMPARE(f.form->CurrentIndex(), 1);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QVERIFY(f.sent().isEmpty());
+        QCOMPARE(editor()->LabelPositions->text(), QStringLiteral("4/2/4"));
+    }
+
+    void skipTo_data()
+    {
+        QTest::addColumn<int>("state");      // of the current entry 0
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("currentAfter");
+        QTest::addColumn<int>("stateAfter");
+        QTest::addColumn<QString>("commands");   // opening and closing
+        QTest::newRow("another entry while playing") << int(psPlaying) << 2 << 2 << int(psPlaying) << "CLOSE OPEN";
+        QTest::newRow("another entry while paused") << int(psPaused) << 2 << 2 << int(psClosed) << "CLOSE";
+        QTest::newRow("another entry while stopped") << int(psClosed) << 1 << 1 << int(psClosed) << "";
+        QTest::newRow("the current, stopped") << int(psClosed) << 0 << 0 << int(psPlaying) << "OPEN";
+        QTest::newRow("the current, paused") << int(psPaused) << 0 << 0 << int(psPlaying) << "";
+        QTest::newRow("the current, playing") << int(psPlaying) << 0 << 0 << int(psPlaying) << "";
+    }
+    void skipTo()
+    {
+        QFETCH(int, state);
+        QFETCH(int, selected);
+        const QList<QByteArray> paths = f.files(3);
+        f.load(paths);
+        if (state != psClosed)
+            f.form->BitBtnPlayClick();
+        if (state == psPaused)
+            f.form->BitBtnPauseClick();
+        f.form->CloseAtEnd = true;
+        f.showEditor();
+        list()->setItemIndex(selected);
+        f.mci->clearCommands();
+        f.key(Qt::Key_Space);
+        QTEST(f.form->CurrentIndex(), "currentAfter");
+        QTEST(int(f.form->PlayerState), "stateAfter");
+        QStringList commands;
+        for (const QString& c : f.sent())
+            if (c == QLatin1String("OPEN") || c == QLatin1String("CLOSE"))
+                commands << c;
+        QTEST(commands.join(QLatin1Char(' ')), "commands");
+        QFETCH(int, currentAfter);
+        if (f.form->PlayerState == psPlaying && f.sent().contains(QStringLiteral("OPEN")))
+            QCOMPARE(f.mci->commands(MCI_OPEN).last().element, paths[currentAfter]);
+        if (selected != 0)
+            QVERIFY(!f.form->CloseAtEnd);   // a change of entry is the user's command
+    }
+
+    void doubleClickSkipsToTheEntry()
+    {
+        const QList<QByteArray> paths = f.files(3);
+        f.load(paths);
+        f.form->BitBtnPlayClick();
+        f.showEditor();
+        f.mci->clearCommands();
+        QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, list()->ItemRect(2).center());
+        QCOMPARE(f.form->CurrentIndex(), 2);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.mci->commands(MCI_OPEN).last().element, paths[2]);
+    }
+
+    void linkedFollowsTheCurrentEntry()
+    {
+        const QList<QByteArray> paths = f.files(4);
+        f.load(paths);
+        f.showEditor();
+        editor()->CheckBoxLink->setChecked(true);
+        QCOMPARE(editor()->SelectedIndex(), 0);
+        f.form->SelectMovie(2);   // the program's change of entry
+        QCOMPARE(editor()->SelectedIndex(), 2);
+        QCOMPARE(editor()->LabelPositions->text(), QStringLiteral("3/4"));
+
+        // A click while a movie plays stops it and plays the clicked entry.
+        f.form->BitBtnPlayClick();
+        f.form->CloseAtEnd = true;
+        f.mci->clearCommands();
+        f.clickItem(1);
+        QCOMPARE(f.form->CurrentIndex(), 1);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.sent().first(), QStringLiteral("CLOSE"));
+        QCOMPARE(f.mci->commands(MCI_OPEN).last().element, paths[1]);
+        QVERIFY(!f.form->CloseAtEnd);
+
+        // So does a key.
+        f.key(Qt::Key_Down);
+        QCOMPARE(f.form->CurrentIndex(), 2);
+        QCOMPARE(f.mci->commands(MCI_OPEN).last().element, paths[2]);
+
+        // A selection that no user made is taken back.
+        list()->selectionModel()->setCurrentIndex(editor()->Titles->index(0), QItemSelectionModel::ClearAndSelect);
+        QCOMPARE(editor()->SelectedIndex(), 2);
+        QCOMPARE(f.form->CurrentIndex(), 2);
+    }
+
+    void unlinkedClickOnlySelects()
+    {
+        f.load(f.files(3));
+        f.form->BitBtnPlayClick();
+        f.showEditor();
+        f.mci->clearCommands();
+        f.clickItem(2);
+        QCOMPARE(editor()->SelectedIndex(), 2);
+        QCOMPARE(f.form->CurrentIndex(), 0);
+        QVERIFY(f.sent().isEmpty());
+        QCOMPARE(editor()->LabelPositions->text(), QStringLiteral("3/1/3"));
+        // A right-click chooses nothing.
+        QTest::mouseClick(list()->viewport(), Qt::RightButton, {}, list()->ItemRect(0).center());
+        QCOMPARE(editor()->SelectedIndex(), 2);
+    }
+
+    void reloadKeepsTheSelectionInPlace_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("removeAt");
+        QTest::addColumn<int>("selectedAfter");
+        QTest::newRow("nothing selected: the first") << -1 << -1 << 0;
+        QTest::newRow("the same place") << 1 << 0 << 1;
+        QTest::newRow("past the new end: the last") << 2 << 2 << 1;
+    }
+    void reloadKeepsTheSelectionInPlace()
+    {
+        QFETCH(int, selected);
+        QFETCH(int, removeAt);
+        f.load(f.files(3));
+        list()->setItemIndex(selected);
+        if (removeAt >= 0)
+            f.form->DeleteMovie(removeAt);
+        else
+            f.form->SetMovieField(1, 1, "Renamed");
+        QTEST(editor()->SelectedIndex(), "selectedAfter");
+    }
+
+    void editorFollowsTheListWhileHidden()
+    {
+        f.load(f.files(3));
+        QVERIFY(!editor()->isVisible());
+        QCOMPARE(list()->count(), 3);
+        f.form->SetMovieField(1, 1, "Second, renamed");
+        f.form->ClearMovies();
+        QCOMPARE(list()->count(), 0);
+        f.load({"/x/one.mpg", "/x/two.mpg"});
+        f.showEditor();
+        QCOMPARE(editor()->Titles->title(1), QStringLiteral("two"));
+        QCOMPARE(editor()->SelectedIndex(), 0);
+        QCOMPARE(editor()->LabelPositions->text(), QStringLiteral("1/1/2"));
+        QVERIFY(list()->hasFocus());
+    }
+
+    void addFromResolvesAgainstTheChosenFolder()
+    {
+        // A folder whose name holds a blank, quotes and a byte that is no UTF-8.
+        const QByteArray folder = QFile::encodeName(f.dir->path()) + "/my \"lists\" \xff";
+        QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+        const QByteArray listFile = folder + "/evening.mls";
+        writeBytes(listFile, "\"sub dir/a clip.mpg\",\"A, quoted \"\"title\"\"\"\r\nb.mpg,,cover.jpg\r\n");
+        f.load({f.file("first.mpg")});
+        f.form->BitBtnPlayClick();
+        f.showEditor();
+        f.mci->clearCommands();
+        f.answerDialogs({listFile, folder + "/c clip.mpg"});
+        f.key(Qt::Key_Insert);
+        QCOMPARE(f.form->MovieCount(), 4);
+        QCOMPARE(f.form->GetMovieField(1, 0), folder + "/sub dir/a clip.mpg");
+        QCOMPARE(f.form->GetMovieField(1, 1), QByteArray("A, quoted \"title\""));
+        QCOMPARE(f.form->GetMovieField(2, 0), folder + "/b.mpg");
+        QCOMPARE(f.form->GetMovieField(2, 2), folder + "/cover.jpg");
+        QCOMPARE(f.form->GetMovieField(3, 0), folder + "/c clip.mpg");
+        QCOMPARE(CurrentDirectory(), folder);
+        QCOMPARE(f.form->CurrentIndex(), 0);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QVERIFY(f.sent().isEmpty());
+
+        f.answerDialogs({});   // cancelled
+        editor()->ButtonAdd->click();
+        QCOMPARE(f.form->MovieCount(), 4);
+    }
+
+    void saveAsWritesTheList()
+    {
+        const QByteArray target = QFile::encodeName(f.dir->path()) + "/saved \xe9 list.mls";
+        f.load({"/x/a b.mpg", "/x/c.mpg"});
+        f.form->SetMovieField(1, 3, " 0:00:10");
+        f.showEditor();
+        f.answerDialogs({target});
+        f.key(Qt::Key_F2);
+        QCOMPARE(readAll(target), QByteArray("\"/x/a b.mpg\"\r\n/x/c.mpg,,,\" 0:00:10\"\r\n"));
+
+        // F2 saves an empty list too, though the button is disabled.
+        f.form->ClearMovies();
+        QVERIFY(!editor()->ButtonSaveAs->isEnabled());
+        f.key(Qt::Key_F2);
+        QCOMPARE(readAll(target), QByteArray());
+    }
+
+    void failedSaveChangesNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("target is a folder") << "folder";
+        QTest::newRow("folder part is a file") << "file as folder";
+        QTest::newRow("folder missing") << "missing folder";
+        QTest::newRow("folder not writable") << "read-only folder";
+        QTest::newRow("disk full") << "full";
+    }
+    void failedSaveChangesNothing()
+    {
+        QFETCH(QString, kind);
+        const QByteArray base = QFile::encodeName(f.dir->path());
+        QByteArray target = base + "/list.mls";
+        const QByteArray old = "old content\r\n";
+        writeTestFile(target, old);
+        QByteArray unchanged = target;
+        if (kind == QLatin1String("folder")) {
+            target = base + "/a folder.mls";
+            QCOMPARE(::mkdir(target.constData(), 0700), 0);
+        } else if (kind == QLatin1String("file as folder")) {
+            target = base + "/list.mls/inner.mls";
+        } else if (kind == QLatin1String("missing folder")) {
+            target = base + "/nowhere/list.mls";
+        } else if (kind == QLatin1String("read-only folder")) {
+            if (geteuid() == 0)
+                QSKIP("root writes into any folder");
+            const QByteArray locked = base + "/locked";
+            QCOMPARE(::mkdir(locked.constData(), 0700), 0);
+            target = locked + "/list.mls";
+            writeTestFile(target, old);
+            unchanged = target;
+            QCOMPARE(::chmod(locked.constData(), 0500), 0);
+        }
+        QList<QByteArray> entries;
+        for (int i = 0; i < (kind == QLatin1String("full") ? 2000 : 3); ++i)
+            entries << "/movies/clip number " + QByteArray::number(i) + ".mpg";
+        f.load(entries);
+        const QList<QByteArray> lines = f.form->model.Lines();
+        f.answerDialogs({target});
+
+        struct rlimit saved {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (kind == QLatin1String("full")) {
+            // Writes beyond this size fail as on a full disk.
+            struct rlimit small = saved;
+            small.rlim_cur = 4096;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        QString message;
+        try {
+            editor()->ButtonSaveAsClick();
+        } catch (const Exception& e) {
+            message = QString::fromLocal8Bit(e.what());
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        if (kind == QLatin1String("read-only folder"))
+            ::chmod((base + "/locked").constData(), 0700);
+
+        QVERIFY2(message.startsWith(QLatin1String("Cannot")), qPrintable(message));
+        QVERIFY2(message.contains(QFile::decodeName(target)), qPrintable(message));
+        QCOMPARE(readAll(unchanged), old);
+        QCOMPARE(f.form->model.Lines(), lines);
+        QCOMPARE(QDir(QFile::decodeName(base)).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    void clearAllStopsAndEmpties()
+    {
+        f.load(f.files(3));
+        f.form->BitBtnPlayClick();
+        f.showEditor();
+        editor()->ButtonClear->click();
+        QCOMPARE(f.form->MovieCount(), 0);
+        QCOMPARE(f.form->PlayerState, psClosed);
+        QCOMPARE(list()->count(), 0);
+        QCOMPARE(editor()->SelectedIndex(), -1);
+        QCOMPARE(enabledStates(editor()), QStringLiteral("--------"));
+    }
+
+    void droppedFilesAreAppended()
+    {
+        // Dropped names arrive as URLs, which carry text: no stray bytes here.
+        const QByteArray folder = QFile::encodeName(f.dir->path()) + "/dropped \"here\" \xc3\xa9";
+        QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+        writeTestFile(folder + "/one clip.mpg", "");
+        writeTestFile(folder + "/two.mpg", "");
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QFile::decodeName(folder + "/one clip.mpg")),
+                      QUrl::fromLocalFile(QFile::decodeName(folder + "/two.mpg"))});
+
+        // On an empty list the dropped files' folder becomes the current one.
+        dropOn(editor(), QPoint(10, 10), data);
+        QCOMPARE(f.form->MovieCount(), 2);
+        QCOMPARE(CurrentDirectory(), folder);
+        QDir::setCurrent(QFile::decodeName(f.startDir));
+
+        f.form->BitBtnPlayClick();
+        f.mci->clearCommands();
+        f.showEditor();
+        dropOn(list()->viewport(), list()->ItemRect(0).center(), data);
+        QCOMPARE(f.form->MovieCount(), 4);
+        QCOMPARE(f.form->GetMovieField(2, 0), folder + "/one clip.mpg");
+        QCOMPARE(f.form->GetMovieField(3, 0), folder + "/two.mpg");
+        QCOMPARE(CurrentDirectory(), f.startDir);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QVERIFY(f.sent().isEmpty());
+    }
+
+    void mainWindowKeysWorkInTheEditor()
+    {
+        f.form->show();
+        const QList<QByteArray> paths = f.files(3);
+        f.load(paths);
+        f.showEditor();
+        QTest::keyClick(list(), Qt::Key_Z);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QTest::keyClick(list(), Qt::Key_Z);
+        QCOMPARE(f.form->PlayerState, psPaused);
+        QTest::keyClick(list(), Qt::Key_V);
+        QCOMPARE(f.form->CurrentIndex(), 1);
+        QTest::keyClick(list(), Qt::Key_C);
+        QCOMPARE(f.form->CurrentIndex(), 0);
+        QTest::keyClick(list(), Qt::Key_Z);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QTest::keyClick(list(), Qt::Key_X);
+        QCOMPARE(f.form->PlayerState, psClosed);
+        // The main window's Alt+E comes before the Edit button's accelerator.
+        QTest::keyClick(list(), Qt::Key_E, Qt::AltModifier);
+        QVERIFY(!editor()->isVisible());
+        QVERIFY(!f.edit->isVisible());
+    }
+
+    void enterEditsTheSelectedEntry()
+    {
+        f.load(f.files(3));
+        f.showEditor();
+        list()->setItemIndex(2);
+        int shownFor = -2;
+        QTimer::singleShot(0, f.edit, [&] {
+            shownFor = f.edit->EditIndex();
+            f.edit->ButtonCancel->click();
+        });
+        f.key(Qt::Key_Return);
+        QCOMPARE(shownFor, 2);
+    }
+
+    void linkedAndPlaceAreKept()
+    {
+        {
+            auto s = openSettings();
+            s->beginGroup(QStringLiteral("Playlist"));
+            s->setValue(QStringLiteral("CheckBoxLink.Checked"), true);
+        }
+        f.load(f.files(3));
+        f.form->SelectMovie(2);
+        f.showEditor();
+        // Restoring the box acts as the user's tick: the selection follows.
+        QVERIFY(editor()->CheckBoxLink->isChecked());
+        QCOMPARE(editor()->SelectedIndex(), 2);
+        editor()->move(300, 200);
+        editor()->CheckBoxLink->setChecked(false);
+        editor()->ButtonClose->click();
+        QVERIFY(!editor()->isVisible());
+        auto s = openSettings();
+        s->beginGroup(QStringLiteral("Playlist"));
+        QCOMPARE(s->value(QStringLiteral("CheckBoxLink.Checked")).toBool(), false);
+        QCOMPARE(s->value(QStringLiteral("Width")).toInt(), editor()->width());
+    }
+};
+
+QTEST_MAIN(TestMovieListEditor)
+#include "test_movielisteditor.moc"

@@ -1,0 +1,309 @@
+// The choice of device as a user makes it, under a real X server: the
+// program's own windows, mouse and keys sent through the X server (xdotool),
+// the real movie devices. Run by check_device_menu.sh in two processes: the
+// first chooses a device and changes its volume, the second is the restart.
+#include "app/application.h"
+#include "app/appforms.h"
+#include "app/programbody.h"
+#include "main/formmain.h"
+#include "platform/mci/mpvconfigdialog.h"
+#include "platform/mci/mpvsettings.h"
+#include "platform/mci/videosurface.h"
+#include "platform/widgets/messagebox.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyleHints>
+#include <QSpinBox>
+#include <QWindow>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+const QString mpegProduct = QStringLiteral("MPEG Video Player (libmpv)");
+const QString activeProduct = QStringLiteral("ActiveMovie Video Player (libmpv)");
+
+// xdotool ARGS...: input through the X server, as from a real mouse and keyboard.
+bool xdotool(const QStringList& args)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+bool clickAt(QPoint global, int button = 1)
+{
+    // Two clicks in quick succession are a double-click, which opens no menu.
+    static QElapsedTimer sinceLast;
+    const qint64 interval = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100;
+    if (sinceLast.isValid() && sinceLast.elapsed() < interval)
+        QTest::qWait(int(interval - sinceLast.elapsed()));
+    sinceLast.start();
+    return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                    QStringLiteral("click"), QString::number(button)});
+}
+
+bool clickOn(QWidget* w, int button = 1)
+{
+    return clickAt(w->mapToGlobal(w->rect().center()), button);
+}
+
+bool key(const QString& keys)
+{
+    return xdotool({QStringLiteral("key"), keys});
+}
+
+// Whether the screen shows something drawn inside a rectangle (text on
+// its background, whichever colours the item has): the menu item was
+// painted, not only laid out.
+bool showsText(QRect global)
+{
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), global.width(), global.height()).toImage();
+    int darkest = 255;
+    int lightest = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+            lightest = std::max(lightest, qGray(shot.pixel(x, y)));
+        }
+    return lightest - darkest > 100;
+}
+
+void keepShot(const QString& name)
+{
+    const QString folder = qEnvironmentVariable("MERLO_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(300); // the last paint reaches the screen
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+std::uint32_t mciStatus(MCIDEVICEID id, std::uint32_t item)
+{
+    MCI_STATUS_PARMS status;
+    status.dwItem = item;
+    return mciSendCommandA(id, MCI_STATUS, MCI_STATUS_ITEM, &status) == 0 ? std::uint32_t(status.dwReturn) : ~0u;
+}
+
+QString product(MCIDEVICEID id)
+{
+    char text[256] = {};
+    MCI_INFO_PARMS info;
+    info.lpstrReturn = text;
+    info.dwRetSize = sizeof text;
+    mciSendCommandA(id, MCI_INFO, MCI_INFO_PRODUCT, &info);
+    return QString::fromLatin1(text);
+}
+} // namespace
+
+class DesktopDevices : public QObject {
+    Q_OBJECT
+    TFormMain* form = nullptr;
+    QStringList boxes;
+    int framesShown = 0;
+
+    // Right-click the middle of the movie's page: the pop-up menu opens.
+    bool openPopupMenu()
+    {
+        if (!clickOn(form->TabSheetMovie, 3))
+            return false;
+        return shownOnScreen(form->PopupMenu);
+    }
+
+    // A menu takes keys once the X server shows it.
+    static bool shownOnScreen(QWidget* menu)
+    {
+        return QTest::qWaitFor([menu] { return menu->isVisible() && menu->windowHandle() && menu->windowHandle()->isExposed(); },
+                               10000);
+    }
+
+    QStringList listedDevices() const
+    {
+        QStringList texts;
+        for (QAction* a : form->MenuItemDevice->actions())
+            if (a->isVisible())
+                texts << a->text();
+        return texts;
+    }
+
+    // Opens the settings dialog from the pop-up menu; while it is open, `user`
+    // acts on it (the dialog runs its own event loop until it is closed).
+    void configure(const std::function<void(MpvConfigDialog&)>& user, bool* seen)
+    {
+        *seen = false;
+        QTimer watch;
+        watch.setInterval(50);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<MpvConfigDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+                return;
+            watch.stop();
+            *seen = true;
+            user(*dialog);
+        });
+        watch.start();
+        QVERIFY(openPopupMenu());
+        QVERIFY(key(QStringLiteral("c")));
+        QTRY_VERIFY_WITH_TIMEOUT(*seen, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "needs an X server");
+        MessageBox::setHook([this](MessageBox::Kind, const QString& text) {
+            boxes << text;
+            return MessageBox::Ok;
+        });
+        InitProgram();
+        CreateApplicationForms();
+        ShowMainForm();
+        form = FormMain;
+        QVERIFY(form);
+        connect(form->MovieSurface, &VideoSurface::frameShown, this, [this] { ++framesShown; });
+        QTRY_VERIFY_WITH_TIMEOUT(form->windowHandle() && form->windowHandle()->isExposed(), 10000);
+        // The movie on the command line plays.
+        QTRY_COMPARE_WITH_TIMEOUT(form->PlayerState, psPlaying, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(framesShown > 5, 20000);
+    }
+
+    void cleanup()
+    {
+        // A failed step leaves no menu open for the next.
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+
+    void cleanupTestCase()
+    {
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
+        // Closed as the user closes it: the choice is stored.
+        if (form)
+            form->close();
+        DestroyApplicationForms();
+    }
+
+    void updateDevicesListsTheTwoMovieDevices()
+    {
+        QVERIFY(listedDevices().isEmpty());
+        QVERIFY(openPopupMenu());
+        QVERIFY(key(QStringLiteral("u")));
+        QTRY_VERIFY(!form->PopupMenu->isVisible());
+        QVERIFY(form->DevicesListed);
+        QCOMPARE(form->PlayerState, psPlaying);
+
+        QVERIFY(openPopupMenu());
+        QVERIFY(key(QStringLiteral("d")));
+        QVERIFY(shownOnScreen(form->MenuItemDevice));
+        QCOMPARE(listedDevices(), QStringList({mpegProduct, activeProduct}));
+        // Each item is on the screen, inside the submenu, with its text drawn.
+        const QRect menu = form->MenuItemDevice->geometry();
+        for (QAction* a : form->MenuItemDevice->actions()) {
+            if (!a->isVisible())
+                continue;
+            const QRect item = form->MenuItemDevice->actionGeometry(a);
+            QVERIFY(!item.isEmpty());
+            QVERIFY(menu.contains(item.translated(menu.topLeft())));
+            QTRY_VERIFY2(showsText(item.translated(menu.topLeft())), qPrintable(a->text()));
+        }
+        // The stored device, or else ActiveMovie, is marked.
+        const qsizetype marked = form->Devices.indexOf(form->DeviceName);
+        QVERIFY(marked >= 0);
+        QVERIFY(form->MenuItemDevices[marked]->isChecked());
+        keepShot(QStringLiteral("device-menu"));
+        QVERIFY(key(QStringLiteral("Escape")) && key(QStringLiteral("Escape")));
+        QTRY_VERIFY(!form->PopupMenu->isVisible());
+    }
+
+    void choosingTheOtherDeviceRestartsThePausedMovie()
+    {
+        QCOMPARE(form->DeviceName, QByteArray("ActiveMovie"));
+        const MCIDEVICEID before = form->DeviceID;
+        QCOMPARE(product(before), activeProduct);
+        // Well into the movie, so that a start from the beginning shows.
+        QTRY_VERIFY_WITH_TIMEOUT(mciStatus(before, MCI_STATUS_POSITION) > 3000, 20000);
+        QVERIFY(clickOn(form->BitBtnPause));
+        QTRY_COMPARE(form->PlayerState, psPaused);
+        QTRY_COMPARE(mciStatus(before, MCI_STATUS_MODE), MCI_MODE_PAUSE);
+        const std::uint32_t pausedAt = mciStatus(before, MCI_STATUS_POSITION);
+
+        QVERIFY(openPopupMenu());
+        QVERIFY(key(QStringLiteral("d")));
+        QVERIFY(shownOnScreen(form->MenuItemDevice));
+        QAction* other = form->MenuItemDevices[0];
+        QCOMPARE(other->text(), mpegProduct);
+        const QRect item = form->MenuItemDevice->actionGeometry(other);
+        QVERIFY(clickAt(form->MenuItemDevice->mapToGlobal(item.center())));
+        QTRY_VERIFY(!form->PopupMenu->isVisible());
+
+        QCOMPARE(form->DeviceName, QByteArray("MPEGVideo"));
+        QVERIFY(other->isChecked());
+        QVERIFY(!form->MenuItemDevices[1]->isChecked());
+        QTRY_COMPARE(form->PlayerState, psPlaying);
+        const MCIDEVICEID after = form->DeviceID;
+        QCOMPARE(product(after), mpegProduct);
+        const std::uint32_t position = mciStatus(after, MCI_STATUS_POSITION);
+        QVERIFY2(position < pausedAt, qPrintable(QStringLiteral("%1 after %2").arg(position).arg(pausedAt)));
+        QCOMPARE(mciStatus(after, MCI_STATUS_MODE), MCI_MODE_PLAY);
+        // The picture moves again.
+        const int frames = framesShown;
+        QTRY_VERIFY_WITH_TIMEOUT(framesShown > frames + 5, 10000);
+    }
+
+    void configureChangesTheVolume()
+    {
+        QCOMPARE(MpvSettings::load(form->DeviceName).volume, 100);
+        const TPlayerState state = form->PlayerState;
+        int shownVolume = -1;
+        bool seen = false;
+        configure([&](MpvConfigDialog& dialog) {
+            shownVolume = dialog.volume()->value();
+            QVERIFY(clickOn(dialog.volume()));
+            QVERIFY(key(QStringLiteral("ctrl+a")));
+            QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("37")}));
+            QTRY_COMPARE(dialog.volume()->cleanText(), QStringLiteral("37"));
+            keepShot(QStringLiteral("device-settings"));
+            QVERIFY(key(QStringLiteral("Return")));
+        }, &seen);
+        QCOMPARE(shownVolume, 100);
+        QCOMPARE(form->PlayerState, state);
+        QCOMPARE(MpvSettings::load(form->DeviceName).volume, 37);
+        // Kept per device type.
+        const QByteArray other = form->DeviceName == "MPEGVideo" ? "ActiveMovie" : "MPEGVideo";
+        QCOMPARE(MpvSettings::load(other).volume, 100);
+    }
+
+    // The second process: the stored choice and the changed volume are back.
+    void volumeKeptAfterRestart()
+    {
+        QCOMPARE(form->DeviceName, QByteArray("MPEGVideo"));
+        QCOMPARE(product(form->DeviceID), mpegProduct);
+        int shownVolume = -1;
+        bool seen = false;
+        configure([&](MpvConfigDialog& dialog) {
+            shownVolume = dialog.volume()->value();
+            QVERIFY(key(QStringLiteral("Escape")));
+        }, &seen);
+        QCOMPARE(shownVolume, 37);
+        QCOMPARE(form->PlayerState, psPlaying);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // The program as its own binary starts, with a movie on the command line.
+    Application::setExeName(QByteArray(MERLO_BIN_DIR "/merlodisc"));
+    Application::setArguments({QByteArray(MERLO_BIN_DIR "/merlodisc"), mediaPath("long.mpg")});
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    MerloApplication app(argc, argv);
+    DesktopDevices test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "desktop_devices.moc"

@@ -1,0 +1,129 @@
+// The player with a Video CD, as a user has it: a disc image added to the
+// list plays track after track to the right pictures, and so does a mounted
+// disc whose tracks are ordinary files.
+#include "app/application.h"
+#include "app/options.h"
+#include "main/formmain.h"
+#include "platform/drives.h"
+#include "platform/mci/videosurface.h"
+#include "platform/widgets/messagebox.h"
+#include "videocdfixture.h"
+
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+bool isColour(QRgb pixel, QRgb expected)
+{
+    return qAbs(qRed(pixel) - qRed(expected)) < 60 && qAbs(qGreen(pixel) - qGreen(expected)) < 60
+        && qAbs(qBlue(pixel) - qBlue(expected)) < 60;
+}
+
+// Top left, top right, bottom left, bottom right of each track's picture.
+const QList<QRgb> firstTrack{qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0), qRgb(255, 255, 0)};
+const QList<QRgb> secondTrack{qRgb(255, 0, 255), qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(0, 255, 255)};
+
+bool shows(const QImage& frame, const QList<QRgb>& corners)
+{
+    if (frame.isNull())
+        return false;
+    const int w = frame.width();
+    const int h = frame.height();
+    const QPoint at[] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+    for (int i = 0; i < 4; ++i)
+        if (!isColour(frame.pixel(at[i]), corners[i]))
+            return false;
+    return true;
+}
+} // namespace
+
+class TestVideoCdPlayer : public QObject {
+    Q_OBJECT
+    TFormMain* form = nullptr;
+    QStringList boxes;
+
+private slots:
+    void initTestCase()
+    {
+        isolateUserFolders();
+        MessageBox::setHook([this](MessageBox::Kind, const QString& text) {
+            boxes << text;
+            return MessageBox::Ok;
+        });
+    }
+    void init()
+    {
+        boxes.clear();
+        form = new TFormMain();
+        form->TimerOpen->stop();
+        form->DeviceName = "MPEGVideo";
+        form->resize(400, 400);
+        form->show();
+    }
+    void cleanup()
+    {
+        delete form;
+        form = nullptr;
+        SetMountsFileName(QByteArray());
+    }
+
+    void imagePlaysTrackAfterTrack()
+    {
+        VideoCdImage image;
+        image.make();
+        form->AddMovies({image.cue}, false);
+        QCOMPARE(form->MovieCount(), 2);
+        QCOMPARE(form->GetMovieField(0, 1), QByteArray("AVSEQ01"));
+        QCOMPARE(form->GetMovieField(1, 1), QByteArray("AVSEQ02"));
+        form->BitBtnPlayClick();
+        QCOMPARE(form->PlayerState, psPlaying);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(form->MovieSurface->frame(), firstTrack), 10000);
+        // The end of the first track brings the second.
+        QTRY_VERIFY_WITH_TIMEOUT(form->CurrentIndex() == 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(form->MovieSurface->frame(), secondTrack), 10000);
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
+        form->BitBtnStop->click();
+    }
+
+    void mountedDiscOfOrdinaryFilesPlaysTheSame()
+    {
+        QTemporaryDir dir;
+        const QByteArray cd = QFile::encodeName(dir.path()) + "/Video CD";
+        ::mkdir(cd.constData(), 0700);
+        ::mkdir((cd + "/MPEGAV").constData(), 0700);
+        for (const char* n : {"1", "2"}) {
+            QFile clip(mediaDir() + QStringLiteral("/vcd%1.mpg").arg(QLatin1String(n)));
+            QVERIFY(clip.open(QIODevice::ReadOnly));
+            writeBytes(cd + "/MPEGAV/AVSEQ0" + n + ".DAT", clip.readAll());
+        }
+        writeBytes(QFile::encodeName(dir.path()) + "/mounts", "/dev/loop3 " + QByteArray(cd).replace(" ", "\\040") + " iso9660 ro 0 0\n");
+        SetMountsFileName(QFile::encodeName(dir.path()) + "/mounts");
+        form->BitBtnVideoCD->click();
+        QTRY_COMPARE(form->MovieCount(), 2);
+        // In the order the folder lists them, which a made-up disc does not fix.
+        const bool inOrder = form->GetMovieField(0, 1) == "AVSEQ01";
+        QCOMPARE(form->GetMovieField(inOrder ? 1 : 0, 1), QByteArray("AVSEQ02"));
+        QCOMPARE(form->PlayerState, psPlaying);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(form->MovieSurface->frame(), inOrder ? firstTrack : secondTrack), 10000);
+        form->BitBtnNext->click();
+        QTRY_VERIFY_WITH_TIMEOUT(shows(form->MovieSurface->frame(), inOrder ? secondTrack : firstTrack), 10000);
+        form->BitBtnStop->click();
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
+    }
+
+    void damagedImageTellsWhy()
+    {
+        VideoCdImage image;
+        image.make();
+        image.writeCue("/dev/zero");
+        form->AddMovies({image.cue}, false);
+        QCOMPARE(form->MovieCount(), 1);
+        form->BitBtnPlayClick();
+        QCOMPARE(form->PlayerState, psClosed);
+        QCOMPARE(boxes, QStringList({QStringLiteral("The disc image names a data file that is missing or is not an ordinary file.")}));
+    }
+};
+
+QTEST_MAIN(TestVideoCdPlayer)
+#include "test_videocdplayer.moc"

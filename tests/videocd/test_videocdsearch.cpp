@@ -1,0 +1,302 @@
+// Finding a Video CD in the drives of a mounts table made by the test, the
+// Video CD command and the automatic start, and disc images in the list.
+#include "app/application.h"
+#include "app/options.h"
+#include "app/videocd.h"
+#include "platform/drives.h"
+#include "../player/playerfixture.h"
+#include "videocdfixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+class TestVideoCdSearch : public QObject {
+    Q_OBJECT
+    PlayerFixture f;
+    std::unique_ptr<QTemporaryDir> root;
+    QByteArray base;   // folder of the fake drives, with awkward bytes in its name
+    QByteArray startFolder;
+
+    // A drive: its mount point below base; the table's fields escaped as the kernel does.
+    QByteArray drive(const QByteArray& name)
+    {
+        const QByteArray path = base + '/' + name;
+        ::mkdir(path.constData(), 0700);
+        return path;
+    }
+    static QByteArray escaped(QByteArray field)
+    {
+        return field.replace('\\', "\\134").replace(' ', "\\040").replace('\t', "\\011");
+    }
+    void mounts(const QList<QByteArray>& lines)
+    {
+        writeBytes(base + "/mounts", lines.join('\n') + '\n');
+        SetMountsFileName(base + "/mounts");
+    }
+    QByteArray cdLine(const QByteArray& mountPoint, const QByteArray& type = "iso9660",
+                      const QByteArray& device = "/dev/loop7")
+    {
+        return escaped(device) + ' ' + escaped(mountPoint) + ' ' + type + " ro 0 0";
+    }
+    void tracks(const QByteArray& drive, const QByteArray& folder, const QList<QByteArray>& names)
+    {
+        ::mkdir((drive + '/' + folder).constData(), 0700);
+        for (const QByteArray& n : names)
+            writeBytes(drive + '/' + folder + '/' + n, "x");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        PlayerFixture::initTestCase();
+        startFolder = QFile::encodeName(QDir::currentPath());
+    }
+    void init()
+    {
+        f.init();
+        root = std::make_unique<QTemporaryDir>();
+        base = QFile::encodeName(root->path()) + "/drives";
+        ::mkdir(base.constData(), 0700);
+        SetOptionsFileName(base + "/options.ini");
+        Application::setExeName(base + "/elsewhere/merlodisc");
+        SetDevicesFolder(base + "/dev");
+    }
+    void cleanup()
+    {
+        f.cleanup();
+        SetMountsFileName(QByteArray());
+        SetOptionsFileName(QByteArray());
+        SetDevicesFolder(QByteArray());
+        Application::setExeName(QByteArray());
+        QVERIFY(::chdir(startFolder.constData()) == 0);
+        removeTree(base);
+        root.reset();
+    }
+
+    void mountsTable()
+    {
+        const QByteArray odd = drive("CD \"one\" \xff\tx");
+        const QByteArray hd = drive("data");
+        mounts({"garbage", cdLine(odd), "/dev/sda1 " + escaped(hd) + " ext4 rw 0 0", cdLine(hd, "udf", "/dev/sr1"),
+                "/dev/sr0 /media/disc vfat ro 0 0", "/dev/sdb1 " + escaped(base) + "/usb ext4 rw 0 0"});
+        const QList<MountedDrive> drives = MountedDrives();
+        QList<QByteArray> roots;
+        for (const MountedDrive& d : drives)
+            roots << d.root;
+        // Sorted by root, bytes as they are; the later mount on a place hides the earlier.
+        QCOMPARE(roots, QList<QByteArray>({"/media/disc/", odd + '/', hd + '/', base + "/usb/"}));
+        QCOMPARE(drives[2].fsType, QByteArray("udf"));
+        QCOMPARE(GetDriveType(odd), DRIVE_CDROM);
+        QCOMPARE(GetDriveType(hd + '/'), DRIVE_CDROM);
+        QCOMPARE(GetDriveType("/media/disc"), DRIVE_CDROM); // optical device, any file system
+        QCOMPARE(GetDriveType(base + "/usb/"), DRIVE_FIXED);
+        QCOMPARE(GetDriveType(base + "/nowhere"), DRIVE_NO_ROOT_DIR);
+        QCOMPARE(DriveRootOf(odd + "/mpegav/a.dat"), odd + '/');
+        for (const char* name : {"/dev/sr0", "/dev/sr12", "/dev/cdrom", "/dev/cdrw"})
+            QVERIFY2(IsOpticalDeviceName(name) == (QByteArray(name) != "/dev/cdrw"), name);
+        QVERIFY(!IsOpticalDeviceName("/dev/srx"));
+        QVERIFY(!IsOpticalDeviceName("/dev/sda"));
+    }
+
+    void scanOfOneDrive_data()
+    {
+        QTest::addColumn<QByteArray>("list");       // VideoCDList
+        QTest::addColumn<QByteArray>("folder");     // the tracks' folder on the disc
+        QTest::addColumn<QList<QByteArray>>("files");
+        QTest::addColumn<QList<QByteArray>>("expected"); // relative to the drive; empty: none
+        QTest::addColumn<bool>("changesFolder");
+        const QList<QByteArray> two{"AVSEQ01.DAT", "AVSEQ02.DAT"};
+        QTest::newRow("tracks") << QByteArray() << QByteArray("MPEGAV") << two
+                                << QList<QByteArray>{"MPEGAV/AVSEQ01.DAT", "MPEGAV/AVSEQ02.DAT"} << false;
+        QTest::newRow("lower case names") << QByteArray() << QByteArray("mpegav")
+                                          << QList<QByteArray>{"avseq01.dat", "Other.Dat", "x.mpg", "dat"}
+                                          << QList<QByteArray>{"mpegav/avseq01.dat", "mpegav/Other.Dat"} << false;
+        QTest::newRow("hidden and folders left out")
+            << QByteArray() << QByteArray("MPEGAV") << QList<QByteArray>{".AVSEQ00.DAT", "AVSEQ01.DAT", "sub.dat/"}
+            << QList<QByteArray>{"MPEGAV/AVSEQ01.DAT"} << false;
+        QTest::newRow("empty folder") << QByteArray() << QByteArray("MPEGAV") << QList<QByteArray>{}
+                                      << QList<QByteArray>{} << false;
+        QTest::newRow("no folder") << QByteArray() << QByteArray("VIDEO") << two << QList<QByteArray>{} << false;
+        QTest::newRow("list on the disc") << QByteArray("lists/Disc List.mls") << QByteArray("lists")
+                                          << QList<QByteArray>{"disc list.mls"}
+                                          << QList<QByteArray>{"lists/disc list.mls"} << true;
+        QTest::newRow("list absent: the tracks") << QByteArray("missing.mls") << QByteArray("MPEGAV") << two
+                                                 << QList<QByteArray>{"MPEGAV/AVSEQ01.DAT", "MPEGAV/AVSEQ02.DAT"} << false;
+        QTest::newRow("list is a folder") << QByteArray("MPEGAV") << QByteArray("MPEGAV") << two
+                                          << QList<QByteArray>{"MPEGAV/AVSEQ01.DAT", "MPEGAV/AVSEQ02.DAT"} << false;
+        QTest::newRow("list above the disc") << QByteArray("../options.ini") << QByteArray("none")
+                                             << QList<QByteArray>{} << QList<QByteArray>{} << false;
+    }
+    void scanOfOneDrive()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(QByteArray, folder);
+        QFETCH(QList<QByteArray>, files);
+        QFETCH(QList<QByteArray>, expected);
+        const QByteArray cd = drive("Video 'CD' \xfe");
+        mounts({cdLine(cd)});
+        QList<QByteArray> plain;
+        for (const QByteArray& name : files) {
+            if (name.endsWith('/'))
+                ::mkdir((cd + '/' + folder).constData(), 0700), ::mkdir((cd + '/' + folder + '/' + name).constData(), 0700);
+            else
+                plain << name;
+        }
+        tracks(cd, folder, plain);
+        const std::optional<VideoCDFound> found = ScanVideoCDDrive(cd + '/', list);
+        QCOMPARE(found.has_value(), !expected.isEmpty());
+        if (!found)
+            return;
+        QList<QByteArray> want;
+        for (const QByteArray& e : expected)
+            want << cd + '/' + e;
+        QList<QByteArray> got = found->names;
+        // The folder's own order is kept; compare as sets where the folder decides.
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        QCOMPARE(got, want);
+        QFETCH(bool, changesFolder);
+        QCOMPARE(found->folder, changesFolder ? cd + '/' : QByteArray());
+    }
+
+    void onlyCdRomDrivesAreRead()
+    {
+        const QByteArray hd = drive("hd");
+        tracks(hd, "MPEGAV", {"AVSEQ01.DAT"});
+        mounts({"/dev/sda1 " + escaped(hd) + " ext4 rw 0 0"});
+        QVERIFY(!ScanVideoCDDrive(hd, QByteArray()));
+        QVERIFY(!FindVideoCD());
+    }
+
+    void searchOrder_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("withDisc"); // of drives a, b, own
+        QTest::addColumn<QByteArray>("winner");
+        QTest::newRow("own drive first") << QList<QByteArray>{"a", "b", "own"} << QByteArray("own");
+        QTest::newRow("then the first in order") << QList<QByteArray>{"b", "a"} << QByteArray("a");
+        QTest::newRow("only the last") << QList<QByteArray>{"b"} << QByteArray("b");
+        QTest::newRow("none") << QList<QByteArray>{} << QByteArray();
+    }
+    void searchOrder()
+    {
+        QFETCH(QList<QByteArray>, withDisc);
+        QFETCH(QByteArray, winner);
+        QList<QByteArray> lines;
+        for (const char* name : {"own", "b", "a"}) {
+            const QByteArray cd = drive(name);
+            lines << cdLine(cd);
+            if (withDisc.contains(name))
+                tracks(cd, "MPEGAV", {"AVSEQ01.DAT"});
+        }
+        mounts(lines);
+        ::mkdir((base + "/own/bin").constData(), 0700);
+        Application::setExeName(base + "/own/bin/merlodisc");
+        QCOMPARE(OwnDriveRoot(), base + "/own/");
+        const std::optional<VideoCDFound> found = FindVideoCD();
+        QCOMPARE(found.has_value(), !winner.isEmpty());
+        if (found)
+            QCOMPARE(found->names, QList<QByteArray>{base + '/' + winner + "/MPEGAV/AVSEQ01.DAT"});
+    }
+
+    void noDriveAndNoOpticalDevices()
+    {
+        mounts({});
+        // Names of optical drives that are no block devices are not drives.
+        ::mkdir((base + "/dev").constData(), 0700);
+        writeBytes(base + "/dev/sr0", "");
+        QVERIFY(OpticalDrives().isEmpty());
+        QVERIFY(!FindVideoCD());
+        QVERIFY(!VideoCDAutoEnabled());
+    }
+
+    void automaticStartNeedsTheProgramOnACdRom_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("option");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("CD-ROM, on") << QByteArray("iso9660") << QByteArray("1") << true;
+        QTest::newRow("CD-ROM, off") << QByteArray("iso9660") << QByteArray("0") << false;
+        QTest::newRow("CD-ROM, no number") << QByteArray("iso9660") << QByteArray("yes") << false;
+        QTest::newRow("hard disk, on") << QByteArray("ext4") << QByteArray("1") << false;
+    }
+    void automaticStartNeedsTheProgramOnACdRom()
+    {
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, option);
+        const QByteArray own = drive("own");
+        mounts({cdLine(own, type)});
+        Application::setExeName(own + "/merlodisc");
+        writeBytes(base + "/options.ini", "[Options]\nVideoCDAuto=" + option + "\n");
+        QTEST(VideoCDAutoEnabled(), "enabled");
+    }
+
+    void videoCdButtonPlaysTheFirstTrack()
+    {
+        const QByteArray cd = drive("cd");
+        tracks(cd, "MPEGAV", {"AVSEQ01.DAT"});
+        mounts({cdLine(cd)});
+        f.form->SetCloseAtEnd(true);
+        f.form->ItemVideoCD->trigger();
+        QTRY_COMPARE(f.form->MovieCount(), 1);
+        QCOMPARE(f.form->GetMovieField(0, 0), cd + "/MPEGAV/AVSEQ01.DAT");
+        QCOMPARE(f.form->GetMovieField(0, 1), QByteArray("AVSEQ01"));
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QVERIFY(!f.form->CloseAtEnd);
+    }
+
+    void noDiscWhileAMoviePlaysChangesNothing()
+    {
+        mounts({});
+        const QByteArray a = f.file("a.mpg");
+        f.load({a});
+        f.form->BitBtnPlayClick();
+        f.mci->clearCommands();
+        f.form->ItemVideoCD->trigger();
+        QVERIFY(f.form->VideoCDSearching());
+        QTRY_VERIFY(!f.form->VideoCDSearching());
+        QCOMPARE(f.form->MovieCount(), 1);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.sent(), QStringList());
+        QVERIFY(PlayerFixture::boxes().isEmpty());
+    }
+
+    void automaticStartWithPlaySwitch()
+    {
+        const QByteArray own = drive("own");
+        tracks(own, "MPEGAV", {"AVSEQ01.DAT", "AVSEQ02.DAT"});
+        mounts({cdLine(own)});
+        Application::setExeName(own + "/merlodisc");
+        writeBytes(base + "/options.ini", "[Options]\nVideoCDAuto=1\n");
+        Application::setArguments({own + "/merlodisc", "/PLAY"});
+        f.form->TimerOpenTimer();
+        QTRY_COMPARE(f.form->MovieCount(), 2);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        // The command cleared the switch: the disc's end does not end the program.
+        QVERIFY(!f.form->CloseAtEnd);
+        Application::setArguments({});
+    }
+
+    void discImageInTheListStandsForItsTracks()
+    {
+        VideoCdImage image;
+        image.make();
+        f.load({image.cue, mediaPath("red.mpg")});
+        QCOMPARE(f.form->MovieCount(), 3);
+        QCOMPARE(f.form->GetMovieField(0, 0), image.cue + "/MPEGAV/AVSEQ01.DAT");
+        QCOMPARE(f.form->GetMovieField(0, 1), QByteArray("AVSEQ01"));
+        QCOMPARE(f.form->GetMovieField(1, 1), QByteArray("AVSEQ02"));
+        // A track names no file, but it is there to be played.
+        f.form->BitBtnPlayClick();
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.mci->commands(MCI_OPEN).value(0).element, image.cue + "/MPEGAV/AVSEQ01.DAT");
+        // An image that is no Video CD stays one entry, and playing it tells why.
+        f.load({mediaPath("vcd/data.cue")});
+        QCOMPARE(f.form->MovieCount(), 4);
+    }
+};
+
+QTEST_MAIN(TestVideoCdSearch)
+#include "test_videocdsearch.moc"

@@ -3,7 +3,9 @@
 // player, ...), with the medians and their ratios printed per video path:
 //  - CPU (user + system) and peak memory (largest resident set) of playing a
 //    30-second clip to its end and exiting: the player with "/play" and Loop
-//    stored in its settings file, mpv with --no-config;
+//    stored in its settings file, mpv with --no-config; beside the peak,
+//    the largest private dirty memory sampled while it plays (what the
+//    process holds of its own, without the shared libraries' code pages);
 //  - start to first picture: from the process start until the clip's red is
 //    on the screen at the centre of the picture, polled from outside.
 // A second mode times, inside the player, the refusal of a file that is no
@@ -126,7 +128,9 @@ public:
         rusage ru{};
         int status = 0;
         const Clock::time_point t0 = Clock::now();
-        for (;;) {
+        for (int turn = 0;; ++turn) {
+            if (turn % 5 == 0)
+                peakOwnKiB = std::max(peakOwnKiB, ownMemoryKiB(pid));
             const pid_t r = wait4(pid, &status, WNOHANG, &ru);
             if (r == pid)
                 break;
@@ -152,6 +156,24 @@ public:
 
     pid_t pid = 0;
     Clock::time_point start;
+    // The largest memory of the child's own seen while waiting for it.
+    long peakOwnKiB = 0;
+
+private:
+    // Written memory no other process shares (its heap, stacks, relocated
+    // tables): the peak resident set also counts the pages of the libraries'
+    // code, which every program using those libraries shares.
+    static long ownMemoryKiB(pid_t pid)
+    {
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (!rollup.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray& line : rollup.readAll().split('\n')) {
+            if (line.startsWith("Private_Dirty:"))
+                return line.mid(14).trimmed().split(' ').value(0).toLong();
+        }
+        return 0;
+    }
 };
 
 double cpuSeconds(const rusage& ru)
@@ -207,7 +229,7 @@ std::optional<double> firstPicture(Child& child, QScreen* screen, QPoint point, 
 }
 
 struct Figures {
-    std::vector<double> cpu, memoryMiB, firstMs;
+    std::vector<double> cpu, memoryMiB, ownMiB, firstMs;
 };
 
 void printRow(const char* what, double ours, double theirs, const char* unit, const char* target)
@@ -296,6 +318,7 @@ int compare(const QString& player, const QString& media, int runs, const QString
                 Figures& f = player ? ours : theirs;
                 f.cpu.push_back(cpuSeconds(*ru));
                 f.memoryMiB.push_back(double(ru->ru_maxrss) / 1024.0);
+                f.ownMiB.push_back(double(play.peakOwnKiB) / 1024.0);
                 // Start to first picture.
                 if (player)
                     freshSettings();
@@ -309,14 +332,18 @@ int compare(const QString& player, const QString& media, int runs, const QString
                     continue;
                 }
                 f.firstMs.push_back(*first);
-                std::printf("  run %d %-6s CPU %.2f s, peak %.1f MiB, first picture %.0f ms\n", run + 1,
-                            player ? "player" : "mpv", f.cpu.back(), f.memoryMiB.back(), f.firstMs.back());
+                std::printf("  run %d %-6s CPU %.2f s, peak %.1f MiB (own %.1f MiB), first picture %.0f ms\n", run + 1,
+                            player ? "player" : "mpv", f.cpu.back(), f.memoryMiB.back(), f.ownMiB.back(),
+                            f.firstMs.back());
                 std::fflush(stdout);
             }
         }
         std::printf("  medians of %d runs:           player       mpv\n", runs);
         printRow("CPU to play to the end", median(ours.cpu), median(theirs.cpu), "s  ", gl ? "<= 1.00" : "<= 0.80");
         printRow("peak memory", median(ours.memoryMiB), median(theirs.memoryMiB), "MiB", gl ? "<= 1.20" : "<= 1.00");
+        std::printf("  %-26s %9.2f %9.2f MiB   ratio %.2f   (private dirty, sampled; no target)\n", "own memory",
+                    median(ours.ownMiB), median(theirs.ownMiB),
+                    median(theirs.ownMiB) > 0 ? median(ours.ownMiB) / median(theirs.ownMiB) : 0.0);
         const double first = median(ours.firstMs);
         const double mpvFirst = median(theirs.firstMs);
         std::printf("  %-26s %9.0f %9.0f ms    difference %+.0f ms   (target <= +500)\n\n", "start to first picture",

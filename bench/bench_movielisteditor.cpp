@@ -4,6 +4,7 @@
 // and the process's memory with the editor closed and open.
 // Targets: show <= 100 ms, UpdateList <= 30 ms, Move Down <= 5 ms, memory
 // open <= 1.5 x closed. Run it under a display (Xvfb) or offscreen.
+#include "benchfigures.h"
 #include "app/appforms.h"
 #include "main/formmain.h"
 #include "movielist/formmovielist.h"
@@ -99,11 +100,7 @@ void hideEditor()
     QCoreApplication::processEvents();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchfigures::median;
 
 void BM_ShowEditor(benchmark::State& state)
 {

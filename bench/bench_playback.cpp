@@ -14,6 +14,7 @@
 // Usage: bench_playback --player BIN --media DIR [--runs N] [--paths software,opengl] [--mpv PROGRAM]
 //        bench_playback --in-process NO-MOVIE CLIP
 // Needs an X server (Xvfb will do); run-playback-bench starts one.
+#include "benchfigures.h"
 #include "app/application.h"
 #include "app/appforms.h"
 #include "app/programbody.h"
@@ -54,21 +55,9 @@
 extern char** environ;
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchfigures::Clock;
+using benchfigures::median;
+using benchfigures::msSince;
 
 struct Command {
     std::string label;

@@ -10,6 +10,7 @@
 // The clip's top left quarter must be red on every frame; the image holds
 // that clip as its first track. Needs an X display (Xvfb will do) and a
 // settings folder of its own (XDG_CONFIG_HOME) with Loop ticked.
+#include "benchfigures.h"
 #include <QColor>
 #include <QGuiApplication>
 #include <QImage>
@@ -38,21 +39,9 @@
 extern char** environ;
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchfigures::Clock;
+using benchfigures::median;
+using benchfigures::msSince;
 
 bool isRed(QRgb p)
 {

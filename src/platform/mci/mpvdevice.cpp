@@ -12,7 +12,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -85,24 +84,6 @@ bool showsPictureAt(mpv_handle* mpv, std::uint32_t ms)
     return ahead >= 0 && ahead < 1000.0 / fps;
 }
 
-// Sound outputs are tried only where their server or card is present: a
-// library looking for one that is not there complains on standard error.
-bool outputPresent(const QByteArray& name)
-{
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    auto exists = [](const QByteArray& path) { return !path.isEmpty() && QFileInfo::exists(QFile::decodeName(path)); };
-    if (name == "pulse")
-        return qEnvironmentVariableIsSet("PULSE_SERVER") || exists(runtime + "/pulse/native")
-            || exists("/run/pulse/native") || exists("/var/run/pulse/native");
-    if (name == "pipewire")
-        return qEnvironmentVariableIsSet("PIPEWIRE_REMOTE") || exists(runtime + "/pipewire-0");
-    if (name == "alsa") {
-        const QDir cards(QStringLiteral("/dev/snd"));
-        return !cards.entryList({QStringLiteral("pcmC*")}, QDir::System).isEmpty();
-    }
-    return true; // outputs that need no server: null, or one asked for by name
-}
-
 // The engine's messages go to standard error from warnings up; the variable
 // MERLO_MPV_LOG names another level ("info", "v", "debug").
 const char* logLevel()
@@ -147,25 +128,6 @@ void MpvDevice::setQuietOptions()
     if (!hwdec || qstrcmp(hwdec, "no") == 0)
         mpv_set_property_string(m_mpv, "gpu-hwdec-interop", "no");
     mpv_free(hwdec);
-
-    char* ao = mpv_get_property_string(m_mpv, "ao");
-    QByteArrayList present;
-    for (const QByteArray& name : QByteArray(ao ? ao : "").split(',')) {
-        if (!name.isEmpty() && outputPresent(name))
-            present << name;
-    }
-    const bool asked = ao && *ao;
-    mpv_free(ao);
-    if (!asked)
-        return; // the engine's own choice
-    if (present.isEmpty() || present == QByteArrayList{"null"}) {
-        // No sound output here, or none wanted: no sound is decoded, and
-        // none is looked for.
-        mpv_set_property_string(m_mpv, "aid", "no");
-        mpv_set_property_string(m_mpv, "ao", "null");
-    } else {
-        mpv_set_property_string(m_mpv, "ao", present.join(',').constData());
-    }
 }
 
 MCIERROR MpvDevice::open(std::uint32_t, const char* element)

@@ -3,6 +3,9 @@
 
 #include <mpv/client.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <list>
@@ -49,13 +52,43 @@ void setOption(mpv_handle* mpv, const char* name, const QByteArray& value, bool 
 
 constexpr const char* noSound = "none";
 
+// Sound outputs are tried only where their server or card is present: a
+// library looking for one that is not there complains on standard error.
+bool outputPresent(const QByteArray& name)
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    auto exists = [](const QByteArray& path) { return !path.isEmpty() && QFileInfo::exists(QFile::decodeName(path)); };
+    if (name == "pulse")
+        return qEnvironmentVariableIsSet("PULSE_SERVER") || exists(runtime + "/pulse/native")
+            || exists("/run/pulse/native") || exists("/var/run/pulse/native");
+    if (name == "pipewire")
+        return qEnvironmentVariableIsSet("PIPEWIRE_REMOTE") || exists(runtime + "/pipewire-0");
+    const QDir cards(QStringLiteral("/dev/snd"));
+    return !cards.entryList({QStringLiteral("pcmC*")}, QDir::System).isEmpty(); // alsa
+}
+
+// "null" when no sound is wanted or no output is here: then no sound is
+// decoded at all.
 QByteArray audioDrivers(const MpvSettings& s)
 {
     if (s.audioOutput == QLatin1String(noSound))
         return "null";
-    // The desktop's sound servers, then the card itself; no exotic outputs
-    // (the null output takes over when none of them works).
-    return "pulse,pipewire,alsa";
+    // The desktop's sound servers, then the card itself; no exotic outputs.
+    QByteArrayList present;
+    for (const QByteArray& name : {QByteArray("pulse"), QByteArray("pipewire"), QByteArray("alsa")})
+        if (outputPresent(name))
+            present << name;
+    return present.isEmpty() ? QByteArray("null") : present.join(',');
+}
+
+void setAudioDrivers(mpv_handle* mpv, const MpvSettings& s, bool running)
+{
+    const QByteArray drivers = audioDrivers(s);
+    setOption(mpv, "ao", drivers, running);
+    if (drivers == "null" && !running)
+        setOption(mpv, "aid", "no", false);
+    else if (drivers != "null" && running)
+        setOption(mpv, "aid", "auto", true); // a movie opened without sound
 }
 
 bool deviceListed(mpv_handle* mpv, const QString& name)
@@ -142,11 +175,9 @@ void putSettings(mpv_handle* mpv, const MpvSettings& s, const MpvSettings* previ
         const bool known = silent || s.audioOutput == QLatin1String("auto") || deviceListed(mpv, s.audioOutput);
         setOption(mpv, "audio-device", known && !silent ? s.audioOutput.toUtf8() : QByteArray("auto"), true);
         if (silent || previous->audioOutput == QLatin1String(noSound)) {
-            // Sound output on or off needs the engine's output opened anew.
-            setOption(mpv, "ao", audioDrivers(s), true);
-            // A movie opened without sound has its sound track turned off.
-            if (!silent)
-                setOption(mpv, "aid", "auto", true);
+            // Sound output on or off needs the engine's output opened anew,
+            // and the sound track of a movie opened without sound turned on.
+            setAudioDrivers(mpv, s, true);
             const char* reload[] = {"ao-reload", nullptr};
             mpv_command(mpv, reload);
         }
@@ -156,7 +187,7 @@ void putSettings(mpv_handle* mpv, const MpvSettings& s, const MpvSettings* previ
 
 void applyMpvSettings(mpv_handle* mpv, const MpvSettings& settings)
 {
-    setOption(mpv, "ao", audioDrivers(settings), false);
+    setAudioDrivers(mpv, settings, false);
     putSettings(mpv, settings, nullptr);
 }
 

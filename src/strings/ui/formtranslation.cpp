@@ -38,6 +38,26 @@ QList<QByteArray> translatedLines(const ProfileDocument& file, const QByteArray&
     return lines;
 }
 
+// The texts a window's components hold now, under their keys in the
+// window's section: text(key, value) for each text that is not empty,
+// list(key, lines) for each list property (no lines where it has none).
+template <typename Text, typename List>
+void forEachFormText(QObject* window, Text text, List list)
+{
+    const FormTextRegistry& registry = FormTextRegistry::instance();
+    for (QObject* object : FormComponents(window)) {
+        const QByteArray prefix = FormBytes(object->objectName()) + '.';
+        const FormTexts properties = registry.propertiesOf(object);
+        for (const auto& [name, property] : properties.texts) {
+            const std::optional<QByteArray> value = property.get(object);
+            if (value && !value->isEmpty())
+                text(prefix + name, *value);
+        }
+        for (const auto& [name, property] : properties.lists)
+            list(prefix + name, property.get(object));
+    }
+}
+
 } // namespace
 
 void TStringContainer::TranslateForm(QObject* window)
@@ -92,27 +112,17 @@ void TStringContainer::StoreForm(QObject* window)
         QByteArray section, key, value;
     };
     QList<Entry> entries;
-    const FormTextRegistry& registry = FormTextRegistry::instance();
-    for (QObject* object : FormComponents(window)) {
-        const QByteArray prefix = FormBytes(object->objectName()) + '.';
-        const FormTexts properties = registry.propertiesOf(object);
-        for (const auto& [name, property] : properties.texts) {
-            const std::optional<QByteArray> value = property.get(object);
-            if (value && !value->isEmpty())
-                entries.append({section, prefix + name, *value});
-        }
-        for (const auto& [name, property] : properties.lists) {
-            const QByteArray key = prefix + name;
+    forEachFormText(
+        window, [&](const QByteArray& key, const QByteArray& value) { entries.append({section, key, value}); },
+        [&](const QByteArray& key, const std::optional<QList<QByteArray>>& lines) {
             const QByteArray listSection = section + '.' + key;
             erased.append(listSection);
-            const std::optional<QList<QByteArray>> lines = property.get(object);
             if (!lines || lines->isEmpty())
-                continue;
+                return;
             entries.append({section, key, listSection});
             for (int i = 0; i < lines->size(); ++i)
                 entries.append({listSection, QByteArray::number(i), lines->at(i)});
-        }
-    }
+        });
     for (const QByteArray& name : erased)
         document.eraseSection(name);
     for (const Entry& e : entries)
@@ -137,20 +147,11 @@ void AddMissingFormTexts(QObject* window, ProfileDocument& document)
                              + ": a name or a text holds a line break or a character the file cannot keep")
                                 .toStdString());
     };
-    const FormTextRegistry& registry = FormTextRegistry::instance();
-    for (QObject* object : FormComponents(window)) {
-        const QByteArray prefix = FormBytes(object->objectName()) + '.';
-        const FormTexts properties = registry.propertiesOf(object);
-        for (const auto& [name, property] : properties.texts) {
-            const std::optional<QByteArray> value = property.get(object);
-            if (value && !value->isEmpty())
-                add(section, prefix + name, *value);
-        }
-        for (const auto& [name, property] : properties.lists) {
-            const std::optional<QList<QByteArray>> lines = property.get(object);
+    forEachFormText(
+        window, [&](const QByteArray& key, const QByteArray& value) { add(section, key, value); },
+        [&](const QByteArray& key, const std::optional<QList<QByteArray>>& lines) {
             if (!lines || lines->isEmpty())
-                continue;
-            const QByteArray key = prefix + name;
+                return;
             // A list section the translator named stays theirs.
             QByteArray listSection = document.readString(section, key);
             if (listSection.isEmpty()) {
@@ -160,6 +161,5 @@ void AddMissingFormTexts(QObject* window, ProfileDocument& document)
             }
             for (int i = 0; i < lines->size(); ++i)
                 add(listSection, QByteArray::number(i), lines->at(i));
-        }
-    }
+        });
 }

@@ -1,13 +1,11 @@
 #include "platform/videocddisc.h"
+#include "platform/disc/cuesheet.h"
+#include "platform/disc/imagelayout.h"
+#include "platform/discreader.h"
 #include "platform/drives.h"
 
 #include <cdio/cdio.h>
-#include <cdio/bytesex.h>
-#include <cdio/iso9660.h>
 #include <cdio/logging.h>
-#include <cdio/xa.h>
-#include <libvcd/info.h>
-#include <libvcd/logging.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -25,113 +23,69 @@
 #include <unistd.h>
 
 namespace {
-constexpr std::uint32_t form2Bytes = 2324;
-constexpr std::uint32_t form1Bytes = 2048;
-// A cue sheet is a few lines; anything larger is no cue sheet.
-constexpr qint64 maxCueSize = 64 * 1024;
+// The longest the disc reader may take: an image is read in a moment, a
+// drive may have to retry scratched sectors.
+constexpr int imageReaderMs = 10000;
+constexpr int driveReaderMs = 20000;
 
-// The libraries report every oddity of a disc on standard error; a player
-// tells its user through its own messages instead.
-void quietLibraries()
+struct StandIn {
+    std::mutex mutex;
+    QByteArray device;
+    QByteArray image;
+};
+
+StandIn& standIn()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        cdio_log_set_handler([](cdio_log_level_t, const char*) {});
-        vcd_log_set_handler([](vcd_log_level_t, const char*) {});
-    });
+    static StandIn s;
+    return s;
 }
 
-QByteArray lower(QByteArray s)
+QByteArray standInImageFor(const QByteArray& device)
 {
-    return s.toLower();
+    StandIn& s = standIn();
+    std::lock_guard lock(s.mutex);
+    return !s.device.isEmpty() && s.device == device ? s.image : QByteArray();
 }
 
 QByteArray extensionOf(const QByteArray& path)
 {
     const qsizetype slash = path.lastIndexOf('/');
     const qsizetype dot = path.lastIndexOf('.');
-    return dot > slash ? lower(path.mid(dot)) : QByteArray();
+    return dot > slash ? path.mid(dot).toLower() : QByteArray();
 }
 
 bool isOpticalDrive(const QByteArray& path, const struct stat& st)
 {
-    return S_ISBLK(st.st_mode) && IsOpticalDeviceName(path);
-}
-
-// The name a directory record gives, without its version (";1") and
-// without the dot that a name lacking an extension is written with.
-QByteArray recordName(const char* name)
-{
-    QByteArray n(name);
-    const qsizetype semicolon = n.indexOf(';');
-    if (semicolon >= 0)
-        n.truncate(semicolon);
-    if (n.endsWith('.') && n != "." && n != "..")
-        n.chop(1);
-    return n;
+    return (S_ISBLK(st.st_mode) && IsOpticalDeviceName(path)) || !standInImageFor(path).isEmpty();
 }
 
 // Opens a file for reading only when it is a regular file: a device, a pipe
 // or a folder could block the reader or make it read the wrong thing.
-int openRegularFile(const QByteArray& path, DiscError* error)
+int openRegularFile(const QByteArray& path)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (fd >= 0)
             ::close(fd);
-        *error = DiscError::BadDataFile;
         return -1;
     }
     return fd;
 }
 
-// The one data file a cue sheet names, or an error: no file, several
-// files, or a sheet that is no cue sheet at all.
-QByteArray cueDataFile(const QByteArray& cue, const QByteArray& text, DiscError* error, int* blockSize)
+bool readAt(int fd, char* into, std::uint64_t size, std::uint64_t at)
 {
-    *blockSize = 2352;
-    const QByteArray folder = cue.left(cue.lastIndexOf('/') + 1);
-    QByteArray data;
-    int tracks = 0;
-    *error = DiscError::BadImage;
-    for (QByteArray line : text.split('\n')) {
-        line = line.trimmed();
-        const qsizetype space = line.indexOf(' ');
-        const QByteArray keyword = line.left(space < 0 ? line.size() : space).toUpper();
-        if (keyword == "TRACK") {
-            // "TRACK 01 MODE1/2048": the size of the first track's sectors in the file.
-            const qsizetype sizeAt = line.lastIndexOf('/');
-            bool ok = false;
-            const int size = sizeAt < 0 ? 0 : line.mid(sizeAt + 1).trimmed().toInt(&ok);
-            if (tracks++ == 0 && ok && size >= 2048 && size <= 2352)
-                *blockSize = size;
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, into, size, off_t(at));
+        if (n < 0 && errno == EINTR)
             continue;
-        }
-        if (keyword != "FILE" || space < 0)
-            continue;
-        const QByteArray rest = line.mid(space + 1).trimmed();
-        QByteArray name;
-        if (rest.startsWith('"')) {
-            const qsizetype close = rest.indexOf('"', 1);
-            if (close < 0)
-                return QByteArray();
-            name = rest.mid(1, close - 1);
-        } else {
-            const qsizetype end = rest.indexOf(' ');
-            name = end < 0 ? rest : rest.left(end);
-        }
-        if (name.isEmpty() || name.contains('\0'))
-            return QByteArray();
-        const QByteArray path = name.startsWith('/') ? name : folder + name;
-        if (!data.isEmpty() && data != path)
-            return QByteArray(); // one data file per sheet is all the reader knows
-        data = path;
+        if (n <= 0)
+            return false;
+        into += n;
+        size -= std::uint64_t(n);
+        at += std::uint64_t(n);
     }
-    if (data.isEmpty() || tracks == 0)
-        return QByteArray();
-    *error = DiscError::None;
-    return data;
+    return true;
 }
 
 // Waits, bounded, until the drive holds a readable disc.
@@ -161,139 +115,159 @@ DiscError waitForDisc(const QByteArray& device, int waitMs)
     return result;
 }
 
-driver_id_t driverFor(const QByteArray& source)
-{
-    const QByteArray ext = extensionOf(source);
-    if (ext == ".cue")
-        return DRIVER_BINCUE;
-    if (ext == ".nrg")
-        return DRIVER_NRG;
-    return DRIVER_LINUX;
-}
-} // namespace
+// A source checked before anything reads it: an optical drive that holds a
+// disc, or an image whose data file is open.
+struct Source {
+    ~Source()
+    {
+        if (dataFd >= 0)
+            ::close(dataFd);
+    }
+    QByteArray device;    // of a drive; empty for an image
+    QByteArray image;     // the image file read for the source
+    bool cue = false;
+    QByteArray sheet;     // a cue sheet's text
+    int dataFd = -1;
+    std::uint64_t dataSize = 0;
+};
 
-// What the disc libraries are given for an image: a private folder holding
-// a link to the data file that was opened and checked here, and for a cue
-// sheet a copy naming that link. The libraries open files by name (the cue
-// reader even takes the sheet's name with ".bin" for its data, whatever the
-// sheet says), so this is how they read exactly the file that was checked.
-class DiscImageLink {
+DiscError prepare(const QByteArray& source, int waitMs, Source& prepared)
+{
+    struct stat st {};
+    if (::stat(source.constData(), &st) != 0)
+        return DiscError::NotFound;
+    prepared.image = standInImageFor(source);
+    if (prepared.image.isEmpty()) {
+        if (isOpticalDrive(source, st)) {
+            prepared.device = source;
+            return waitForDisc(source, waitMs);
+        }
+        if (!S_ISREG(st.st_mode) || !IsDiscImageName(source))
+            return DiscError::BadImage;
+        prepared.image = source;
+    }
+    QByteArray data = prepared.image;
+    prepared.cue = extensionOf(prepared.image) == ".cue";
+    if (prepared.cue) {
+        const int fd = openRegularFile(prepared.image);
+        if (fd < 0)
+            return DiscError::BadImage;
+        struct stat sheetStat {};
+        if (::fstat(fd, &sheetStat) == 0 && sheetStat.st_size <= maxCueSheetSize) {
+            prepared.sheet.resize(sheetStat.st_size);
+            const ssize_t n = ::read(fd, prepared.sheet.data(), std::size_t(prepared.sheet.size()));
+            prepared.sheet.resize(n < 0 ? 0 : n);
+        }
+        ::close(fd);
+        const std::optional<CueSheet> sheet = ParseCueSheet(prepared.image, prepared.sheet);
+        if (!sheet)
+            return DiscError::BadImage;
+        data = sheet->dataFile;
+    }
+    prepared.dataFd = openRegularFile(data);
+    if (prepared.dataFd < 0)
+        return prepared.cue ? DiscError::BadDataFile : DiscError::BadImage;
+    struct stat dataStat {};
+    if (::fstat(prepared.dataFd, &dataStat) != 0)
+        return DiscError::ReadFailed;
+    prepared.dataSize = std::uint64_t(dataStat.st_size);
+    return DiscError::None;
+}
+
+// A private folder for the disc reader: the libraries read a cue sheet's
+// data from the file named like the sheet, so the reader is given a copy of
+// the sheet beside a link to the data file that was checked here.
+class ReaderFolder {
 public:
-    ~DiscImageLink()
+    ~ReaderFolder()
     {
         for (const QByteArray& f : m_files)
             ::unlink(f.constData());
         if (!m_folder.isEmpty())
             ::rmdir(m_folder.constData());
-        if (m_fd >= 0)
-            ::close(m_fd);
     }
 
-    static std::unique_ptr<DiscImageLink> make(const QByteArray& image, DiscError* error)
+    bool make(const QByteArray& sheet)
     {
-        std::unique_ptr<DiscImageLink> link(new DiscImageLink);
-        const bool cue = extensionOf(image) == ".cue";
-        QByteArray sheet;
-        QByteArray data = image;
-        if (cue) {
-            const int fd = openRegularFile(image, error);
-            if (fd < 0) {
-                *error = DiscError::BadImage;
-                return nullptr;
-            }
-            struct stat st {};
-            if (::fstat(fd, &st) == 0 && st.st_size <= maxCueSize) {
-                sheet.resize(st.st_size);
-                const ssize_t n = ::read(fd, sheet.data(), sheet.size());
-                sheet.resize(n < 0 ? 0 : n);
-            }
-            ::close(fd);
-            data = cueDataFile(image, sheet, error, &link->m_blockSize);
-            if (data.isEmpty())
-                return nullptr;
-        }
-        link->m_fd = openRegularFile(data, error);
-        if (link->m_fd < 0) {
-            if (!cue)
-                *error = DiscError::BadImage;
-            return nullptr;
-        }
-        struct stat st {};
-        if (cue && ::fstat(link->m_fd, &st) == 0)
-            link->m_sectors = std::int64_t(st.st_size) / link->m_blockSize;
         QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/merlodisc-XXXXXX";
-        if (!::mkdtemp(folder.data())) {
-            *error = DiscError::ReadFailed;
-            return nullptr;
-        }
-        link->m_folder = folder;
-        const QByteArray target = "/proc/self/fd/" + QByteArray::number(link->m_fd);
-        const QByteArray dataLink = folder + (cue ? "/disc.bin" : "/disc.nrg");
-        if (::symlink(target.constData(), dataLink.constData()) != 0) {
-            *error = DiscError::ReadFailed;
-            return nullptr;
-        }
-        link->m_files.append(dataLink);
-        link->m_path = dataLink;
-        if (cue) {
-            // The same sheet, naming the link.
-            QByteArray copy;
-            for (const QByteArray& line : sheet.split('\n'))
-                copy += line.trimmed().toUpper().startsWith("FILE ") ? QByteArray("FILE \"disc.bin\" BINARY\r") : line;
-            copy.replace('\r', "\r\n");
-            link->m_path = folder + "/disc.cue";
-            QFile file(QFile::decodeName(link->m_path));
-            link->m_files.append(link->m_path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(copy) != copy.size()) {
-                *error = DiscError::ReadFailed;
-                return nullptr;
-            }
-        }
-        *error = DiscError::None;
-        return link;
+        if (!::mkdtemp(folder.data()))
+            return false;
+        m_folder = folder;
+        // Descriptor 3 of the reader is the data file.
+        const QByteArray data = folder + "/disc.bin";
+        if (::symlink("/proc/self/fd/3", data.constData()) != 0)
+            return false;
+        m_files.append(data);
+        const QByteArray copy = CueSheetNaming(sheet, "disc.bin");
+        const QByteArray cue = folder + "/disc.cue";
+        m_files.append(cue);
+        const int fd = ::open(cue.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        const bool written = ::write(fd, copy.constData(), std::size_t(copy.size())) == copy.size();
+        ::close(fd);
+        m_cue = cue;
+        return written;
     }
-
-    const QByteArray& path() const { return m_path; }
-    // Whole sectors in a cue sheet's data file (-1: not known). The reader of
-    // cue sheets reads past the end of a cut file without complaint.
-    std::int64_t sectors() const { return m_sectors; }
+    const QByteArray& cue() const { return m_cue; }
 
 private:
-    DiscImageLink() = default;
-    int m_blockSize = 2352;
-    std::int64_t m_sectors = -1;
-    int m_fd = -1;
     QByteArray m_folder;
+    QByteArray m_cue;
     QList<QByteArray> m_files;
-    QByteArray m_path;
 };
 
-namespace {
-std::uint32_t lastSectorOf(CdIo_t* cdio, const DiscImageLink* link)
+// What the disc reader says of a prepared source: the tracks of a Video
+// CD, or the one file at path. Its answer is checked as the disc would be.
+std::optional<DiscAnswer> ask(const Source& source, const QByteArray& path, DiscError* error)
 {
-    const lsn_t last = cdio_get_disc_last_lsn(cdio);
-    std::uint64_t result = last == CDIO_INVALID_LSN || last < 0 ? 0 : std::uint64_t(last);
-    if (link && link->sectors() >= 0)
-        result = link->sectors() == 0 ? 0 : std::min<std::uint64_t>(result, std::uint64_t(link->sectors()) - 1);
-    return std::uint32_t(result);
-}
-
-// Checks that a source may be opened at all, before a library reads it, and
-// gives the name to hand to the library.
-DiscError prepareSource(const QByteArray& source, int waitMs, std::unique_ptr<DiscImageLink>* link)
-{
-    struct stat st {};
-    if (::stat(source.constData(), &st) != 0)
-        return DiscError::NotFound;
-    if (isOpticalDrive(source, st))
-        return waitForDisc(source, waitMs);
-    if (!S_ISREG(st.st_mode) || !IsDiscImageName(source))
-        return DiscError::BadImage;
-    DiscError error = DiscError::None;
-    *link = DiscImageLink::make(source, &error);
-    return error;
+    QList<QByteArray> arguments;
+    ReaderFolder folder;
+    const bool drive = source.dataFd < 0;
+    if (drive) {
+        arguments = {"drive", source.device};
+    } else if (source.cue) {
+        if (!folder.make(source.sheet)) {
+            *error = DiscError::ReadFailed;
+            return std::nullopt;
+        }
+        arguments = {"cue", folder.cue()};
+    } else {
+        arguments = {"nrg", "/proc/self/fd/3"};
+    }
+    if (!path.isEmpty())
+        arguments.append(path);
+    std::optional<DiscAnswer> answer
+        = RunDiscReader(arguments, source.dataFd, drive ? driveReaderMs : imageReaderMs);
+    // A reader that crashed or gave up tells no more than that the disc is
+    // of no use.
+    *error = drive ? DiscError::NotVideoCD : DiscError::BadImage;
+    if (!answer)
+        return std::nullopt;
+    if (answer->error != DiscError::None) {
+        *error = answer->error;
+        return std::nullopt;
+    }
+    for (DiscFile& f : answer->files) {
+        // Files of an image are read where the reader placed them, within
+        // the data file; files of a drive are read by their sectors.
+        if (drive ? f.stride != 0 : (f.stride == 0 || !FitToDataFile(f, source.dataSize)))
+            return std::nullopt;
+    }
+    if (answer->files.isEmpty() || (!path.isEmpty() && answer->files.size() != 1))
+        return std::nullopt;
+    *error = DiscError::None;
+    return answer;
 }
 } // namespace
+
+void SetDriveStandIn(const QByteArray& device, const QByteArray& image)
+{
+    StandIn& s = standIn();
+    std::lock_guard lock(s.mutex);
+    s.device = image.isEmpty() ? QByteArray() : device;
+    s.image = image;
+}
 
 bool IsDiscImageName(const QByteArray& path)
 {
@@ -339,171 +313,107 @@ VideoCdDisc::VideoCdDisc() = default;
 
 VideoCdDisc::~VideoCdDisc()
 {
-    if (m_vcd)
-        vcdinfo_close(static_cast<vcdinfo_obj_t*>(m_vcd));
-    else if (m_cdio)
+    if (m_cdio)
         cdio_destroy(static_cast<CdIo_t*>(m_cdio));
+    if (m_dataFd >= 0)
+        ::close(m_dataFd);
 }
 
 std::unique_ptr<VideoCdDisc> VideoCdDisc::openForReading(const QByteArray& source, DiscError* error, int waitMs)
 {
-    quietLibraries();
-    std::unique_ptr<DiscImageLink> link;
-    *error = prepareSource(source, waitMs, &link);
+    Source prepared;
+    *error = prepare(source, waitMs, prepared);
     if (*error != DiscError::None)
         return nullptr;
-    const QByteArray name = link ? link->path() : source;
-    CdIo_t* cdio = cdio_open(name.constData(), driverFor(name));
-    if (!cdio) {
-        *error = link ? DiscError::BadImage : DiscError::ReadFailed;
-        return nullptr;
-    }
     std::unique_ptr<VideoCdDisc> disc(new VideoCdDisc);
     disc->m_source = source;
-    disc->m_link = std::move(link);
-    disc->m_cdio = cdio;
-    disc->m_lastLsn = lastSectorOf(cdio, disc->m_link.get());
+    if (prepared.dataFd >= 0) {
+        disc->m_dataFd = prepared.dataFd;
+        prepared.dataFd = -1;
+        return disc;
+    }
+    // The drive's device only; its disc's structure was read by the reader.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { cdio_log_set_handler([](cdio_log_level_t, const char*) {}); });
+    disc->m_cdio = cdio_open(source.constData(), DRIVER_LINUX);
+    if (!disc->m_cdio) {
+        *error = DiscError::ReadFailed;
+        return nullptr;
+    }
     return disc;
 }
 
 std::unique_ptr<VideoCdDisc> VideoCdDisc::open(const QByteArray& source, DiscError* error, int waitMs)
 {
-    quietLibraries();
-    std::unique_ptr<DiscImageLink> link;
-    *error = prepareSource(source, waitMs, &link);
+    Source prepared;
+    *error = prepare(source, waitMs, prepared);
     if (*error != DiscError::None)
         return nullptr;
-    QByteArray name = link ? link->path() : source;
-    vcdinfo_obj_t* vcd = nullptr;
-    char* names[] = {name.data()};
-    const vcdinfo_open_return_t opened = vcdinfo_open(&vcd, names, driverFor(name), nullptr);
-    if (opened != VCDINFO_OPEN_VCD || !vcd) {
-        // Tell an unreadable image from a readable disc of another kind.
-        CdIo_t* plain = cdio_open(name.constData(), driverFor(name));
-        // A disc too short to hold a file system is no readable disc.
-        const bool readable = plain && lastSectorOf(plain, link.get()) > 16;
-        *error = readable ? DiscError::NotVideoCD : link ? DiscError::BadImage : DiscError::ReadFailed;
-        if (plain)
-            cdio_destroy(plain);
+    const std::optional<DiscAnswer> answer = ask(prepared, QByteArray(), error);
+    if (!answer)
         return nullptr;
-    }
-    std::unique_ptr<VideoCdDisc> disc(new VideoCdDisc);
-    disc->m_source = source;
-    disc->m_link = std::move(link);
-    disc->m_vcd = vcd;
-    disc->m_cdio = vcdinfo_get_cd_image(vcd);
-    disc->m_lastLsn = disc->m_cdio ? lastSectorOf(static_cast<CdIo_t*>(disc->m_cdio), disc->m_link.get()) : 0;
-    if (!disc->m_cdio || disc->tracks().isEmpty()) {
-        *error = DiscError::NotVideoCD;
-        return nullptr;
-    }
+    std::unique_ptr<VideoCdDisc> disc = openForReading(source, error, waitMs);
+    if (disc)
+        disc->m_tracks = answer->files;
     return disc;
 }
 
-namespace {
-struct Entry {
-    QByteArray name;
-    bool folder = false;
-    DiscFile file;
-};
-
-QList<Entry> readFolder(CdIo_t* cdio, const QByteArray& folder, std::uint32_t lastLsn)
+std::optional<DiscFile> VideoCdDisc::findFile(const QByteArray& source, const QByteArray& path, DiscError* error,
+                                              int waitMs)
 {
-    QList<Entry> entries;
-    CdioList_t* list = iso9660_fs_readdir(cdio, folder.constData());
-    if (!list)
-        return entries;
-    for (CdioListNode_t* node = _cdio_list_begin(list); node; node = _cdio_list_node_next(node)) {
-        const auto* st = static_cast<const iso9660_stat_t*>(_cdio_list_node_data(node));
-        Entry e;
-        e.name = recordName(st->filename);
-        // Hidden entries and the folder's own links are left out.
-        if (e.name.isEmpty() || e.name.startsWith('.'))
-            continue;
-        e.folder = st->type == iso9660_stat_s::_STAT_DIR;
-        e.file.lsn = std::uint32_t(st->lsn);
-        e.file.form2 = st->b_xa && (uint16_from_be(st->xa.attributes) & XA_ATTR_MODE2FORM2);
-        e.file.sectors = st->secsize;
-        // A damaged record must not send the reader past the disc.
-        if (lastLsn == 0 || e.file.lsn > lastLsn)
-            e.file.sectors = 0;
-        else
-            e.file.sectors = std::min<std::uint32_t>(e.file.sectors, lastLsn - e.file.lsn + 1);
-        e.file.size = e.file.form2 ? std::uint64_t(e.file.sectors) * form2Bytes
-                                   : std::min<std::uint64_t>(st->size, std::uint64_t(e.file.sectors) * form1Bytes);
-        entries.append(e);
+    Source prepared;
+    *error = prepare(source, waitMs, prepared);
+    if (*error != DiscError::None)
+        return std::nullopt;
+    if (path.isEmpty() || !path.startsWith('/')) {
+        *error = DiscError::NotFound;
+        return std::nullopt;
     }
-    iso9660_filelist_free(list);
-    return entries;
+    const std::optional<DiscAnswer> answer = ask(prepared, path, error);
+    if (!answer)
+        return std::nullopt;
+    return answer->files.first();
 }
-} // namespace
 
 std::optional<DiscFile> VideoCdDisc::find(const QByteArray& path)
 {
-    auto* cdio = static_cast<CdIo_t*>(m_cdio);
-    if (!cdio)
-        return std::nullopt;
-    const QList<QByteArray> parts = path.split('/');
-    QByteArray folder = "/";
-    QByteArray found;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (parts[i].isEmpty())
-            continue;
-        const bool last = i == parts.size() - 1;
-        const QList<Entry> entries = readFolder(cdio, folder, m_lastLsn);
-        // The exact name first, then one that differs only in case.
-        auto match = std::find_if(entries.cbegin(), entries.cend(), [&](const Entry& e) { return e.name == parts[i]; });
-        if (match == entries.cend())
-            match = std::find_if(entries.cbegin(), entries.cend(),
-                                 [&](const Entry& e) { return lower(e.name) == lower(parts[i]); });
-        if (match == entries.cend() || match->folder == last)
-            return std::nullopt;
-        if (last) {
-            DiscFile file = match->file;
-            file.path = folder + match->name;
-            return file;
-        }
-        folder += match->name + '/';
-    }
-    return std::nullopt;
+    DiscError error = DiscError::None;
+    return findFile(m_source, path, &error);
 }
 
-QList<DiscFile> VideoCdDisc::tracks()
-{
-    QList<DiscFile> tracks;
-    auto* cdio = static_cast<CdIo_t*>(m_cdio);
-    if (!cdio)
-        return tracks;
-    for (const Entry& root : readFolder(cdio, "/", m_lastLsn)) {
-        if (!root.folder || lower(root.name) != "mpegav")
-            continue;
-        const QByteArray folder = '/' + root.name + '/';
-        for (const Entry& e : readFolder(cdio, folder, m_lastLsn)) {
-            if (e.folder || extensionOf(e.name) != ".dat" || e.file.sectors == 0)
-                continue;
-            DiscFile file = e.file;
-            file.path = folder + e.name;
-            tracks.append(file);
-        }
-        break;
-    }
-    return tracks;
-}
-
-QList<QByteArray> VideoCdDisc::trackNames()
+QList<QByteArray> VideoCdDisc::trackNames() const
 {
     QList<QByteArray> names;
-    for (const DiscFile& f : tracks())
+    for (const DiscFile& f : m_tracks)
         names.append(m_source + f.path);
     return names;
 }
 
-bool VideoCdDisc::readSectors(std::uint32_t lsn, std::uint32_t count, bool form2, char* out)
+bool VideoCdDisc::readSectors(const DiscFile& file, std::uint32_t first, std::uint32_t count, char* out)
 {
-    auto* cdio = static_cast<CdIo_t*>(m_cdio);
-    if (!cdio || count == 0 || std::uint64_t(lsn) + count - 1 > m_lastLsn)
+    if (count == 0 || first >= file.sectors || count > file.sectors - first)
         return false;
-    if (!form2)
+    const std::uint32_t bytes = file.bytesPerSector();
+    if (m_dataFd >= 0) {
+        if (file.stride < bytes)
+            return false;
+        // The run in one read, then each sector's data moved together.
+        const std::uint64_t start = file.offset + std::uint64_t(first) * file.stride;
+        const std::uint64_t span = std::uint64_t(count - 1) * file.stride + bytes;
+        if (file.stride == bytes)
+            return readAt(m_dataFd, out, span, start);
+        QByteArray run(qsizetype(span), Qt::Uninitialized);
+        if (!readAt(m_dataFd, run.data(), span, start))
+            return false;
+        for (std::uint32_t i = 0; i < count; ++i)
+            std::memcpy(out + std::size_t(i) * bytes, run.constData() + std::size_t(i) * file.stride, bytes);
+        return true;
+    }
+    auto* cdio = static_cast<CdIo_t*>(m_cdio);
+    if (!cdio || file.stride != 0)
+        return false;
+    const lsn_t lsn = lsn_t(file.lsn + first);
+    if (!file.form2)
         return cdio_read_data_sectors(cdio, out, lsn, form1Bytes, count) == DRIVER_OP_SUCCESS;
     // Raw Mode 2 sectors: an 8-byte subheader, the data, 4 bytes of check.
     QByteArray raw(qsizetype(count) * M2RAW_SECTOR_SIZE, Qt::Uninitialized);
@@ -518,7 +428,7 @@ bool VideoCdDisc::readSectors(std::uint32_t lsn, std::uint32_t count, bool form2
 DiscFileReader::DiscFileReader(std::unique_ptr<VideoCdDisc> disc, DiscFile file)
     : m_disc(std::move(disc))
     , m_file(std::move(file))
-    , m_bytesPerSector(m_file.form2 ? form2Bytes : form1Bytes)
+    , m_bytesPerSector(m_file.bytesPerSector())
 {
 }
 
@@ -528,7 +438,7 @@ bool DiscFileReader::fill(std::uint32_t sector)
     constexpr std::uint32_t chunkSectors = 64;
     const std::uint32_t count = std::min(chunkSectors, m_file.sectors - sector);
     m_chunk.resize(qsizetype(count) * m_bytesPerSector);
-    if (!m_disc->readSectors(m_file.lsn + sector, count, m_file.form2, m_chunk.data())) {
+    if (!m_disc || !m_disc->readSectors(m_file, sector, count, m_chunk.data())) {
         m_chunkCount = 0;
         return false;
     }

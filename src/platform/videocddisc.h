@@ -7,31 +7,19 @@
 // A file on such a disc is named by the disc's source followed by its path on
 // the disc: "/home/me/disc.cue/MPEGAV/AVSEQ01.DAT", "/dev/sr0/MPEGAV/AVSEQ01.DAT".
 // No file of that name exists; only the player's own movie device opens it.
+//
+// A disc's structure is read by the disc reader (platform/discreader.h), in
+// a process of its own; the player itself only reads the sectors of the
+// files that the reader found: from an image's data file, where the reader
+// placed them, or from a drive, raw.
+#include "platform/disc/discfile.h"
+
 #include <QByteArray>
 #include <QList>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-
-enum class DiscError {
-    None,
-    NotFound,      // no such source, or no such file on the disc
-    BadDataFile,   // an image names a data file that is missing or not a regular file
-    BadImage,      // not a disc image libcdio can read
-    NoDisc,        // the drive is empty or its tray is open
-    NotReady,      // the drive did not become ready in time
-    NotVideoCD,    // readable, but no Video CD
-    ReadFailed,
-};
-
-struct DiscFile {
-    QByteArray path;          // on the disc, from its root: "/MPEGAV/AVSEQ01.DAT"
-    std::uint32_t lsn = 0;    // first sector
-    std::uint32_t sectors = 0;
-    bool form2 = false;       // 2324 bytes a sector, else 2048
-    std::uint64_t size = 0;   // bytes of data
-};
 
 // ".cue" or ".nrg", in any letter case.
 bool IsDiscImageName(const QByteArray& path);
@@ -49,7 +37,10 @@ std::optional<DiscName> SplitDiscName(const QByteArray& path);
 // source is there.
 bool MovieFileExists(const QByteArray& path);
 
-class DiscImageLink;
+// Tests have no optical drive: a disc image stands in for the disc in the
+// drive named device (empty image: none). Only the drive's readiness is
+// not asked for; everything else reads the image as the drive's disc.
+void SetDriveStandIn(const QByteArray& device, const QByteArray& image);
 
 class VideoCdDisc {
 public:
@@ -60,29 +51,33 @@ public:
     // Opens a disc image or an optical drive and makes sure it is a Video CD.
     // A drive that is spinning up is waited for at most waitMs.
     static std::unique_ptr<VideoCdDisc> open(const QByteArray& source, DiscError* error, int waitMs = 8000);
-    // Opens for reading sectors only, without looking at the disc's content.
+    // Opens for reading the sectors of files found on the source before.
     static std::unique_ptr<VideoCdDisc> openForReading(const QByteArray& source, DiscError* error, int waitMs = 8000);
+    // A file of any disc with a file system, by its path on the disc, names
+    // matched without regard to case.
+    static std::optional<DiscFile> findFile(const QByteArray& source, const QByteArray& path, DiscError* error,
+                                            int waitMs = 8000);
 
     const QByteArray& source() const { return m_source; }
     // The "*.dat" files of the MPEGAV folder, in the order the folder lists
-    // them; folders and hidden entries left out.
-    QList<DiscFile> tracks();
-    // A file by its path on the disc, names matched without regard to case.
+    // them; folders and hidden entries left out. Empty for a disc opened for
+    // reading only.
+    const QList<DiscFile>& tracks() const { return m_tracks; }
+    // A file of this disc's source, as findFile finds it.
     std::optional<DiscFile> find(const QByteArray& path);
     // The names the player lists for the tracks: source + track path.
-    QList<QByteArray> trackNames();
+    QList<QByteArray> trackNames() const;
 
-    // Reads count sectors of a file's kind from lsn into out (count times
-    // 2324 or 2048 bytes). False on a read error.
-    bool readSectors(std::uint32_t lsn, std::uint32_t count, bool form2, char* out);
+    // Reads count sectors of file from its sector first into out (count
+    // times the file's bytes per sector). False on a read error.
+    bool readSectors(const DiscFile& file, std::uint32_t first, std::uint32_t count, char* out);
 
 private:
     VideoCdDisc();
     QByteArray m_source;
-    std::unique_ptr<DiscImageLink> m_link; // what the libraries read for an image
-    void* m_cdio = nullptr;   // CdIo_t
-    void* m_vcd = nullptr;    // vcdinfo_obj_t, owns m_cdio when set
-    std::uint32_t m_lastLsn = 0;
+    QList<DiscFile> m_tracks;
+    int m_dataFd = -1;        // an image's data file
+    void* m_cdio = nullptr;   // CdIo_t of a drive
 };
 
 // Reads one file of a disc as a byte stream, for the movie engine's thread.

@@ -58,7 +58,7 @@ void cancelStream(void* cookie)
 
 // A file on a mounted disc in an optical drive, stored in sectors that the
 // file system cuts short: read from the drive instead.
-std::unique_ptr<VideoCdDisc> mountedDiscOf(const QByteArray& path, QByteArray* pathOnDisc)
+std::optional<DiscFile> mountedDiscFile(const QByteArray& path, QByteArray* device)
 {
     MountedDrive holder;
     for (const MountedDrive& d : MountedDrives())
@@ -67,11 +67,10 @@ std::unique_ptr<VideoCdDisc> mountedDiscOf(const QByteArray& path, QByteArray* p
     struct stat st {};
     if (holder.root.isEmpty() || !IsOpticalDeviceName(holder.device) || ::stat(holder.device.constData(), &st) != 0
         || !S_ISBLK(st.st_mode))
-        return nullptr;
+        return std::nullopt;
     DiscError error = DiscError::None;
-    auto disc = VideoCdDisc::openForReading(holder.device, &error);
-    *pathOnDisc = path.mid(holder.root.size() - 1);
-    return disc;
+    *device = holder.device;
+    return VideoCdDisc::findFile(holder.device, path.mid(holder.root.size() - 1), &error);
 }
 } // namespace
 
@@ -115,33 +114,26 @@ std::unique_ptr<DiscStream> DiscStream::forElement(const QByteArray& path, MCIER
             // An image named by itself plays its first track.
             DiscError e = DiscError::None;
             auto disc = VideoCdDisc::open(path, &e);
-            const QList<DiscFile> tracks = disc ? disc->tracks() : QList<DiscFile>();
-            if (tracks.isEmpty()) {
+            if (!disc || disc->tracks().isEmpty()) {
                 *error = mciErrorOf(e == DiscError::None ? DiscError::NotVideoCD : e);
                 return nullptr;
             }
-            return std::unique_ptr<DiscStream>(new DiscStream(path, tracks.first()));
+            return std::unique_ptr<DiscStream>(new DiscStream(path, disc->tracks().first()));
         }
-        QByteArray onDisc;
-        auto disc = mountedDiscOf(path, &onDisc);
-        const std::optional<DiscFile> file = disc ? disc->find(onDisc) : std::nullopt;
+        QByteArray device;
+        const std::optional<DiscFile> file = mountedDiscFile(path, &device);
         // Anything else is read through the file system, as any file is.
         if (!file || !file->form2)
             return nullptr;
-        return std::unique_ptr<DiscStream>(new DiscStream(disc->source(), *file));
+        return std::unique_ptr<DiscStream>(new DiscStream(device, *file));
     }
     const std::optional<DiscName> name = SplitDiscName(path);
     if (!name)
         return nullptr;
     DiscError e = DiscError::None;
-    auto disc = VideoCdDisc::openForReading(name->source, &e);
-    if (!disc) {
-        *error = mciErrorOf(e);
-        return nullptr;
-    }
-    const std::optional<DiscFile> file = disc->find(name->path);
+    const std::optional<DiscFile> file = VideoCdDisc::findFile(name->source, name->path, &e);
     if (!file) {
-        *error = MCIERR_FILE_NOT_FOUND;
+        *error = mciErrorOf(e == DiscError::None ? DiscError::NotFound : e);
         return nullptr;
     }
     return std::unique_ptr<DiscStream>(new DiscStream(name->source, *file));

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -16,6 +17,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* readerName = "merlodisc-discinfo";
+
+struct ReaderOverride {
+    std::mutex mutex;
+    QByteArray path;
+};
+
+ReaderOverride& readerOverride()
+{
+    static ReaderOverride o;
+    return o;
+}
 
 // A descriptor that stays open as it is, moved out of the way of the
 // child's standard descriptors and its descriptor 3.
@@ -67,8 +79,19 @@ bool reap(pid_t pid, Clock::time_point deadline)
 }
 } // namespace
 
+void SetDiscReaderPath(const QByteArray& path)
+{
+    std::lock_guard lock(readerOverride().mutex);
+    readerOverride().path = path;
+}
+
 QByteArray DiscReaderPath()
 {
+    {
+        std::lock_guard lock(readerOverride().mutex);
+        if (!readerOverride().path.isEmpty())
+            return readerOverride().path;
+    }
     char exe[4096];
     const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n <= 0)

@@ -19,5 +19,6 @@
 // time or memory, or gave no answer of the right form.
 std::optional<DiscAnswer> RunDiscReader(const QList<QByteArray>& arguments, int dataFd, int timeoutMs);
 
-// The reader beside the running program.
+// The reader beside the running program, or the one tests put in its place.
 QByteArray DiscReaderPath();
+void SetDiscReaderPath(const QByteArray& path); // empty: beside the program again

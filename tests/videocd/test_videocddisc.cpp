@@ -4,6 +4,7 @@
 #include "testsupport.h"
 #include "videocdfixture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QtTest>
 
@@ -34,16 +35,32 @@ class TestVideoCdDisc : public QObject {
     VideoCdImage image;
 
 private slots:
+    void initTestCase()
+    {
+        // A temporary folder of this test's own, so that what is left there is its own.
+        static QTemporaryDir temporary;
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    }
     void init() { image.make(); }
 
+    // The generated disc as a cue sheet over raw sectors, and as a Nero image
+    // whose file leaves out the gaps between tracks.
+    void listsTheTracksOfAnImage_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        for (const char* kind : {"cue", "nrg"})
+            QTest::newRow(kind) << QByteArray(kind);
+    }
     void listsTheTracksOfAnImage()
     {
+        QFETCH(QByteArray, kind);
+        const QByteArray source = image.source(kind);
         DiscError error = DiscError::ReadFailed;
-        auto disc = VideoCdDisc::open(image.cue, &error);
+        auto disc = VideoCdDisc::open(source, &error);
         QVERIFY(disc);
         QCOMPARE(error, DiscError::None);
         QCOMPARE(disc->trackNames(),
-                 QList<QByteArray>({image.cue + "/MPEGAV/AVSEQ01.DAT", image.cue + "/MPEGAV/AVSEQ02.DAT"}));
+                 QList<QByteArray>({source + "/MPEGAV/AVSEQ01.DAT", source + "/MPEGAV/AVSEQ02.DAT"}));
         const QList<DiscFile> tracks = disc->tracks();
         QVERIFY(tracks[0].form2 && tracks[1].form2);
         QVERIFY(tracks[0].lsn < tracks[1].lsn);
@@ -52,20 +69,26 @@ private slots:
         const std::optional<DiscFile> found = disc->find("/mpegav/avseq02.dat");
         QVERIFY(found);
         QCOMPARE(found->lsn, tracks[1].lsn);
+        QCOMPARE(found->offset, tracks[1].offset);
         QCOMPARE(found->path, QByteArray("/MPEGAV/AVSEQ02.DAT"));
         QVERIFY(!disc->find("/MPEGAV/AVSEQ03.DAT"));
         QVERIFY(!disc->find("/MPEGAV"));
-        // The library's private copy of the image goes with the disc.
-        disc.reset();
+        // The disc reader's private copy of the sheet is gone once it answered.
+        QCOMPARE(QDir(QDir::tempPath()).entryList({QStringLiteral("merlodisc-*")}, QDir::AllEntries | QDir::Hidden),
+                 QStringList());
     }
 
+    void readsWholeSectorsOfMovieData_data() { listsTheTracksOfAnImage_data(); }
     void readsWholeSectorsOfMovieData()
     {
+        QFETCH(QByteArray, kind);
+        const QByteArray source = image.source(kind);
         DiscError error = DiscError::None;
-        auto disc = VideoCdDisc::open(image.cue, &error);
+        auto disc = VideoCdDisc::open(source, &error);
         QVERIFY(disc);
-        const DiscFile track = disc->tracks().value(0);
-        DiscFileReader reader(VideoCdDisc::openForReading(image.cue, &error), track);
+        // The second track: on the Nero image it lies after a gap the file leaves out.
+        const DiscFile track = disc->tracks().value(1);
+        DiscFileReader reader(VideoCdDisc::openForReading(source, &error), track);
         const QByteArray data = readAll(reader);
         QCOMPARE(std::uint64_t(data.size()), track.size);
         // A Video CD puts one MPEG pack in every sector that is not empty: a

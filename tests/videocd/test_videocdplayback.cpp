@@ -83,10 +83,19 @@ private slots:
         QCOMPARE(openMciDeviceCount(), 0);
     }
 
+    // A cue sheet over raw sectors, and a Nero image of 2336-byte sectors.
+    void playsEachTrackToTheRightPicture_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        for (const char* kind : {"cue", "nrg"})
+            QTest::newRow(kind) << QByteArray(kind);
+    }
     void playsEachTrackToTheRightPicture()
     {
-        showsPicture(image.cue + "/MPEGAV/AVSEQ01.DAT", firstTrack);
-        showsPicture(image.cue + "/mpegav/avseq02.dat", secondTrack, "ActiveMovie");
+        QFETCH(QByteArray, kind);
+        const QByteArray source = image.source(kind);
+        showsPicture(source + "/MPEGAV/AVSEQ01.DAT", firstTrack);
+        showsPicture(source + "/mpegav/avseq02.dat", secondTrack, "ActiveMovie");
     }
 
     void anImageNamedByItselfPlaysItsFirstTrack()

@@ -62,6 +62,20 @@ struct VideoCdImage {
         writeCue("\"" + binName + "\"");
     }
 
+    // The same disc as a Nero image, copied beside the sheet, for kind
+    // "nrg"; the sheet for any other kind.
+    QByteArray source(const QByteArray& kind) const
+    {
+        if (kind != "nrg")
+            return cue;
+        QFile nrg(mediaDir() + QStringLiteral("/vcd/disc.nrg"));
+        if (!nrg.open(QIODevice::ReadOnly))
+            qFatal("no generated Nero image");
+        const QByteArray image = folder + "/Nero 'disc' \xfd.nrg";
+        writeBytes(image, nrg.readAll());
+        return image;
+    }
+
     // A sheet like the generated one, naming `file` (written as given).
     void writeCue(const QByteArray& file, const QByteArray& path = QByteArray()) const
     {

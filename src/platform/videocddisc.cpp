@@ -115,9 +115,11 @@ DiscError waitForDisc(const QByteArray& device, int waitMs)
     return result;
 }
 
+} // namespace
+
 // A source checked before anything reads it: an optical drive that holds a
 // disc, or an image whose data file is open.
-struct Source {
+struct VideoCdDisc::Source {
     ~Source()
     {
         if (dataFd >= 0)
@@ -130,6 +132,9 @@ struct Source {
     int dataFd = -1;
     std::uint64_t dataSize = 0;
 };
+
+namespace {
+using Source = VideoCdDisc::Source;
 
 DiscError prepare(const QByteArray& source, int waitMs, Source& prepared)
 {
@@ -319,28 +324,42 @@ VideoCdDisc::~VideoCdDisc()
         ::close(m_dataFd);
 }
 
-std::unique_ptr<VideoCdDisc> VideoCdDisc::openForReading(const QByteArray& source, DiscError* error, int waitMs)
+namespace {
+// Quiets the device access of libcdio: a player tells its user through its own messages.
+void quietLibrary()
 {
-    Source prepared;
-    *error = prepare(source, waitMs, prepared);
-    if (*error != DiscError::None)
-        return nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] { cdio_log_set_handler([](cdio_log_level_t, const char*) {}); });
+}
+} // namespace
+
+std::unique_ptr<VideoCdDisc> VideoCdDisc::reading(const QByteArray& source, Source& prepared, DiscError* error)
+{
     std::unique_ptr<VideoCdDisc> disc(new VideoCdDisc);
     disc->m_source = source;
     if (prepared.dataFd >= 0) {
+        // The very file the reader was given.
         disc->m_dataFd = prepared.dataFd;
         prepared.dataFd = -1;
         return disc;
     }
-    // The drive's device only; its disc's structure was read by the reader.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { cdio_log_set_handler([](cdio_log_level_t, const char*) {}); });
+    // The drive's device only; its disc's structure is the reader's to read.
+    quietLibrary();
     disc->m_cdio = cdio_open(source.constData(), DRIVER_LINUX);
     if (!disc->m_cdio) {
         *error = DiscError::ReadFailed;
         return nullptr;
     }
     return disc;
+}
+
+std::unique_ptr<VideoCdDisc> VideoCdDisc::openForReading(const QByteArray& source, DiscError* error, int waitMs)
+{
+    Source prepared;
+    *error = prepare(source, waitMs, prepared);
+    if (*error != DiscError::None)
+        return nullptr;
+    return reading(source, prepared, error);
 }
 
 std::unique_ptr<VideoCdDisc> VideoCdDisc::open(const QByteArray& source, DiscError* error, int waitMs)
@@ -352,7 +371,7 @@ std::unique_ptr<VideoCdDisc> VideoCdDisc::open(const QByteArray& source, DiscErr
     const std::optional<DiscAnswer> answer = ask(prepared, QByteArray(), error);
     if (!answer)
         return nullptr;
-    std::unique_ptr<VideoCdDisc> disc = openForReading(source, error, waitMs);
+    std::unique_ptr<VideoCdDisc> disc = reading(source, prepared, error);
     if (disc)
         disc->m_tracks = answer->files;
     return disc;

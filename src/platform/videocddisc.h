@@ -72,8 +72,11 @@ public:
     // times the file's bytes per sector). False on a read error.
     bool readSectors(const DiscFile& file, std::uint32_t first, std::uint32_t count, char* out);
 
+    struct Source; // a source as it was checked before it is read
+
 private:
     VideoCdDisc();
+    static std::unique_ptr<VideoCdDisc> reading(const QByteArray& source, Source& prepared, DiscError* error);
     QByteArray m_source;
     QList<DiscFile> m_tracks;
     int m_dataFd = -1;        // an image's data file

@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -258,6 +258,69 @@ bool placeFiles(const DiscRequest& request, const OpenedDisc& disc, QList<DiscFi
     }
     return true;
 }
+
+// One file by its path, on any disc with a file system.
+DiscAnswer fileAt(const DiscRequest& request, CdIo_t* cdio, const Volume& volume, DiscError damaged)
+{
+    const QList<QByteArray> parts = request.path.split('/');
+    QByteArray folder = "/";
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (parts[i].isEmpty())
+            continue;
+        const bool last = i == parts.size() - 1;
+        const std::optional<QList<Entry>> entries = readFolder(cdio, folder, volume);
+        const Entry* match = entries ? entryNamed(*entries, parts[i]) : nullptr;
+        if (!match || match->folder == last)
+            break;
+        if (last) {
+            DiscAnswer answer;
+            DiscFile file = match->file;
+            file.path = folder + match->name;
+            answer.files.append(file);
+            return answer;
+        }
+        if (!soundFolder(volume, match->file.lsn, match->recordedSize))
+            return failure(damaged);
+        folder += match->name + '/';
+    }
+    return failure(DiscError::NotFound);
+}
+
+// The tracks of a Video CD. The folders of its root are checked before the
+// Video CD library walks them.
+DiscAnswer videoCdTracks(const DiscRequest& request, CdIo_t* cdio, const Volume& volume, bool readable,
+                         DiscError damaged)
+{
+    const std::optional<QList<Entry>> root = readable ? readFolder(cdio, "/", volume) : std::nullopt;
+    for (const Entry& e : root.value_or(QList<Entry>()))
+        if (e.folder && !soundFolder(volume, e.file.lsn, e.recordedSize))
+            return failure(damaged);
+    vcdinfo_obj_t* vcd = nullptr;
+    QByteArray name = request.name;
+    char* names[] = {name.data()};
+    const vcdinfo_open_return_t opened = vcdinfo_open(&vcd, names, driverOf(request.kind), nullptr);
+    // Only what opened is closed: a failed open leaves a half-freed object.
+    if (opened != VCDINFO_OPEN_VCD || !vcd) {
+        // A disc too short to hold a file system is no readable disc.
+        const bool image = request.kind != DiscRequest::Drive;
+        const bool hasSectors = volume.lastLsn > firstDescriptor;
+        return failure(hasSectors ? DiscError::NotVideoCD : image ? DiscError::BadImage : DiscError::ReadFailed);
+    }
+    vcdinfo_close(vcd);
+    const Entry* mpegav = root ? entryNamed(*root, "MPEGAV") : nullptr;
+    if (!mpegav || !mpegav->folder)
+        return failure(DiscError::NotVideoCD);
+    DiscAnswer answer;
+    const QByteArray folder = '/' + mpegav->name + '/';
+    for (const Entry& e : readFolder(cdio, folder, volume).value_or(QList<Entry>())) {
+        if (e.folder || extensionOf(e.name) != ".dat" || e.file.sectors == 0)
+            continue;
+        DiscFile file = e.file;
+        file.path = folder + e.name;
+        answer.files.append(file);
+    }
+    return answer;
+}
 } // namespace
 
 DiscAnswer ReadDisc(const DiscRequest& request)
@@ -280,71 +343,16 @@ DiscAnswer ReadDisc(const DiscRequest& request)
     const Check check = checkVolume(disc.cdio, volume);
     if (check == Check::Damaged)
         return failure(damaged);
-
-    DiscAnswer answer;
-    if (!request.path.isEmpty()) {
-        // One file by its path, on any disc with a file system.
-        if (check == Check::Unreadable)
-            return failure(DiscError::NotFound);
-        const QList<QByteArray> parts = request.path.split('/');
-        QByteArray folder = "/";
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            if (parts[i].isEmpty())
-                continue;
-            const bool last = i == parts.size() - 1;
-            const std::optional<QList<Entry>> entries = readFolder(disc.cdio, folder, volume);
-            const Entry* match = entries ? entryNamed(*entries, parts[i]) : nullptr;
-            if (!match || match->folder == last)
-                return failure(DiscError::NotFound);
-            if (last) {
-                DiscFile file = match->file;
-                file.path = folder + match->name;
-                answer.files.append(file);
-                break;
-            }
-            if (!soundFolder(volume, match->file.lsn, match->recordedSize))
-                return failure(damaged);
-            folder += match->name + '/';
-        }
-        if (answer.files.isEmpty())
-            return failure(DiscError::NotFound);
-    } else {
-        // The tracks of a Video CD. The folders of its root are checked
-        // before the Video CD library walks them.
-        const std::optional<QList<Entry>> root
-            = check == Check::Sound ? readFolder(disc.cdio, "/", volume) : std::nullopt;
-        if (root)
-            for (const Entry& e : *root)
-                if (e.folder && !soundFolder(volume, e.file.lsn, e.recordedSize))
-                    return failure(damaged);
-        vcdinfo_obj_t* vcd = nullptr;
-        QByteArray name = request.name;
-        char* names[] = {name.data()};
-        const vcdinfo_open_return_t opened = vcdinfo_open(&vcd, names, driverOf(request.kind), nullptr);
-        // What a failed open leaves behind is not the library's to close.
-        if (opened == VCDINFO_OPEN_VCD && vcd)
-            vcdinfo_close(vcd);
-        if (opened != VCDINFO_OPEN_VCD || !vcd) {
-            // A disc too short to hold a file system is no readable disc.
-            const bool readable = volume.lastLsn > firstDescriptor;
-            return failure(readable ? DiscError::NotVideoCD : image ? DiscError::BadImage : DiscError::ReadFailed);
-        }
-        const Entry* mpegav = root ? entryNamed(*root, "MPEGAV") : nullptr;
-        if (!mpegav || !mpegav->folder)
-            return failure(DiscError::NotVideoCD);
-        const QByteArray folder = '/' + mpegav->name + '/';
-        const std::optional<QList<Entry>> entries = readFolder(disc.cdio, folder, volume);
-        for (const Entry& e : entries.value_or(QList<Entry>())) {
-            if (e.folder || extensionOf(e.name) != ".dat" || e.file.sectors == 0)
-                continue;
-            DiscFile file = e.file;
-            file.path = folder + e.name;
-            answer.files.append(file);
-        }
-    }
+    const bool one = !request.path.isEmpty();
+    if (one && check == Check::Unreadable)
+        return failure(DiscError::NotFound);
+    DiscAnswer answer = one ? fileAt(request, disc.cdio, volume, damaged)
+                            : videoCdTracks(request, disc.cdio, volume, check == Check::Sound, damaged);
+    if (answer.error != DiscError::None)
+        return answer;
     if (!placeFiles(request, disc, answer.files))
         return failure(DiscError::BadImage);
-    if (request.path.isEmpty()) {
+    if (!one) {
         // Tracks with nothing to read are no tracks.
         answer.files.removeIf([](const DiscFile& f) { return f.sectors == 0; });
         if (answer.files.isEmpty())

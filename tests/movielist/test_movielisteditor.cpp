@@ -10,7 +10,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
@@ -523,6 +526,60 @@ private slots:
         QCOMPARE(f.form->MovieCount(), 4);
     }
 
+    void addDialogFilters_data()
+    {
+        QTest::addColumn<QString>("filter");   // as the dialog shows it
+        QTest::addColumn<QStringList>("shown");
+        const QString cue = QStringLiteral("disc \"one\".cue");
+        QTest::newRow("lists") << "Movie lists (*.mls)" << QStringList{"evening.mls"};
+        QTest::newRow("movies") << "Movie files (*.mpg *.mpeg *.dat)" << QStringList{"AVSEQ01.DAT", "clip one.mpg"};
+        QTest::newRow("disc images") << "Video CD images (*.cue *.nrg)" << QStringList{"DISC.NRG", cue};
+        QTest::newRow("all movies") << "All movies (*.mls *.mpg *.mpeg *.dat *.cue *.nrg)"
+                                    << QStringList{"AVSEQ01.DAT", "DISC.NRG", "clip one.mpg", cue, "evening.mls"};
+        QTest::newRow("all files") << "All files (*)"
+                                   << QStringList{"AVSEQ01.DAT", "DISC.NRG", "clip one.mpg", cue,
+                                                  "disc \"one\".bin", "evening.mls", "notes.txt"};
+    }
+    void addDialogFilters()
+    {
+        // The dialog itself, over a folder of the files a user keeps beside
+        // movies: a disc image's data file is no entry of its own.
+        QFETCH(QString, filter);
+        QFETCH(QStringList, shown);
+        shown.sort(Qt::CaseInsensitive);
+        const QString folder = f.dir->path() + QStringLiteral("/my movies");
+        QVERIFY(QDir().mkpath(folder));
+        for (const char* name : {"clip one.mpg", "AVSEQ01.DAT", "disc \"one\".cue", "disc \"one\".bin", "DISC.NRG",
+                                 "evening.mls", "notes.txt"})
+            writeTestFile(QFile::encodeName(folder) + '/' + name, "x");
+        QDir::setCurrent(folder);
+        f.showEditor();
+        QStringList offered, listed;
+        QTimer::singleShot(0, editor(), [&] {
+            auto* dialog = editor()->findChild<QFileDialog*>();
+            QVERIFY(dialog);
+            ClosedAfter closed{dialog};
+            offered = dialog->nameFilters();
+            if (!offered.contains(filter))
+                return;   // told below
+            dialog->selectNameFilter(filter);
+            auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+            QVERIFY(view);
+            auto names = [view] {
+                QStringList out;
+                for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                    out << view->model()->index(row, 0, view->rootIndex()).data().toString();
+                out.sort(Qt::CaseInsensitive);
+                return out;
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(names(), shown, 10000);
+            listed = names();
+        });
+        QVERIFY(!editor()->OpenDialog->Execute(editor()));
+        QVERIFY2(offered.contains(filter), qPrintable(offered.join(QLatin1Char('|'))));
+        QCOMPARE(listed, shown);
+    }
+
     void saveAsWritesTheList()
     {
         const QByteArray target = QFile::encodeName(f.dir->path()) + "/saved \xe9 list.mls";
@@ -538,6 +595,42 @@ private slots:
         QVERIFY(!editor()->ButtonSaveAs->isEnabled());
         f.key(Qt::Key_F2);
         QCOMPARE(readAll(target), QByteArray());
+    }
+
+    void saveDialogRefusesAMissingFolder()
+    {
+        // The dialog itself: the refusal comes while it is open, and the
+        // user's next name is taken.
+        const QString base = f.dir->path() + QStringLiteral("/my \"lists\"");
+        QVERIFY(QDir().mkpath(base));
+        writeTestFile(QFile::encodeName(base) + "/a file", "x");
+        f.load({"/x/a b.mpg"});
+        f.showEditor();
+        bool stayedOpen = false;
+        QTimer::singleShot(0, editor(), [&] {
+            auto* dialog = editor()->findChild<QFileDialog*>();
+            QVERIFY(dialog);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            ClosedAfter closed{dialog};
+            // In the folder, as after going there: the names typed hold no
+            // quotes, which the dialog would read as several names.
+            dialog->setDirectory(base);
+            stayedOpen = true;
+            name->setFocus();
+            for (const char* missing : {"no such folder/evening", "a file/evening"}) {
+                name->setText(QString::fromLatin1(missing));
+                QTest::keyClick(name, Qt::Key_Return);
+                stayedOpen = stayedOpen && dialog->isVisible();
+            }
+            name->setText(QStringLiteral("evening"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        editor()->ButtonSaveAsClick();
+        QVERIFY(stayedOpen);
+        QCOMPARE(f.boxTexts(), (QStringList{"The folder \"" + base + "/no such folder\" does not exist.",
+                                            "The folder \"" + base + "/a file\" does not exist."}));
+        QCOMPARE(readAll(QFile::encodeName(base) + "/evening.mls"), QByteArray("\"/x/a b.mpg\"\r\n"));
     }
 
     void failedSaveChangesNothing_data()

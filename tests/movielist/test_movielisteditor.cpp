@@ -459,6 +459,64 @@ private slots:
         QCOMPARE(editor()->SelectedIndex(), 2);
     }
 
+    void whatLooksSelectedIsSelected_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<int>("selected");   // before; the second entry is current and plays
+        QTest::addColumn<int>("selectedAfter");
+        QTest::newRow("click below the last row") << "click below" << false << 2 << 2;
+        QTest::newRow("double-click below the last row") << "double-click below" << false << 2 << 2;
+        QTest::newRow("linked, click below the last row") << "click below" << true << 1 << 1;
+        QTest::newRow("linked, double-click below the last row") << "double-click below" << true << 1 << 1;
+        QTest::newRow("the focus alone on a row") << "focus alone" << false << 2 << -1;
+    }
+    void whatLooksSelectedIsSelected()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, linked);
+        QFETCH(int, selected);
+        QFETCH(int, selectedAfter);
+        f.load(f.files(3));
+        f.form->SelectMovie(1);
+        f.form->BitBtnPlayClick();
+        f.showEditor();
+        editor()->CheckBoxLink->setChecked(linked);
+        list()->setItemIndex(selected);
+        editor()->UpdatePositions();
+        f.mci->clearCommands();
+        const QPoint below = list()->ItemRect(2).center() + QPoint(0, 3 * TMovieListBox::ItemHeight);
+        if (action == QLatin1String("click below")) {
+            QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, below);
+        } else if (action == QLatin1String("double-click below")) {
+            QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, below);
+        } else {
+            list()->selectionModel()->clearSelection();
+            list()->selectionModel()->setCurrentIndex(editor()->Titles->index(selected), QItemSelectionModel::NoUpdate);
+            editor()->UpdatePositions();
+        }
+        QCOMPARE(editor()->SelectedIndex(), selectedAfter);
+        // Nothing else plays.
+        QCOMPARE(f.form->CurrentIndex(), 1);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QVERIFY2(!f.sent().contains(QStringLiteral("OPEN")), qPrintable(f.sent().join(' ')));
+        // The highlight, the label and the buttons tell the same.
+        QVERIFY(list()->hasFocus());
+        const QImage shot = list()->viewport()->grab().toImage();
+        const QColor highlight = list()->palette().color(QPalette::Active, QPalette::Highlight);
+        for (int i = 0; i < 3; ++i) {
+            const QRect row = list()->ItemRect(i);
+            const QColor seen = shot.pixelColor(row.right() - 3, row.center().y());
+            const bool marked = qAbs(seen.red() - highlight.red()) + qAbs(seen.green() - highlight.green())
+                                    + qAbs(seen.blue() - highlight.blue()) < 24;
+            QVERIFY2(marked == (i == selectedAfter), qPrintable(QStringLiteral("row %1").arg(i)));
+        }
+        QCOMPARE(editor()->LabelPositions->text(), linked ? QStringLiteral("2/3")
+                                                          : QStringLiteral("%1/2/3").arg(selectedAfter + 1));
+        QCOMPARE(editor()->ButtonEdit->isEnabled(), selectedAfter >= 0);
+        QCOMPARE(editor()->ButtonDelete->isEnabled(), selectedAfter >= 0);
+    }
+
     void reloadKeepsTheSelectionInPlace_data()
     {
         QTest::addColumn<int>("selected");

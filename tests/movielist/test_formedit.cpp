@@ -402,6 +402,64 @@ private slots:
         QCOMPARE(f.form->model.Lines(), before);
     }
 
+    void largeCoversShowAtTheFrameSize()
+    {
+        // The dialog opens at once with the placeholder; the cover follows,
+        // decoded for the frame, and OK on the current entry gives the main
+        // window's preview one decoded for its own size.
+        const QByteArray big = mediaPath("big.jpg");   // 6000 x 3000
+        f.form->resize(600, 600);
+        f.form->show();
+        f.load({"/m/a.mpg"});
+        f.form->SetMovieField(0, 2, big);
+        openFor(0);
+        QVERIFY(dialog()->ImageLink->Loading());
+        QVERIFY(dialog()->ImageLink->Picture()->isEmpty());
+        const QSize frame = dialog()->ImageLink->size();
+        QTRY_COMPARE(dialog()->ImageLink->Picture()->image().size(),
+                     QSize(6000, 3000).scaled(frame, Qt::KeepAspectRatio));
+        QCOMPARE(dialog()->ImageLink->PictureOwnSize(), QSize(6000, 3000));
+        dialog()->ButtonOK->click();
+        const QSize preview = f.form->ImagePreview->size();
+        QVERIFY(preview.width() > frame.width());
+        QTRY_COMPARE(f.form->ImagePreview->Picture()->image().size(),
+                     QSize(6000, 3000).scaled(preview, Qt::KeepAspectRatio));
+    }
+
+    void browsePreviewShowsThePicturesOwnSize()
+    {
+        // The stock dialog with our preview: the picture is reduced to the
+        // frame, the label tells its own size.
+        const QByteArray small = QFile::encodeName(f.dir->path()) + "/small cover.bmp";
+        QVERIFY(asymmetricPicture().save(QFile::decodeName(small), "BMP"));
+        f.load({"/m/a.mpg"});
+        openFor(0);
+        dialog()->OpenPictureDialog->FileName = mediaPath("big.jpg");
+        QString firstLabel, secondLabel;
+        QSize firstShown;
+        QTimer::singleShot(0, dialog(), [&] {
+            auto* browse = dialog()->findChild<QFileDialog*>();
+            QVERIFY(browse);
+            ClosedAfter closed{browse};
+            auto* preview = browse->findChild<TImageEx*>(QStringLiteral("ImagePreview"));
+            auto* label = browse->findChild<QLabel*>(QStringLiteral("LabelPreviewSize"));
+            QVERIFY(preview && label);
+            QTRY_COMPARE(label->text(), QStringLiteral("6000 x 3000"));
+            firstLabel = label->text();
+            firstShown = preview->Picture()->image().size();
+            auto* name = browse->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(QFile::decodeName(small));   // typed in full
+            QTRY_COMPARE(label->text(), QStringLiteral("40 x 30"));
+            secondLabel = label->text();
+            QCOMPARE(preview->Picture()->image().convertToFormat(QImage::Format_RGB32), asymmetricPicture());
+        });
+        QVERIFY(!dialog()->OpenPictureDialog->Execute(dialog()));
+        QCOMPARE(firstLabel, QStringLiteral("6000 x 3000"));
+        QVERIFY2(firstShown.width() <= 150 && firstShown.height() <= 150, qPrintable(QDebug::toString(firstShown)));
+        QCOMPARE(secondLabel, QStringLiteral("40 x 30"));
+    }
+
     void lineBreaksAreRefused()
     {
         // A file may be named so on this system; a list line cannot hold it.

@@ -3,14 +3,23 @@
 #include <QMutex>
 #include <QThreadPool>
 
-#include <atomic>
-
-// What the decoding tasks share with the loader: the request they are
-// wanted for, and the loader for as long as it lives.
+// What the decoding tasks share with the loader: the request that is
+// wanted, and the loader for as long as it lives.
 struct PictureLoader::Channel {
     QMutex mutex;
     PictureLoader* target = nullptr;
-    std::atomic<quint64> wanted{0};
+    quint64 wanted = 0;
+
+    bool wants(quint64 generation)
+    {
+        QMutexLocker lock(&mutex);
+        return target && wanted == generation;
+    }
+    void want(quint64 generation)
+    {
+        QMutexLocker lock(&mutex);
+        wanted = generation;
+    }
 };
 
 PictureLoader::PictureLoader(QObject* parent) : QObject(parent), channel_(std::make_shared<Channel>())
@@ -22,16 +31,15 @@ PictureLoader::~PictureLoader()
 {
     QMutexLocker lock(&channel_->mutex);
     channel_->target = nullptr;
-    channel_->wanted = 0;
 }
 
 void PictureLoader::request(const QByteArray& fileName, QSize bound)
 {
     const quint64 generation = ++generation_;
-    channel_->wanted = generation;
+    channel_->want(generation);
     busy_ = true;
     QThreadPool::globalInstance()->start([channel = channel_, generation, fileName, bound] {
-        if (channel->wanted != generation)
+        if (!channel->wants(generation))
             return;
         const DecodedPicture picture = DecodePicture(fileName, bound);
         // Posted under the lock: the loader cannot go away meanwhile, and
@@ -47,7 +55,7 @@ void PictureLoader::request(const QByteArray& fileName, QSize bound)
 
 void PictureLoader::cancel()
 {
-    channel_->wanted = ++generation_;
+    channel_->want(++generation_);
     busy_ = false;
 }
 

@@ -1,8 +1,13 @@
 #include "display/imageex.h"
 
+#include "display/pictureloader.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
+
+#include <cmath>
 
 namespace {
 class FlagRestore {
@@ -28,9 +33,23 @@ void DrawTiled(QPainter& canvas, const QRect& clip, const QImage& graphic)
             canvas.drawImage(cells.origin(column, row), graphic);
 }
 
-TImageEx::TImageEx(QWidget* parent) : QWidget(parent), m_picture(new TPicture(this))
+TImageEx::TImageEx(QWidget* parent)
+    : QWidget(parent), m_picture(new TPicture(this)), m_loader(new PictureLoader(this)), m_sharpen(new QTimer(this))
 {
-    connect(m_picture, &TPicture::changed, this, [this] { PictureChanged(m_picture); });
+    connect(m_picture, &TPicture::changed, this, [this] {
+        // A picture given by anyone else replaces what was being loaded.
+        if (!m_delivering) {
+            m_loader->cancel();
+            m_sharpen->stop();
+            m_file.clear();
+            m_ownSize = QSize();
+        }
+        PictureChanged(m_picture);
+    });
+    connect(m_loader, &PictureLoader::finished, this, [this](const DecodedPicture& picture) { decoded(picture); });
+    m_sharpen->setSingleShot(true);
+    m_sharpen->setInterval(150);
+    connect(m_sharpen, &QTimer::timeout, this, [this] { decodeSharper(); });
     connect(m_picture, &TPicture::progress, this,
             [this](TProgressStage stage, int percent, bool redraw, const QRect& rect, const QString& message) {
                 PictureProgress(m_picture, stage, percent, redraw, rect, message);
@@ -43,6 +62,64 @@ TImageEx::~TImageEx()
     // The picture goes first, so that its last notifications find no control.
     disconnect(m_picture, nullptr, this, nullptr);
     delete m_picture;
+}
+
+void TImageEx::LoadFromFile(const QByteArray& fileName, bool keepShown)
+{
+    if (!keepShown)
+        m_picture->clear();
+    m_loader->cancel();
+    m_sharpen->stop();
+    m_file = fileName;
+    m_ownSize = QSize();
+    m_loader->request(fileName, shownSize());
+}
+
+bool TImageEx::Loading() const
+{
+    return m_loader->busy();
+}
+
+QSize TImageEx::shownSize() const
+{
+    if (!m_stretch || m_tiled)
+        return QSize();
+    const qreal ratio = devicePixelRatioF();
+    return QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+}
+
+void TImageEx::decoded(const DecodedPicture& picture)
+{
+    const bool shown = !picture.image.isNull();
+    if (shown) {
+        FlagRestore delivering(m_delivering);
+        m_picture->setDecoded(picture);
+        m_ownSize = picture.ownSize;
+    } else {
+        // The placeholder stays, or the picture that was kept meanwhile.
+        m_file.clear();
+    }
+    emit loaded(shown);
+}
+
+void TImageEx::decodeSharper()
+{
+    if (m_file.isEmpty() || m_loader->busy())
+        return;
+    m_loader->request(m_file, shownSize());
+}
+
+void TImageEx::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A reduced picture is decoded again when the control has grown past
+    // it, once the resizing pauses.
+    const QSize shown = shownSize();
+    const bool reduced = m_ownSize.isValid() && QSize(m_picture->width(), m_picture->height()) != m_ownSize;
+    const bool atLimit = m_picture->width() >= TPicture::maxSide || m_picture->height() >= TPicture::maxSide;
+    if (!m_file.isEmpty() && !m_loader->busy() && reduced && !atLimit && !shown.isEmpty()
+        && shown.width() > m_picture->width() && shown.height() > m_picture->height())
+        m_sharpen->start();
 }
 
 void TImageEx::setAutoSize(bool on)

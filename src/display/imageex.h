@@ -10,7 +10,10 @@
 
 #include <functional>
 
+class PictureLoader;
 class QPainter;
+class QTimer;
+struct DecodedPicture;
 
 class TImageEx : public QWidget {
     Q_OBJECT
@@ -23,6 +26,18 @@ public:
 
     TPicture* Picture() const { return m_picture; }
     void setPicture(const TPicture* picture) { m_picture->assign(picture); }
+
+    // Shows the picture in fileName once it is decoded, off the UI thread
+    // and, when stretched, no larger than the control shows it. Until then
+    // the control shows its placeholder, the empty picture, or with
+    // keepShown the picture it shows now. Any later change of the picture,
+    // or another load, drops what this one was decoding. A control that
+    // grows later decodes the picture again, sharper.
+    void LoadFromFile(const QByteArray& fileName, bool keepShown = false);
+    bool Loading() const;
+    // The loaded picture's own size, before it was reduced to be shown;
+    // invalid when the picture did not come from LoadFromFile.
+    QSize PictureOwnSize() const { return m_ownSize; }
 
     bool AutoSize() const { return m_autoSize; }
     void setAutoSize(bool on);
@@ -58,17 +73,31 @@ public:
 signals:
     void clicked();
     void doubleClicked();
+    // A LoadFromFile has ended, with the picture shown or with none (the
+    // file could not be shown).
+    void loaded(bool shown);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setOption(bool& field, bool on);
+    // The largest picture worth decoding for the control, in pixels of the
+    // screen; empty where the picture is drawn at its own size.
+    QSize shownSize() const;
+    void decoded(const DecodedPicture& picture);
+    void decodeSharper();
     PictureLayout layout() const { return {m_stretch, m_center, m_maintainAspect}; }
 
     TPicture* m_picture;
+    PictureLoader* m_loader;
+    QTimer* m_sharpen;        // a decode at the new size once resizing pauses
+    QByteArray m_file;        // the file of the loaded picture
+    QSize m_ownSize;
+    bool m_delivering = false;
     ProgressEvent m_onProgress;
     bool m_autoSize = false;
     bool m_stretch = false;

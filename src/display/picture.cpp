@@ -1,5 +1,7 @@
 #include "display/picture.h"
 
+#include "display/picturedecode.h"
+
 #include "platform/exception.h"
 #include "platform/safefile.h"
 
@@ -193,4 +195,15 @@ void TPicture::loadFromFile(const QByteArray& fileName)
     }
     setGraphic(m_image, kind);
     emit progress(psEnding, 100, true, m_image.rect(), QString());
+}
+
+void TPicture::setDecoded(const DecodedPicture& picture)
+{
+    if (picture.image.isNull()) {
+        clear();
+        return;
+    }
+    m_paletteModified = picture.image.colorCount() > 0;
+    setGraphic(picture.image, picture.kind);
+    emit progress(psEnding, 100, true, picture.image.rect(), QString());
 }

@@ -11,6 +11,8 @@ enum TProgressStage { psStarting, psRunning, psEnding };
 
 enum class GraphicKind { None, Bitmap, Icon, Metafile, Jpeg, Gif };
 
+struct DecodedPicture;
+
 class TPicture : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +47,8 @@ public:
     // Decoder by the file's extension (any letter case). Throws Exception
     // when the extension has no decoder or the data cannot be decoded.
     void loadFromFile(const QByteArray& fileName);
+    // Takes a picture decoded elsewhere, as a load that ends with it would.
+    void setDecoded(const DecodedPicture& picture);
 
 signals:
     void changed();

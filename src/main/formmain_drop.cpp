@@ -1,6 +1,7 @@
 // Files dropped on the player's windows.
 #include "main/formmain.h"
 
+#include "main/model/moviepaths.h"
 #include "platform/widgets/filedrop.h"
 
 #include <QMimeData>
@@ -13,8 +14,20 @@ void TFormMain::AcceptDroppedFiles()
 void TFormMain::AddDroppedFiles(const QMimeData* drop)
 {
     const QList<QByteArray> names = UsableDroppedFiles(drop);
-    if (!names.isEmpty())
-        AddMovies(names, MovieCount() <= 0);
+    if (names.isEmpty())
+        return;
+    // A dropped list's relative entries belong to its own folder, as on the
+    // command line; the current folder moves only onto an empty list.
+    const QByteArray folder = MovieCount() > 0 ? CurrentDirectory() : QByteArray();
+    struct Restore {
+        const QByteArray& folder;
+        ~Restore()
+        {
+            if (!folder.isEmpty())
+                ChangeToFolderOf(folder + '/');
+        }
+    } restore{folder};
+    AddMovies(names, true);
 }
 
 void TFormMain::WMDropFiles(const QMimeData* drop)

@@ -3,8 +3,10 @@
 
 #include "app/appforms.h"
 #include "display/imageex.h"
+#include "display/picturedecode.h"
 #include "main/formmain.h"
 #include "main/model/displaytext.h"
+#include "main/model/moviepaths.h"
 #include "main/model/timetext.h"
 #include "movielist/formmovielist.h"
 #include "movielist/picturedialog.h"
@@ -90,14 +92,11 @@ void TFormEdit::FormShow()
     EditTitle->setText(shownTitle_);
     OpenPictureDialog->FileName = FormMain->GetMovieField(i, 2);
 
+    // Decoded off this thread; a cover that cannot be shown leaves the
+    // frame empty.
     ImageLink->Picture()->clear();
-    try {
-        if (!OpenPictureDialog->FileName.isEmpty())
-            ImageLink->Picture()->loadFromFile(OpenPictureDialog->FileName);
-    } catch (const std::exception&) {
-        // A cover that cannot be shown leaves the frame empty.
-        ImageLink->Picture()->clear();
-    }
+    if (!OpenPictureDialog->FileName.isEmpty())
+        ImageLink->LoadFromFile(OpenPictureDialog->FileName);
 
     const bool position = i == FormMain->CurrentIndex()
                           && (FormMain->PlayerState == psPaused || FormMain->PlayerState == psPlaying);
@@ -127,19 +126,16 @@ void TFormEdit::ButtonImageClick()
     const QByteArray before = OpenPictureDialog->FileName;
     if (!OpenPictureDialog->Execute(this))
         return;
-    // Read aside first: a file that is no picture changes nothing.
-    TPicture picture;
-    try {
-        picture.loadFromFile(OpenPictureDialog->FileName);
-    } catch (const std::exception& e) {
+    // Its header is read first: a file that is no picture changes nothing.
+    const QString problem = PictureFileProblem(OpenPictureDialog->FileName);
+    if (!problem.isEmpty()) {
         const QByteArray chosen = OpenPictureDialog->FileName;
         OpenPictureDialog->FileName = before;
         MessageBox::error(this, message("InvalidPictureMessage", QFile::decodeName(chosen)) + QLatin1Char('\n')
-                                    + QString::fromLocal8Bit(e.what()));
+                                    + problem);
         return;
     }
-    ImageLink->Picture()->clear();
-    ImageLink->setPicture(&picture);
+    ImageLink->LoadFromFile(OpenPictureDialog->FileName);
 }
 
 void TFormEdit::EditStartExit()
@@ -282,7 +278,14 @@ void TFormEdit::ButtonOKClick()
     }
     FormMain->SetMovieField(i, 3, start);
     FormMain->SetMovieField(i, 4, stop);
-    if (i == FormMain->CurrentIndex())
+    if (i == FormMain->CurrentIndex()) {
         FormMain->ImagePreview->setPicture(ImageLink->Picture());
+        // What the dialog shows may be smaller than the preview, or still
+        // on its way: the preview decodes the cover for its own size.
+        const QSize own = ImageLink->PictureOwnSize();
+        const bool reduced = own.isValid() && own != ImageLink->Picture()->image().size();
+        if (!cover.isEmpty() && (ImageLink->Loading() || reduced))
+            FormMain->ImagePreview->LoadFromFile(ResolveMovieFile(cover), true);
+    }
     accept();
 }

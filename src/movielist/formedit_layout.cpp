@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <limits>
+
 namespace {
 template <class W>
 W* named(W* w, const char* name)
@@ -108,6 +110,8 @@ void TFormEdit::createControls()
     LabelFileName = label(this, "LabelFileName", QStringLiteral("&File name"), {139, 4}, EditFileName);
     EditTitle = named(new QLineEdit(this), "EditTitle");
     EditTitle->setGeometry(139, 60, 242, 21);
+    // A title is as long as its line allows: a cut one would be written back cut.
+    EditTitle->setMaxLength(std::numeric_limits<int>::max());
     LabelTitle = label(this, "LabelTitle", QStringLiteral("&Title"), {139, 44}, EditTitle);
 
     CheckBoxSelection = named(new QCheckBox(QStringLiteral("&Selection"), this), "CheckBoxSelection");

@@ -99,6 +99,15 @@ void TFormMovieList::FormDestroy()
 void TFormMovieList::FormShow()
 {
     UpdatePositions();
+    TakeKeyboard();
+}
+
+void TFormMovieList::TakeKeyboard()
+{
+    // A tool window is not made active by being shown, nor is it made
+    // active again when a dialog over it closes: its keys would go to the
+    // main window until the user clicked here.
+    activateWindow();
     ListBoxMovies->setFocus();
 }
 

@@ -66,6 +66,8 @@ public:
     void FormCreate();
     void FormDestroy();
     void FormShow();
+    // Makes this the active window with the list box focused.
+    void TakeKeyboard();
     void PanelListResize();
     void ListBoxMoviesDrawItem(QPainter& canvas, int index, const QRect& rect, QStyle::State state);
     void ListBoxMoviesClick();

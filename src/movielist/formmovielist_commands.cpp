@@ -13,14 +13,22 @@ void TFormMovieList::ButtonAddClick()
 {
     // The dialog leaves the current folder at the chosen files, which is
     // where relative entries of a chosen list are looked for.
-    if (FormMain && OpenDialog->Execute(this))
+    if (!FormMain)
+        return;
+    const bool confirmed = OpenDialog->Execute(this);
+    TakeKeyboard();
+    if (confirmed)
         FormMain->AddMovies(OpenDialog->Files, false);
 }
 
 void TFormMovieList::ButtonSaveAsClick()
 {
+    if (!FormMain)
+        return;
+    const bool confirmed = SaveDialog->Execute(this);
+    TakeKeyboard();
     // A failed save throws, and the error box says so.
-    if (FormMain && SaveDialog->Execute(this))
+    if (confirmed)
         FormMain->SaveMovies(SaveDialog->FileName);
 }
 
@@ -32,8 +40,10 @@ void TFormMovieList::ButtonClearClick()
 
 void TFormMovieList::ButtonEditClick()
 {
-    if (FormEdit && SelectedIndex() >= 0)
+    if (FormEdit && SelectedIndex() >= 0) {
         FormEdit->exec();
+        TakeKeyboard();
+    }
 }
 
 void TFormMovieList::ButtonCopyClick()

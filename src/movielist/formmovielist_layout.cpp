@@ -84,11 +84,14 @@ void TFormMovieList::createControls()
     OpenDialog = new TFileDialog(this, "OpenDialog", TFileDialog::Open, TFileDialog::AllowMultiSelect);
     OpenDialog->setTitle(QStringLiteral("Open Movies"));
     OpenDialog->setFilter(QStringLiteral("Movie lists (*.mls)|*.mls|Movie files (*.mpg;*.mpeg;*.dat)|"
-                                         "*.mpg;*.mpeg;*.dat|All files (*.*)|*.*"));
-    SaveDialog = new TFileDialog(this, "SaveDialog", TFileDialog::Save, TFileDialog::OverwritePrompt);
+                                         "*.mpg;*.mpeg;*.dat|Video CD images (*.cue;*.nrg)|*.cue;*.nrg|"
+                                         "All movies|*.mls;*.mpg;*.mpeg;*.dat;*.cue;*.nrg|All files (*.*)|*.*"));
+    SaveDialog = new TFileDialog(this, "SaveDialog", TFileDialog::Save,
+                                 TFileDialog::OverwritePrompt | TFileDialog::PathMustExist);
     SaveDialog->setTitle(QStringLiteral("Save Movie List as"));
     SaveDialog->setFilter(QStringLiteral("Movie lists (*.mls)|*.mls|All files (*.*)|*.*"));
     SaveDialog->setDefaultExt(QStringLiteral("mls"));
+    SaveDialog->setPathMissingMessage(QStringLiteral("The folder \"%s\" does not exist."));
 
     // Never shown: its items carry the keys that act while the list has
     // the focus, whether or not their buttons are enabled.

@@ -14,7 +14,9 @@ void TFormMovieList::ListBoxMoviesDrawItem(QPainter& canvas, int index, const QR
     const QPalette::ColorGroup group = !(state & QStyle::State_Enabled) ? QPalette::Disabled
                                        : (state & QStyle::State_Active)  ? QPalette::Active
                                                                          : QPalette::Inactive;
-    const bool marked = state & (QStyle::State_Selected | QStyle::State_HasFocus);
+    // Only the selected item is highlighted: an item that merely has the
+    // focus (after the selection was cleared) wears the focus frame alone.
+    const bool marked = state & QStyle::State_Selected;
     canvas.fillRect(rect, palette.color(group, marked ? QPalette::Highlight : QPalette::Base));
     canvas.setPen(palette.color(group, marked ? QPalette::HighlightedText : QPalette::Text));
     // The current entry is known by its bold title alone.

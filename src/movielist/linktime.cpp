@@ -47,3 +47,13 @@ LinkTimeEntry CheckLinkTime(const QString& text, const TimeFormat& format)
     const int seconds = text.mid(6, 2).toInt();
     return hours <= 23 && minutes <= 59 && seconds <= 59 ? LinkTimeEntry::Valid : LinkTimeEntry::NotATime;
 }
+
+QString EndLinkTimeField(const QString& text, int fieldStart)
+{
+    if (text.size() != textLength || (fieldStart != 0 && fieldStart != 3 && fieldStart != 6))
+        return text;
+    QString out = text;
+    out[fieldStart + 1] = text[fieldStart];
+    out[fieldStart] = fieldStart == 0 ? QLatin1Char(' ') : QLatin1Char('0');
+    return out;
+}

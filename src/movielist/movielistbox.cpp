@@ -196,8 +196,10 @@ QItemSelectionModel::SelectionFlags TMovieListBox::selectionCommand(const QModel
     // One item stays selected as the user moves or clicks: no toggling it
     // off, no cursor that wanders away from the selection.
     QItemSelectionModel::SelectionFlags flags = QListView::selectionCommand(index, event);
+    // A click where there is no item, below the last one, leaves the
+    // selection as it is.
     if (!index.isValid())
-        return flags;
+        return event ? QItemSelectionModel::NoUpdate : flags;
     const bool keyMove = event && event->type() == QEvent::KeyPress;
     if (keyMove || flags.testAnyFlags(QItemSelectionModel::Select | QItemSelectionModel::Deselect
                                       | QItemSelectionModel::Toggle))
@@ -246,7 +248,8 @@ void TMovieListBox::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     QListView::mouseDoubleClickEvent(event);
-    if (onDblClick)
+    // Only a double-click on an item chooses it.
+    if (onDblClick && indexAt(event->position().toPoint()).isValid())
         onDblClick();
 }
 

@@ -49,16 +49,15 @@ void TOpenPictureDialog::customize(QFileDialog& dialog)
     auto show = [preview, size](const QString& path) {
         preview->Picture()->clear();
         size->clear();
-        if (path.isEmpty() || !QFileInfo(path).isFile())
-            return;
-        try {
-            preview->Picture()->loadFromFile(QFile::encodeName(path));
-            size->setText(QStringLiteral("%1 x %2").arg(preview->Picture()->width()).arg(preview->Picture()->height()));
-        } catch (const std::exception&) {
-            // What cannot be shown is simply not previewed.
-            preview->Picture()->clear();
-        }
+        // What cannot be shown is simply not previewed.
+        if (!path.isEmpty() && QFileInfo(path).isFile())
+            preview->LoadFromFile(QFile::encodeName(path));
     };
+    // The picture's own size, not the one it was reduced to for the preview.
+    QObject::connect(preview, &TImageEx::loaded, size, [preview, size](bool shown) {
+        const QSize own = preview->PictureOwnSize();
+        size->setText(shown ? QStringLiteral("%1 x %2").arg(own.width()).arg(own.height()) : QString());
+    });
     QObject::connect(&dialog, &QFileDialog::currentChanged, preview, show);
     // A name typed in full selects no item of the list, so follow the box too.
     if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))

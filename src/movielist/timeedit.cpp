@@ -6,6 +6,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
+#include <utility>
+
 namespace {
 constexpr QChar blankChar = QLatin1Char('_');
 
@@ -54,6 +56,7 @@ void TTimeEdit::refocus()
 
 void TTimeEdit::focusInEvent(QFocusEvent* event)
 {
+    loneDigitAt_ = -1;
     if (!reentering_)
         textAtFocus_ = EditText();
     QLineEdit::focusInEvent(event);
@@ -67,8 +70,27 @@ void TTimeEdit::focusOutEvent(QFocusEvent* event)
         emit exited();
 }
 
+void TTimeEdit::mousePressEvent(QMouseEvent* event)
+{
+    loneDigitAt_ = -1;
+    QLineEdit::mousePressEvent(event);
+}
+
 void TTimeEdit::keyPressEvent(QKeyEvent* event)
 {
+    // The shift that a separator may need is no key of its own.
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+        QLineEdit::keyPressEvent(event);
+        return;
+    default:
+        break;
+    }
+    const int loneDigitAt = std::exchange(loneDigitAt_, -1);
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (enter && mods == Qt::AltModifier && QApplication::mouseButtons() == Qt::NoButton) {
@@ -90,5 +112,19 @@ void TTimeEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // The mask would only step over the separator and leave the field's
+    // old second digit after the one typed.
+    if (loneDigitAt >= 0 && event->text() == QString(TimeFormat::system().separator) && !hasSelectedText()
+        && cursorPosition() == loneDigitAt + 1) {
+        setEditText(EndLinkTimeField(EditText(), loneDigitAt));
+        setModified(true);
+        setCursorPosition(loneDigitAt + 3);
+        event->accept();
+        return;
+    }
+    const int at = hasSelectedText() ? selectionStart() : cursorPosition();
     QLineEdit::keyPressEvent(event);
+    const bool digit = event->text().size() == 1 && event->text()[0].isDigit();
+    if (digit && (at == 0 || at == 3 || at == 6) && cursorPosition() == at + 1)
+        loneDigitAt_ = at;
 }

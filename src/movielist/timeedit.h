@@ -7,7 +7,8 @@
 // unfilled first hour digit as a blank, as list lines keep it, and a blank
 // typed there leaves it unfilled. Escape undoes the user's changes since
 // the edit got the focus; Enter with Alt alone asks for the player's
-// position.
+// position. A separator typed after one digit of a field ends that field,
+// so "1:30:00" typed from the start gives " 1:30:00".
 class TTimeEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -29,8 +30,11 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // The field start where the last key put a digit, -1 after any other key.
+    int loneDigitAt_ = -1;
     QString textAtFocus_;
     bool reentering_ = false;
 };

@@ -132,11 +132,14 @@ private slots:
         QTest::newRow("list on the main window") << "main" << true << QList<QByteArray>{"my list.mls"}
                                                  << QList<QByteArray>{"relative.mpg", "sub dir/x.mpg"}
                                                  << "first dropped plays" << true;
-        // Appended to a list that is not empty, the folder stays, and so do
-        // relative entries: they resolve against the current folder ("cwd/").
+        // Appended to a list that is not empty, the current folder stays,
+        // and the list's entries still resolve against the list's folder.
         QTest::newRow("list on the playing editor") << "editor" << true << QList<QByteArray>{"my list.mls"}
-                                                    << old + QList<QByteArray>{"cwd/relative.mpg", "cwd/sub dir/x.mpg"}
+                                                    << old + QList<QByteArray>{"relative.mpg", "sub dir/x.mpg"}
                                                     << "old plays on" << false;
+        QTest::newRow("list on the empty editor") << "editor" << false << QList<QByteArray>{"my list.mls"}
+                                                  << QList<QByteArray>{"relative.mpg", "sub dir/x.mpg"} << "closed"
+                                                  << true;
     }
     void dropCases()
     {

@@ -1,7 +1,8 @@
 // The picture control: its options, what it paints, the decoders chosen by
-// extension and how it copes with bad pictures; the main window's cover
-// preview with its waiting cursor.
+// extension and how it copes with bad pictures; loading off the UI thread at
+// the size shown; the main window's cover preview.
 #include "display/imageex.h"
+#include "display/picturedecode.h"
 #include "main/formmain.h"
 #include "platform/exception.h"
 #include "platform/widgets/messagebox.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSignalSpy>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -60,6 +63,37 @@ QByteArray hugeBitmapHeader()
     put16(26, 1);
     put16(28, 24);
     return b + QByteArray(16, '\x7f');
+}
+
+// Red top left, lime top right, blue bottom left, yellow bottom right: a
+// mirrored or flipped picture shows.
+QImage quadrants(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.fillRect(0, 0, w / 2, h / 2, Qt::red);
+    p.fillRect(w / 2, 0, w - w / 2, h / 2, Qt::green);
+    p.fillRect(0, h / 2, w / 2, h - h / 2, Qt::blue);
+    p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, Qt::yellow);
+    return image;
+}
+
+// A small real JPEG whose header claims 65000 x 65000 pixels.
+QByteArray craftedJpeg(const QTemporaryDir& dir)
+{
+    const QByteArray path = saveImage(dir, "claims 65000.jpg", quadrants(64, 48), "jpeg");
+    QFile f(QFile::decodeName(path));
+    if (!f.open(QIODevice::ReadWrite))
+        qFatal("cannot open %s", path.constData());
+    QByteArray data = f.readAll();
+    const qsizetype sof = data.indexOf("\xff\xc0");
+    if (sof < 0)
+        qFatal("no frame header in %s", path.constData());
+    qToBigEndian(quint16(65000), data.data() + sof + 5);
+    qToBigEndian(quint16(65000), data.data() + sof + 7);
+    f.seek(0);
+    f.write(data);
+    return path;
 }
 
 bool sameColour(QRgb a, QColor b)
@@ -236,6 +270,148 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Exception, picture.loadFromFile(path));
     }
 
+    // Covers decode off the UI thread at the size they are shown at; the
+    // picture keeps its corners where they were.
+    void loadsForTheSizeShown_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QSize>("control");
+        QTest::addColumn<bool>("stretch");
+        QTest::addColumn<QSize>("shown");
+        QTest::addColumn<QSize>("own");
+        QTest::newRow("jpeg, reduced as it is decoded")
+            << saveImage(dir, "quad.jpg", quadrants(800, 600), "jpeg") << QSize(126, 107) << true << QSize(126, 94)
+            << QSize(800, 600);
+        QTest::newRow("bitmap, reduced after decoding")
+            << saveImage(dir, "quad.bmp", quadrants(800, 600), "bmp") << QSize(126, 107) << true << QSize(126, 94)
+            << QSize(800, 600);
+        QTest::newRow("tall jpeg") << saveImage(dir, "tall quad.jpg", quadrants(300, 900), "jpeg") << QSize(150, 150)
+                                   << true << QSize(50, 150) << QSize(300, 900);
+        QTest::newRow("smaller than the control: its own size")
+            << saveImage(dir, "small quad.jpg", quadrants(40, 30), "jpeg") << QSize(126, 107) << true << QSize(40, 30)
+            << QSize(40, 30);
+        QTest::newRow("not stretched: its own size")
+            << saveImage(dir, "unstretched quad.jpg", quadrants(800, 600), "jpeg") << QSize(126, 107) << false
+            << QSize(800, 600) << QSize(800, 600);
+    }
+    void loadsForTheSizeShown()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QSize, control);
+        QFETCH(bool, stretch);
+        QFETCH(QSize, shown);
+        TImageEx image;
+        image.resize(control);
+        image.setStretch(stretch);
+        image.setMaintainAspect(true);
+        image.Picture()->setGraphic(twoColours(8, 8), GraphicKind::Bitmap);
+        QSignalSpy loaded(&image, &TImageEx::loaded);
+        image.LoadFromFile(path);
+        // Nothing is decoded on this thread: the placeholder shows at once.
+        QVERIFY(image.Loading());
+        QVERIFY(!image.Picture()->hasGraphic());
+        QVERIFY(loaded.wait(30000));
+        QCOMPARE(loaded.takeFirst().value(0).toBool(), true);
+        QCOMPARE(image.Picture()->image().size(), shown);
+        QTEST(image.PictureOwnSize(), "own");
+        const QImage& picture = image.Picture()->image();
+        const int w = picture.width(), h = picture.height();
+        QVERIFY(sameColour(picture.pixel(w / 4, h / 4), Qt::red));
+        QVERIFY(sameColour(picture.pixel(w * 3 / 4, h / 4), Qt::green));
+        QVERIFY(sameColour(picture.pixel(w / 4, h * 3 / 4), Qt::blue));
+        QVERIFY(sameColour(picture.pixel(w * 3 / 4, h * 3 / 4), Qt::yellow));
+    }
+
+    void craftedHeaderLeavesTheWindowAnswering()
+    {
+        // A 65000 x 65000 header on a few bytes of data: the control shows
+        // its placeholder while a worker decodes, and the window repaints.
+        const QByteArray path = craftedJpeg(dir);
+        TImageEx image;
+        image.resize(126, 107);
+        image.setStretch(true);
+        image.setMaintainAspect(true);
+        image.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&image));
+        QSignalSpy loaded(&image, &TImageEx::loaded);
+        image.LoadFromFile(path);
+        QVERIFY(image.Loading());
+        const int paints = image.paintCount();
+        image.update();
+        QTRY_VERIFY(image.paintCount() > paints);
+        QVERIFY(image.Loading());
+        QVERIFY(loaded.wait(120000));
+        QVERIFY(image.Picture()->width() <= 126 && image.Picture()->height() <= 107);
+        if (loaded.first().value(0).toBool())
+            QCOMPARE(image.PictureOwnSize(), QSize(65000, 65000));
+    }
+
+    void onlyTheLastWishIsShown()
+    {
+        // The user moved on to another entry, or gave a picture of his own:
+        // what was still being decoded for the first one is dropped.
+        const QByteArray first = saveImage(dir, "first.jpg", quadrants(600, 400), "jpeg");
+        const QByteArray second = saveImage(dir, "second.bmp", twoColours(60, 40), "bmp");
+        TImageEx image;
+        image.resize(100, 100);
+        image.setStretch(true);
+        QSignalSpy loaded(&image, &TImageEx::loaded);
+        image.LoadFromFile(first);
+        image.LoadFromFile(second);
+        QVERIFY(loaded.wait(30000));
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(image.Picture()->image().convertToFormat(QImage::Format_RGB32), twoColours(60, 40));
+
+        image.LoadFromFile(first);
+        image.Picture()->setGraphic(twoColours(10, 10), GraphicKind::Bitmap);
+        QVERIFY(!image.Loading());
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(image.Picture()->width(), 10);
+        QVERIFY(!image.PictureOwnSize().isValid());
+    }
+
+    void growingDecodesSharper()
+    {
+        const QByteArray path = saveImage(dir, "grow.jpg", quadrants(800, 600), "jpeg");
+        TImageEx image;
+        image.resize(64, 64);
+        image.setStretch(true);
+        image.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&image));
+        image.LoadFromFile(path);
+        QTRY_COMPARE(image.Picture()->image().size(), QSize(64, 48));
+        image.resize(400, 400);
+        // The small picture stays on view until the sharper one is there.
+        QCOMPARE(image.Picture()->image().size(), QSize(64, 48));
+        QTRY_COMPARE(image.Picture()->image().size(), QSize(400, 300));
+        QCOMPARE(image.PictureOwnSize(), QSize(800, 600));
+        image.resize(1000, 1000);   // past its own size: the picture as it is
+        QTRY_COMPARE(image.Picture()->image().size(), QSize(800, 600));
+    }
+
+    void badFilesLeaveThePlaceholder()
+    {
+        TImageEx image;
+        image.resize(100, 100);
+        image.setStretch(true);
+        QSignalSpy loaded(&image, &TImageEx::loaded);
+        for (const QByteArray& bad : {writeFile(dir, "bad text.jpg", "text, not a picture"),
+                                      writeFile(dir, "huge header.bmp", hugeBitmapHeader()),
+                                      QByteArray("/nonexistent/c.gif")}) {
+            image.Picture()->setGraphic(twoColours(8, 8), GraphicKind::Bitmap);
+            image.LoadFromFile(bad);
+            QVERIFY(loaded.wait(30000));
+            QCOMPARE(loaded.takeFirst().value(0).toBool(), false);
+            QVERIFY2(!image.Picture()->hasGraphic(), bad.constData());
+            QVERIFY(!image.PictureOwnSize().isValid());
+            QVERIFY2(!PictureFileProblem(bad).isEmpty(), bad.constData());
+        }
+    }
+
     void truncatedJpegDoesNoHarm()
     {
         QFile source(QString::fromLocal8Bit(mediaPath("cover.jpg")));
@@ -295,15 +471,14 @@ private slots:
         const QByteArray cover = saveImage(dir, "cover.bmp", twoColours(400, 100), "bmp");
         form.SetMovieField(0, 2, cover);
 
-        Qt::CursorShape whileLoading = Qt::ArrowCursor;
-        form.ImagePreview->setOnProgress([&](QObject*, TProgressStage, int, bool, const QRect&, const QString&) {
-            if (QApplication::overrideCursor())
-                whileLoading = QApplication::overrideCursor()->shape();
-        });
+        // The cover is decoded off the UI thread: Stop returns with the
+        // placeholder on view, and the cover follows.
         form.BitBtnStopClick();
-        QCOMPARE(whileLoading, Qt::WaitCursor);
         QVERIFY(!QApplication::overrideCursor());
-        QCOMPARE(form.ImagePreview->Picture()->width(), 400);
+        QVERIFY(!form.ImagePreview->Picture()->hasGraphic());
+        QTRY_VERIFY(form.ImagePreview->Picture()->hasGraphic());
+        QCOMPARE(form.ImagePreview->PictureOwnSize(), QSize(400, 100));
+        QCOMPARE(form.ImagePreview->Picture()->width(), qMin(400, form.ImagePreview->width()));
 
         // The preview page shows the cover between bands of the button face.
         const QImage image = form.ImagePreview->grab().toImage();
@@ -325,9 +500,10 @@ private slots:
                                       writeFile(dir, "huge.bmp", hugeBitmapHeader()), QByteArray("/nonexistent/c.gif")}) {
             form.SetMovieField(0, 2, cover);
             form.BitBtnStopClick();
-            QVERIFY(form.ImagePreview->Picture()->hasGraphic());
+            QTRY_VERIFY(form.ImagePreview->Picture()->hasGraphic());
             form.SetMovieField(0, 2, bad);
             form.BitBtnStopClick();
+            QTRY_VERIFY(!form.ImagePreview->Loading());
             QVERIFY2(!form.ImagePreview->Picture()->hasGraphic(), bad.constData());
             QVERIFY(!QApplication::overrideCursor());
         }

@@ -10,8 +10,20 @@
 #include "platform/settings.h"
 #include "platform/widgets/filedialogs.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QtTest>
+
+// A dialog that a test answers inside the dialog's own loop is closed
+// however the answer ends, a failed check included.
+struct ClosedAfter {
+    QDialog* dialog;
+    ~ClosedAfter()
+    {
+        if (dialog->isVisible())
+            dialog->reject();
+    }
+};
 
 struct EditorFixture : PlayerFixture {
     TFormMovieList* editor = nullptr;

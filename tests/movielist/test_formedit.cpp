@@ -8,7 +8,9 @@
 #include "movielist/timeedit.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -117,7 +119,7 @@ private slots:
         dialog()->EditTitle->setText(QStringLiteral("Bee, \"the\" movie"));
         f.answerDialogs({cover});
         dialog()->ButtonImage->click();
-        QCOMPARE(dialog()->ImageLink->Picture()->image().convertToFormat(QImage::Format_RGB32), asymmetricPicture());
+        QTRY_COMPARE(dialog()->ImageLink->Picture()->image().convertToFormat(QImage::Format_RGB32), asymmetricPicture());
         dialog()->CheckBoxSelection->setChecked(true);
         type(dialog()->EditStart, QStringLiteral("010203"));
         leave(dialog()->EditStart);
@@ -136,12 +138,14 @@ private slots:
         openFor(0);
         f.answerDialogs({cover});
         dialog()->ButtonImage->click();
+        // OK before the picture has shown in the dialog: the preview gets it.
         dialog()->ButtonOK->click();
-        QCOMPARE(f.form->ImagePreview->Picture()->image().convertToFormat(QImage::Format_RGB32), asymmetricPicture());
+        QTRY_COMPARE(f.form->ImagePreview->Picture()->image().convertToFormat(QImage::Format_RGB32),
+                     asymmetricPicture());
 
         // Clear, then OK: no cover, and an empty preview.
         openFor(0);
-        QVERIFY(!dialog()->ImageLink->Picture()->isEmpty());
+        QTRY_VERIFY(!dialog()->ImageLink->Picture()->isEmpty());
         dialog()->ButtonClear->click();
         dialog()->ButtonOK->click();
         QCOMPARE(f.form->GetMovieField(0, 2), QByteArray());
@@ -234,20 +238,44 @@ private slots:
         QCOMPARE(f.form->model.Lines(), before);
     }
 
-    void untouchedTitleKeepsItsBytes()
+    void titleIsWrittenAsTheUserLeftIt_data()
     {
-        // Bytes that are no text in the user's encoding survive a plain OK.
-        const QByteArray list = QFile::encodeName(f.dir->path()) + "/bytes.mls";
-        const QByteArray line = "/m/a.mpg,\"Caf\xe9 \xff\xfe\",,";
-        writeTestFile(list, line + "\r\n");
-        f.load({list});
+        QTest::addColumn<QByteArray>("title");      // as the list holds it
+        QTest::addColumn<QString>("replaced");      // set by the user; null: kept
+        QTest::addColumn<QString>("typed");         // then typed at its end
+        QTest::addColumn<QByteArray>("stored");
+        const QByteArray noText = "Caf\xe9 \xff\xfe, \"x\"";
+        // Longer than a line edit holds by default, with bytes that are no text.
+        const QByteArray longBytes = "A \"long\", " + QByteArray(40000, 'x') + " \xe9nd";
+        const QByteArray longText = "A \"long\", " + QByteArray(40000, 'y') + " end";
+        QTest::newRow("bytes that are no text, untouched") << noText << QString() << QString() << noText;
+        QTest::newRow("a long title, untouched") << longBytes << QString() << QString() << longBytes;
+        QTest::newRow("a long title, a letter added") << longText << QString() << "!" << longText + "!";
+        QTest::newRow("replaced") << noText << QStringLiteral("Caf\u00e9") << QString()
+                                  << QStringLiteral("Caf\u00e9").toLocal8Bit();
+        QTest::newRow("replaced by a long title") << noText << QString::fromLatin1(longText) << QString() << longText;
+    }
+    void titleIsWrittenAsTheUserLeftIt()
+    {
+        QFETCH(QByteArray, title);
+        QFETCH(QString, replaced);
+        QFETCH(QString, typed);
+        f.load({"/m/a.mpg", "/m/b.mpg"});
+        f.form->SetMovieField(0, 1, title);
+        const QList<QByteArray> before = f.form->model.Lines();
         openFor(0);
+        if (!replaced.isNull())
+            dialog()->EditTitle->setText(replaced);
+        if (!typed.isEmpty()) {
+            dialog()->EditTitle->end(false);
+            QTest::keyClicks(dialog()->EditTitle, typed);
+        }
         dialog()->ButtonOK->click();
-        QCOMPARE(f.form->model.Lines().value(0), line);
-        openFor(0);
-        dialog()->EditTitle->setText(QStringLiteral("Caf\u00e9"));
-        dialog()->ButtonOK->click();
-        QCOMPARE(f.form->GetMovieField(0, 1), QStringLiteral("Caf\u00e9").toLocal8Bit());
+        QVERIFY(!dialog()->isVisible());
+        QFETCH(QByteArray, stored);
+        QCOMPARE(f.form->GetMovieField(0, 1), stored);
+        if (stored == title)
+            QCOMPARE(f.form->model.Lines(), before);
     }
 
     void okWritesTheEntryItWasOpenedFor()
@@ -369,9 +397,67 @@ private slots:
         QCOMPARE(f.boxTexts().size(), 1);
         QVERIFY2(lastBox().contains(QFile::decodeName(bad)), qPrintable(lastBox()));
         QCOMPARE(dialog()->OpenPictureDialog->FileName, good);
-        QCOMPARE(dialog()->ImageLink->Picture()->image().convertToFormat(QImage::Format_RGB32), asymmetricPicture());
+        QTRY_COMPARE(dialog()->ImageLink->Picture()->image().convertToFormat(QImage::Format_RGB32), asymmetricPicture());
         dialog()->ButtonOK->click();
         QCOMPARE(f.form->model.Lines(), before);
+    }
+
+    void largeCoversShowAtTheFrameSize()
+    {
+        // The dialog opens at once with the placeholder; the cover follows,
+        // decoded for the frame, and OK on the current entry gives the main
+        // window's preview one decoded for its own size.
+        const QByteArray big = mediaPath("big.jpg");   // 6000 x 3000
+        f.form->resize(600, 600);
+        f.form->show();
+        f.load({"/m/a.mpg"});
+        f.form->SetMovieField(0, 2, big);
+        openFor(0);
+        QVERIFY(dialog()->ImageLink->Loading());
+        QVERIFY(dialog()->ImageLink->Picture()->isEmpty());
+        const QSize frame = dialog()->ImageLink->size();
+        QTRY_COMPARE(dialog()->ImageLink->Picture()->image().size(),
+                     QSize(6000, 3000).scaled(frame, Qt::KeepAspectRatio));
+        QCOMPARE(dialog()->ImageLink->PictureOwnSize(), QSize(6000, 3000));
+        dialog()->ButtonOK->click();
+        const QSize preview = f.form->ImagePreview->size();
+        QVERIFY(preview.width() > frame.width());
+        QTRY_COMPARE(f.form->ImagePreview->Picture()->image().size(),
+                     QSize(6000, 3000).scaled(preview, Qt::KeepAspectRatio));
+    }
+
+    void browsePreviewShowsThePicturesOwnSize()
+    {
+        // The stock dialog with our preview: the picture is reduced to the
+        // frame, the label tells its own size.
+        const QByteArray small = QFile::encodeName(f.dir->path()) + "/small cover.bmp";
+        QVERIFY(asymmetricPicture().save(QFile::decodeName(small), "BMP"));
+        f.load({"/m/a.mpg"});
+        openFor(0);
+        dialog()->OpenPictureDialog->FileName = mediaPath("big.jpg");
+        QString firstLabel, secondLabel;
+        QSize firstShown;
+        QTimer::singleShot(0, dialog(), [&] {
+            auto* browse = dialog()->findChild<QFileDialog*>();
+            QVERIFY(browse);
+            ClosedAfter closed{browse};
+            auto* preview = browse->findChild<TImageEx*>(QStringLiteral("ImagePreview"));
+            auto* label = browse->findChild<QLabel*>(QStringLiteral("LabelPreviewSize"));
+            QVERIFY(preview && label);
+            QTRY_COMPARE(label->text(), QStringLiteral("6000 x 3000"));
+            firstLabel = label->text();
+            firstShown = preview->Picture()->image().size();
+            auto* name = browse->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(QFile::decodeName(small));   // typed in full
+            QTRY_COMPARE(label->text(), QStringLiteral("40 x 30"));
+            secondLabel = label->text();
+            QCOMPARE(preview->Picture()->image().convertToFormat(QImage::Format_RGB32), asymmetricPicture());
+        });
+        QVERIFY(!dialog()->OpenPictureDialog->Execute(dialog()));
+        QCOMPARE(firstLabel, QStringLiteral("6000 x 3000"));
+        QVERIFY2(firstShown.width() <= 150 && firstShown.height() <= 150, qPrintable(QDebug::toString(firstShown)));
+        QCOMPARE(secondLabel, QStringLiteral("40 x 30"));
     }
 
     void lineBreaksAreRefused()

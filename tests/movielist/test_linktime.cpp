@@ -99,21 +99,37 @@ private slots:
 
     void typingInTheEdit_data()
     {
+        QTest::addColumn<QString>("before");   // with ':' for the separator
+        QTest::addColumn<int>("cursor");       // -1: the whole text selected
         QTest::addColumn<QString>("keys");
-        QTest::addColumn<QString>("text");   // with ':' for the separator
-        QTest::newRow("all digits") << "010203" << "01:02:03";
-        QTest::newRow("a blank for the first hour digit") << " 10203" << " 1:02:03";
-        QTest::newRow("a sign is not taken") << "-1" << "1 :  :  ";
-        QTest::newRow("letters are not taken") << "ab12" << "12:  :  ";
+        QTest::addColumn<QString>("text");
+        const QString zero = QStringLiteral(" 0:00:00");
+        QTest::newRow("all digits") << zero << -1 << "010203" << "01:02:03";
+        QTest::newRow("a blank for the first hour digit") << zero << -1 << " 10203" << " 1:02:03";
+        QTest::newRow("a sign is not taken") << zero << -1 << "-1" << "1 :  :  ";
+        QTest::newRow("letters are not taken") << zero << -1 << "ab12" << "12:  :  ";
+        // Where Tab or the label's key puts the cursor: the first blank.
+        QTest::newRow("a one-digit hour from the start") << zero << 0 << "1:30:00" << " 1:30:00";
+        QTest::newRow("a one-digit hour over the whole text") << zero << -1 << "1:30:00" << " 1:30:00";
+        QTest::newRow("a one-digit hour over two digits") << "12:45:00" << 0 << "1:30:00" << " 1:30:00";
+        QTest::newRow("a two-digit hour") << zero << 0 << "12:30:00" << "12:30:00";
+        QTest::newRow("one-digit minutes and seconds") << zero << 0 << "0:5:09" << " 0:05:09";
     }
     void typingInTheEdit()
     {
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
         QFETCH(QString, keys);
         QFETCH(QString, text);
-        text.replace(QLatin1Char(':'), TimeFormat::system().separator);
+        const QChar sep = TimeFormat::system().separator;
+        for (QString* s : {&before, &keys, &text})
+            s->replace(QLatin1Char(':'), sep);
         TTimeEdit edit;
-        edit.setEditText(QStringLiteral(" 0:00:00").replace(QLatin1Char(':'), TimeFormat::system().separator));
-        edit.selectAll();
+        edit.setEditText(before);
+        if (cursor < 0)
+            edit.selectAll();
+        else
+            edit.setCursorPosition(cursor);
         QTest::keyClicks(&edit, keys);
         QCOMPARE(edit.EditText(), text);
         QVERIFY(edit.isModified());

@@ -10,7 +10,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
@@ -456,6 +459,64 @@ private slots:
         QCOMPARE(editor()->SelectedIndex(), 2);
     }
 
+    void whatLooksSelectedIsSelected_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<int>("selected");   // before; the second entry is current and plays
+        QTest::addColumn<int>("selectedAfter");
+        QTest::newRow("click below the last row") << "click below" << false << 2 << 2;
+        QTest::newRow("double-click below the last row") << "double-click below" << false << 2 << 2;
+        QTest::newRow("linked, click below the last row") << "click below" << true << 1 << 1;
+        QTest::newRow("linked, double-click below the last row") << "double-click below" << true << 1 << 1;
+        QTest::newRow("the focus alone on a row") << "focus alone" << false << 2 << -1;
+    }
+    void whatLooksSelectedIsSelected()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, linked);
+        QFETCH(int, selected);
+        QFETCH(int, selectedAfter);
+        f.load(f.files(3));
+        f.form->SelectMovie(1);
+        f.form->BitBtnPlayClick();
+        f.showEditor();
+        editor()->CheckBoxLink->setChecked(linked);
+        list()->setItemIndex(selected);
+        editor()->UpdatePositions();
+        f.mci->clearCommands();
+        const QPoint below = list()->ItemRect(2).center() + QPoint(0, 3 * TMovieListBox::ItemHeight);
+        if (action == QLatin1String("click below")) {
+            QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, below);
+        } else if (action == QLatin1String("double-click below")) {
+            QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, below);
+        } else {
+            list()->selectionModel()->clearSelection();
+            list()->selectionModel()->setCurrentIndex(editor()->Titles->index(selected), QItemSelectionModel::NoUpdate);
+            editor()->UpdatePositions();
+        }
+        QCOMPARE(editor()->SelectedIndex(), selectedAfter);
+        // Nothing else plays.
+        QCOMPARE(f.form->CurrentIndex(), 1);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QVERIFY2(!f.sent().contains(QStringLiteral("OPEN")), qPrintable(f.sent().join(' ')));
+        // The highlight, the label and the buttons tell the same.
+        QVERIFY(list()->hasFocus());
+        const QImage shot = list()->viewport()->grab().toImage();
+        const QColor highlight = list()->palette().color(QPalette::Active, QPalette::Highlight);
+        for (int i = 0; i < 3; ++i) {
+            const QRect row = list()->ItemRect(i);
+            const QColor seen = shot.pixelColor(row.right() - 3, row.center().y());
+            const bool marked = qAbs(seen.red() - highlight.red()) + qAbs(seen.green() - highlight.green())
+                                    + qAbs(seen.blue() - highlight.blue()) < 24;
+            QVERIFY2(marked == (i == selectedAfter), qPrintable(QStringLiteral("row %1").arg(i)));
+        }
+        QCOMPARE(editor()->LabelPositions->text(), linked ? QStringLiteral("2/3")
+                                                          : QStringLiteral("%1/2/3").arg(selectedAfter + 1));
+        QCOMPARE(editor()->ButtonEdit->isEnabled(), selectedAfter >= 0);
+        QCOMPARE(editor()->ButtonDelete->isEnabled(), selectedAfter >= 0);
+    }
+
     void reloadKeepsTheSelectionInPlace_data()
     {
         QTest::addColumn<int>("selected");
@@ -523,6 +584,60 @@ private slots:
         QCOMPARE(f.form->MovieCount(), 4);
     }
 
+    void addDialogFilters_data()
+    {
+        QTest::addColumn<QString>("filter");   // as the dialog shows it
+        QTest::addColumn<QStringList>("shown");
+        const QString cue = QStringLiteral("disc \"one\".cue");
+        QTest::newRow("lists") << "Movie lists (*.mls)" << QStringList{"evening.mls"};
+        QTest::newRow("movies") << "Movie files (*.mpg *.mpeg *.dat)" << QStringList{"AVSEQ01.DAT", "clip one.mpg"};
+        QTest::newRow("disc images") << "Video CD images (*.cue *.nrg)" << QStringList{"DISC.NRG", cue};
+        QTest::newRow("all movies") << "All movies (*.mls *.mpg *.mpeg *.dat *.cue *.nrg)"
+                                    << QStringList{"AVSEQ01.DAT", "DISC.NRG", "clip one.mpg", cue, "evening.mls"};
+        QTest::newRow("all files") << "All files (*)"
+                                   << QStringList{"AVSEQ01.DAT", "DISC.NRG", "clip one.mpg", cue,
+                                                  "disc \"one\".bin", "evening.mls", "notes.txt"};
+    }
+    void addDialogFilters()
+    {
+        // The dialog itself, over a folder of the files a user keeps beside
+        // movies: a disc image's data file is no entry of its own.
+        QFETCH(QString, filter);
+        QFETCH(QStringList, shown);
+        shown.sort(Qt::CaseInsensitive);
+        const QString folder = f.dir->path() + QStringLiteral("/my movies");
+        QVERIFY(QDir().mkpath(folder));
+        for (const char* name : {"clip one.mpg", "AVSEQ01.DAT", "disc \"one\".cue", "disc \"one\".bin", "DISC.NRG",
+                                 "evening.mls", "notes.txt"})
+            writeTestFile(QFile::encodeName(folder) + '/' + name, "x");
+        QDir::setCurrent(folder);
+        f.showEditor();
+        QStringList offered, listed;
+        QTimer::singleShot(0, editor(), [&] {
+            auto* dialog = editor()->findChild<QFileDialog*>();
+            QVERIFY(dialog);
+            ClosedAfter closed{dialog};
+            offered = dialog->nameFilters();
+            if (!offered.contains(filter))
+                return;   // told below
+            dialog->selectNameFilter(filter);
+            auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+            QVERIFY(view);
+            auto names = [view] {
+                QStringList out;
+                for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                    out << view->model()->index(row, 0, view->rootIndex()).data().toString();
+                out.sort(Qt::CaseInsensitive);
+                return out;
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(names(), shown, 10000);
+            listed = names();
+        });
+        QVERIFY(!editor()->OpenDialog->Execute(editor()));
+        QVERIFY2(offered.contains(filter), qPrintable(offered.join(QLatin1Char('|'))));
+        QCOMPARE(listed, shown);
+    }
+
     void saveAsWritesTheList()
     {
         const QByteArray target = QFile::encodeName(f.dir->path()) + "/saved \xe9 list.mls";
@@ -538,6 +653,42 @@ private slots:
         QVERIFY(!editor()->ButtonSaveAs->isEnabled());
         f.key(Qt::Key_F2);
         QCOMPARE(readAll(target), QByteArray());
+    }
+
+    void saveDialogRefusesAMissingFolder()
+    {
+        // The dialog itself: the refusal comes while it is open, and the
+        // user's next name is taken.
+        const QString base = f.dir->path() + QStringLiteral("/my \"lists\"");
+        QVERIFY(QDir().mkpath(base));
+        writeTestFile(QFile::encodeName(base) + "/a file", "x");
+        f.load({"/x/a b.mpg"});
+        f.showEditor();
+        bool stayedOpen = false;
+        QTimer::singleShot(0, editor(), [&] {
+            auto* dialog = editor()->findChild<QFileDialog*>();
+            QVERIFY(dialog);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            ClosedAfter closed{dialog};
+            // In the folder, as after going there: the names typed hold no
+            // quotes, which the dialog would read as several names.
+            dialog->setDirectory(base);
+            stayedOpen = true;
+            name->setFocus();
+            for (const char* missing : {"no such folder/evening", "a file/evening"}) {
+                name->setText(QString::fromLatin1(missing));
+                QTest::keyClick(name, Qt::Key_Return);
+                stayedOpen = stayedOpen && dialog->isVisible();
+            }
+            name->setText(QStringLiteral("evening"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        editor()->ButtonSaveAsClick();
+        QVERIFY(stayedOpen);
+        QCOMPARE(f.boxTexts(), (QStringList{"The folder \"" + base + "/no such folder\" does not exist.",
+                                            "The folder \"" + base + "/a file\" does not exist."}));
+        QCOMPARE(readAll(QFile::encodeName(base) + "/evening.mls"), QByteArray("\"/x/a b.mpg\"\r\n"));
     }
 
     void failedSaveChangesNothing_data()

@@ -4,6 +4,7 @@
 // on or read without end.
 #include "app/options.h"
 #include "display/picture.h"
+#include "display/picturedecode.h"
 #include "main/model/mlsfile.h"
 #include "platform/profilefile.h"
 #include "platform/settings.h"
@@ -93,6 +94,11 @@ private slots:
             TPicture picture;
             QVERIFY_THROWS_EXCEPTION(Exception, picture.loadFromFile(path));
             QVERIFY(picture.isEmpty());
+            // The same for the decoding that the windows do off their thread.
+            QVERIFY(!PictureFileProblem(path).isEmpty());
+            const DecodedPicture decoded = DecodePicture(path, QSize(128, 128));
+            QVERIFY(decoded.image.isNull());
+            QVERIFY(!decoded.error.isEmpty());
         } else if (file == "list") {
             if (kind == "huge sparse file")
                 QSKIP("a list is read piece by piece; its size is the user's");

@@ -1,7 +1,10 @@
 #include "platform/widgets/filedialogs.h"
 
+#include "platform/widgets/messagebox.h"
+
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <unistd.h>
@@ -22,6 +25,35 @@ void changeToFolderOf(const QByteArray& path)
     // A folder that cannot be entered leaves the current one.
     (void)::chdir(folder.constData());
 }
+
+// Qt's dialog takes a name in any folder, there or not; this one says at
+// once that the folder is missing and stays open for another name.
+class PathCheckingDialog : public QFileDialog {
+public:
+    PathCheckingDialog(QWidget* parent, const QString& title, bool pathMustExist, const QString& pathMissing)
+        : QFileDialog(parent, title), pathMustExist_(pathMustExist), pathMissing_(pathMissing)
+    {
+    }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (pathMustExist_ && !files.isEmpty()) {
+            const QString folder = QFileInfo(files.first()).absolutePath();
+            if (!QFileInfo(folder).isDir()) {
+                QString text = pathMissing_;
+                text.replace(QLatin1String("%s"), folder);
+                MessageBox::error(this, text);
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool pathMustExist_;
+    QString pathMissing_;
+};
 } // namespace
 
 QStringList QtNameFilters(const QString& filter)
@@ -74,7 +106,7 @@ bool TFileDialog::Execute(QWidget* parent)
     if (hook()) {
         confirmed = hook()(*this);
     } else {
-        QFileDialog dialog(parent, title_);
+        PathCheckingDialog dialog(parent, title_, options_.testFlag(PathMustExist), pathMissingMessage_);
         dialog.setAcceptMode(kind_ == Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(kind_ == Save                     ? QFileDialog::AnyFile
                            : options_.testFlag(AllowMultiSelect) ? QFileDialog::ExistingFiles

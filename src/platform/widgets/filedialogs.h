@@ -19,6 +19,7 @@ class TFileDialog : public QObject {
     Q_PROPERTY(QString Title MEMBER title_)
     Q_PROPERTY(QString Filter MEMBER filter_)
     Q_PROPERTY(QString DefaultExt MEMBER defaultExt_)
+    Q_PROPERTY(QString PathMissingMessage MEMBER pathMissingMessage_)
 public:
     enum Kind { Open, Save };
     enum Option {
@@ -27,6 +28,9 @@ public:
         // Without it, a confirmed choice makes the chosen file's folder the
         // current one, as relative names in a chosen list expect.
         NoChangeDir = 0x4,
+        // A name in a folder that is not there is refused while the dialog
+        // is open, with PathMissingMessage ("%s" for the folder).
+        PathMustExist = 0x8,
     };
     Q_DECLARE_FLAGS(Options, Option)
 
@@ -38,6 +42,8 @@ public:
     void setFilter(const QString& filter) { filter_ = filter; }
     QString DefaultExt() const { return defaultExt_; }
     void setDefaultExt(const QString& ext) { defaultExt_ = ext; }
+    QString PathMissingMessage() const { return pathMissingMessage_; }
+    void setPathMissingMessage(const QString& text) { pathMissingMessage_ = text; }
 
     Kind kind() const { return kind_; }
     Options options() const { return options_; }
@@ -61,6 +67,7 @@ private:
     QString title_;
     QString filter_;
     QString defaultExt_;
+    QString pathMissingMessage_;
     Kind kind_;
     Options options_;
 };

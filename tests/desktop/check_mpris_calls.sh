@@ -14,13 +14,14 @@ wait_for() {
 }
 player() { playerctl -p merlodisc "$@" 2>/dev/null; }
 is() { [ "$("${@:2}")" = "$1" ]; }
-# shown: how many windows of the player are on the screen
-shown() {
-  local n=0 id
-  for id in $(xwininfo -root -tree | grep '("merlodisc"' | awk '{print $1}'); do
-    xwininfo -id "$id" | grep -q 'Map State: IsViewable' && n=$((n + 1))
+# box: the id of the visible window that the main window holds as its box
+box() {
+  local id owner
+  for id in $(xdotool search --onlyvisible --class merlodisc 2>/dev/null); do
+    owner=$(xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | grep -o '0x[0-9a-f]*$') || continue
+    [ "$((owner))" = "$((main))" ] && { echo "$id"; return 0; }
   done
-  echo "$n"
+  return 1
 }
 # call METHOD [ARG]: a call of the player's interface in the background, with
 # a time limit far beyond the wait below; its exit status lands in $work/call.rc
@@ -35,15 +36,18 @@ call() {
 answered_while_the_box_waits() {
   wait_for test -s "$work/call.rc"
   [ "$(cat "$work/call.rc")" = 0 ] || fail "the call failed: $(cat "$work/call.log")"
-  [ "$(shown)" -ge 2 ] || fail "the box went away by itself"
+  box >/dev/null || fail "the box went away by itself"
   # A desktop's controls still read the player meanwhile.
   [ -n "$(player status)" ] || fail "no answer on the bus while the box waits"
 }
+# box_is_active: the box has the focus, as it has for a person
+box_is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(box)" ]; }
+no_box() { ! box >/dev/null; }
 close_box_and_check() {
   local title=$1
+  wait_for box_is_active
   xdotool key Return
-  for _ in $(seq 100); do [ "$(shown)" -eq 1 ] && break; sleep 0.1; done
-  [ "$(shown)" -eq 1 ] || fail "the error box stayed"
+  wait_for no_box
   kill -0 "$player_pid" || { cat "$work/player.log" >&2; fail "the player ended"; }
   wait_for_title "$title" 5
 }
@@ -52,12 +56,12 @@ close_box_and_check() {
 player_pid=$!
 pids+=("$player_pid")
 wait_for_title "long - [1/2]"
+main=$(window_id "long - [1/2]")
 wait_for is Playing player status
 
 # Next onto a file that is no movie.
 call Next
-for _ in $(seq 300); do [ "$(shown)" -ge 2 ] && break; sleep 0.1; done
-[ "$(shown)" -ge 2 ] || fail "no error box after Next; windows: $(window_titles | tr '\n' '|')"
+wait_for box
 answered_while_the_box_waits
 close_box_and_check "text - [2/2]"
 
@@ -65,8 +69,7 @@ close_box_and_check "text - [2/2]"
 notes="$work/read me.txt"
 echo "Some words, no movie." >"$notes"
 call OpenUri "string:file://${notes// /%20}"
-for _ in $(seq 300); do [ "$(shown)" -ge 2 ] && break; sleep 0.1; done
-[ "$(shown)" -ge 2 ] || fail "no error box after OpenUri; windows: $(window_titles | tr '\n' '|')"
+wait_for box
 answered_while_the_box_waits
 close_box_and_check "read me - [1/1]"
 

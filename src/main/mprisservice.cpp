@@ -99,18 +99,13 @@ void MprisService::later(std::function<void()> command)
 
 void MprisService::runCommands()
 {
-    // A command may open a box whose loop runs the commands that come
-    // meanwhile; they find the window busy, as keys would.
+    // Taken one at a time: those behind a command that waits on a box run
+    // once it is answered.
     while (!commands_.isEmpty()) {
         const std::function<void()> command = commands_.takeFirst();
         if (usable())
             command();
     }
-}
-
-void MprisService::click(QAction* item)
-{
-    form_->ItemButtonsClick(item);
 }
 
 void MprisService::Raise()
@@ -130,7 +125,7 @@ void MprisService::Play()
 {
     later([this] {
         if (form_->BitBtnPlay->isVisibleTo(form_->PanelButtons) && form_->BitBtnPlay->isEnabled())
-            click(form_->ItemPlayPause);
+            form_->ItemButtonsClick(form_->ItemPlayPause);
     });
 }
 
@@ -138,28 +133,28 @@ void MprisService::Pause()
 {
     later([this] {
         if (form_->BitBtnPause->isVisibleTo(form_->PanelButtons) && form_->BitBtnPause->isEnabled())
-            click(form_->ItemPlayPause);
+            form_->ItemButtonsClick(form_->ItemPlayPause);
     });
 }
 
 void MprisService::PlayPause()
 {
-    later([this] { click(form_->ItemPlayPause); });
+    later([this] { form_->ItemButtonsClick(form_->ItemPlayPause); });
 }
 
 void MprisService::Stop()
 {
-    later([this] { click(form_->ItemStop); });
+    later([this] { form_->ItemButtonsClick(form_->ItemStop); });
 }
 
 void MprisService::Next()
 {
-    later([this] { click(form_->ItemNext); });
+    later([this] { form_->ItemButtonsClick(form_->ItemNext); });
 }
 
 void MprisService::Previous()
 {
-    later([this] { click(form_->ItemPrior); });
+    later([this] { form_->ItemButtonsClick(form_->ItemPrior); });
 }
 
 void MprisService::Seek(qlonglong offset)
@@ -170,7 +165,7 @@ void MprisService::Seek(qlonglong offset)
         const qlonglong position = Position();
         // Past the end, as the end of the selection would.
         if (offset > lengthUs() - position) {
-            click(form_->ItemNext);
+            form_->ItemButtonsClick(form_->ItemNext);
             return;
         }
         form_->SeekTo(placeMs(std::max<qlonglong>(0, position + offset)));

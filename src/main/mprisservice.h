@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 
-class QAction;
 class TFormMain;
 
 // The player on the session bus as org.mpris.MediaPlayer2.merlodisc, for
@@ -65,7 +64,6 @@ private:
     bool usable() const;   // no modal window keeps the keys away
     void later(std::function<void()> command);
     void runCommands();
-    void click(QAction* item);
     qlonglong lengthUs() const;
     std::uint32_t placeMs(qlonglong position) const;
     void changed();
@@ -73,8 +71,9 @@ private:
     QVariantMap playerProperties() const;
     TFormMain* form_;
     QList<std::function<void()>> commands_;
+    // Timers, unlike posted events, wait while the device opens a movie:
+    // neither a command nor an announcement comes in the middle of one.
     QTimer commandTimer_;
-    // Timers, unlike posted events, wait while the device opens a movie.
     QTimer announceTimer_;
     QVariantMap sent_;       // the properties last announced
     QString sentTrack_;      // the track id last announced

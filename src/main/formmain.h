@@ -185,6 +185,13 @@ public:
     static QString FormatMovieTime(double time);
     // The movie's place in ms that the track bar's position stands for.
     std::uint32_t TrackBarPlaceMs() const;
+    // The movie's place in ms as the device tells it, finer than the track
+    // bar's seconds; the track bar's place when the device cannot tell.
+    // Shows no box: it is asked from outside the window.
+    std::uint32_t DevicePlaceMs();
+    // A jump of the playing or paused movie to placeMs that comes from
+    // outside the window (the media interface), made as the track bar's are.
+    void SeekTo(std::uint32_t placeMs);
 
     void MenuItemUpdateDeviceClick();
     void MenuItemDeviceClick(QAction* item);
@@ -210,6 +217,8 @@ signals:
     // After every refresh of the controls: the list, the current entry or
     // the player state may have changed.
     void ControlsUpdated();
+    // The movie's position jumped other than by playing: a seek was made.
+    void PositionJumped();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -247,6 +256,12 @@ private:
     void StopPlaying();          // the Stop command less its clearing of CloseAtEnd
     void EndOfSelectionReached();
     void SetTrackBarByProgram(int minimum, int maximum, int position);
+    // Every seek, the track bar's and SeekTo's, is made here.
+    void SeekMovie(std::uint32_t placeMs, TPlayerState before);
+    // Where a positioned movie plays from: the track bar's place, or within
+    // its second the place the last seek went to.
+    std::uint32_t PositionedPlaceMs() const;
+    std::uint32_t positionedMs_ = 0;
     void CreateMovieSurface();
     void BindTrackBarEvents();
     // The walk over missing files holds back the window's refreshes and

@@ -85,7 +85,7 @@ void TFormMain::SetPlayerState(TPlayerState state)
                 LastMCIError = mciSendCommandA(DeviceID, MCI_RESUME, 0, nullptr);
                 ReportMCIError();
             } else if (PlayerState == psPositioned) {
-                PlayParams.dwFrom = TrackBarPlaceMs();
+                PlayParams.dwFrom = PositionedPlaceMs();
                 PlayParams.dwTo = std::uint32_t(SelStopMs);
                 ResetEndDetection();
                 LastMCIError = mciSendCommandA(DeviceID, MCI_PLAY, MCI_FROM | MCI_TO, &PlayParams);

@@ -15,6 +15,7 @@
 #include <QSlider>
 
 #include <functional>
+#include <utility>
 
 namespace {
 // Routes the track bar's mouse, key and focus events to the window's handlers
@@ -122,29 +123,70 @@ void TFormMain::TrackBarKeyUp(int key)
 
 void TFormMain::TrackBarMouseUp()
 {
-    if (StateBeforeSeek == psPlaying) {
+    const TPlayerState before = std::exchange(StateBeforeSeek, psClosed);
+    if (before != psClosed)
+        SeekMovie(TrackBarPlaceMs(), before);
+    TrackDragging = false;
+    UpdateControls();
+}
+
+void TFormMain::SeekTo(std::uint32_t placeMs)
+{
+    if (DeviceID == 0 || PlayerState == psClosed)
+        return;
+    SetCloseAtEnd(false);
+    const qint64 second = qint64(placeMs) / 1000 - SelStartSec;
+    SetTrackBarByProgram(TrackBar->minimum(), TrackBar->maximum(),
+                         int(std::clamp<qint64>(second, TrackBar->minimum(), TrackBar->maximum())));
+    SeekMovie(std::min<std::uint32_t>(placeMs, std::uint32_t(std::max(SelStopMs, 0))), PlayerState);
+    UpdateControls();
+}
+
+void TFormMain::SeekMovie(std::uint32_t placeMs, TPlayerState before)
+{
+    if (before == psPlaying) {
         BitBtnPauseClick();
-        PlayParams.dwFrom = std::uint32_t((TrackBar->value() + SelStartSec) * 1000);
+        PlayParams.dwFrom = placeMs;
         PlayParams.dwTo = std::uint32_t(SelStopMs);
         PlayerState = psPlaying;
-        if (qint64(PlayParams.dwFrom) < qint64(SelStopMs)) {
+        if (qint64(placeMs) < qint64(SelStopMs)) {
             ResetEndDetection();
             LastMCIError = mciSendCommandA(DeviceID, MCI_PLAY, MCI_FROM | MCI_TO, &PlayParams);
+            if (LastMCIError == 0)
+                emit PositionJumped();
             ReportMCIError();
         } else {
             EndOfSelectionReached();
         }
-        StateBeforeSeek = psClosed;
-    } else if (StateBeforeSeek == psPaused || StateBeforeSeek == psPositioned) {
+    } else if (before == psPaused || before == psPositioned) {
         MCI_SEEK_PARMS seek;
-        seek.dwTo = TrackBarPlaceMs();
+        seek.dwTo = placeMs;
         LastMCIError = mciSendCommandA(DeviceID, MCI_SEEK, MCI_TO, &seek);
+        if (LastMCIError == 0) {
+            positionedMs_ = placeMs;
+            emit PositionJumped();
+        }
         ReportMCIError();
-        StateBeforeSeek = psClosed;
         PlayerState = psPositioned;
     }
-    TrackDragging = false;
-    UpdateControls();
+}
+
+std::uint32_t TFormMain::PositionedPlaceMs() const
+{
+    // A seek from outside the window goes between the track bar's seconds.
+    const std::uint32_t bar = TrackBarPlaceMs();
+    return positionedMs_ >= bar && positionedMs_ - bar < 1000 && positionedMs_ <= std::uint32_t(std::max(SelStopMs, 0))
+               ? positionedMs_
+               : bar;
+}
+
+std::uint32_t TFormMain::DevicePlaceMs()
+{
+    MCI_STATUS_PARMS status;
+    status.dwItem = MCI_STATUS_POSITION;
+    if (DeviceID != 0 && mciSendCommandA(DeviceID, MCI_STATUS, MCI_STATUS_ITEM, &status) == 0)
+        return status.dwReturn;
+    return TrackBarPlaceMs();
 }
 
 std::uint32_t TFormMain::TrackBarPlaceMs() const

@@ -15,9 +15,11 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSlider>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+
 #include <unistd.h>
 
 namespace {
@@ -25,8 +27,6 @@ namespace {
 constexpr char ObjectPath[] = "/org/mpris/MediaPlayer2";
 constexpr char PlayerInterface[] = "org.mpris.MediaPlayer2.Player";
 constexpr char NoTrack[] = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
-constexpr qlonglong Second = 1000000;   // MPRIS counts microseconds
-
 // A file:// address for path bytes, whatever their encoding.
 QString fileUrl(const QByteArray& path)
 {
@@ -49,8 +49,18 @@ MprisService::MprisService(TFormMain* form) : QObject(form), form_(form)
 {
     new MprisRootAdaptor(this);
     new MprisPlayerAdaptor(this);
-    connect(form_, &TFormMain::ControlsUpdated, this, [this] { controlsUpdated(); });
-    connect(form_->CheckBoxShuffle, &QCheckBox::toggled, this, [this] { controlsUpdated(); });
+    commandTimer_.setSingleShot(true);
+    commandTimer_.setInterval(0);
+    connect(&commandTimer_, &QTimer::timeout, this, [this] { runCommands(); });
+    announceTimer_.setSingleShot(true);
+    announceTimer_.setInterval(0);
+    connect(&announceTimer_, &QTimer::timeout, this, [this] { announce(); });
+    connect(form_, &TFormMain::ControlsUpdated, this, [this] { changed(); });
+    connect(form_->CheckBoxShuffle, &QCheckBox::toggled, this, [this] { changed(); });
+    connect(form_, &TFormMain::PositionJumped, this, [this] {
+        jumped_ = true;
+        changed();
+    });
 }
 
 bool MprisService::Register()
@@ -67,12 +77,35 @@ bool MprisService::Register()
     if (!registered_)
         bus.unregisterObject(QLatin1String(ObjectPath));
     sent_ = playerProperties();
+    sentTrack_ = TrackId().path();
+    sentDevice_ = form_->DeviceID;
     return registered_;
 }
 
 bool MprisService::usable() const
 {
     return form_->isEnabled() && !QApplication::activeModalWidget();
+}
+
+void MprisService::later(std::function<void()> command)
+{
+    // Refused while a modal window is open, as keys are, and again if one
+    // opened before the command's turn came.
+    if (!usable())
+        return;
+    commands_.append(std::move(command));
+    commandTimer_.start();
+}
+
+void MprisService::runCommands()
+{
+    // Taken one at a time: those behind a command that waits on a box run
+    // once it is answered.
+    while (!commands_.isEmpty()) {
+        const std::function<void()> command = commands_.takeFirst();
+        if (usable())
+            command();
+    }
 }
 
 void MprisService::Raise()
@@ -85,83 +118,89 @@ void MprisService::Raise()
 
 void MprisService::Quit()
 {
-    if (usable())
-        form_->close();
+    later([this] { form_->close(); });
 }
 
 void MprisService::Play()
 {
-    if (usable() && form_->BitBtnPlay->isVisibleTo(form_->PanelButtons) && form_->BitBtnPlay->isEnabled())
-        form_->ItemButtonsClick(form_->ItemPlayPause);
+    later([this] {
+        if (form_->BitBtnPlay->isVisibleTo(form_->PanelButtons) && form_->BitBtnPlay->isEnabled())
+            form_->ItemButtonsClick(form_->ItemPlayPause);
+    });
 }
 
 void MprisService::Pause()
 {
-    if (usable() && form_->BitBtnPause->isVisibleTo(form_->PanelButtons) && form_->BitBtnPause->isEnabled())
-        form_->ItemButtonsClick(form_->ItemPlayPause);
+    later([this] {
+        if (form_->BitBtnPause->isVisibleTo(form_->PanelButtons) && form_->BitBtnPause->isEnabled())
+            form_->ItemButtonsClick(form_->ItemPlayPause);
+    });
 }
 
 void MprisService::PlayPause()
 {
-    if (usable())
-        form_->ItemButtonsClick(form_->ItemPlayPause);
+    later([this] { form_->ItemButtonsClick(form_->ItemPlayPause); });
 }
 
 void MprisService::Stop()
 {
-    if (usable())
-        form_->ItemButtonsClick(form_->ItemStop);
+    later([this] { form_->ItemButtonsClick(form_->ItemStop); });
 }
 
 void MprisService::Next()
 {
-    if (usable())
-        form_->ItemButtonsClick(form_->ItemNext);
+    later([this] { form_->ItemButtonsClick(form_->ItemNext); });
 }
 
 void MprisService::Previous()
 {
-    if (usable())
-        form_->ItemButtonsClick(form_->ItemPrior);
+    later([this] { form_->ItemButtonsClick(form_->ItemPrior); });
 }
 
 void MprisService::Seek(qlonglong offset)
 {
-    if (!usable() || !CanSeek())
-        return;
-    const qlonglong target = form_->TrackBar->value() + qlonglong(std::llround(double(offset) / double(Second)));
-    if (target > form_->TrackBar->maximum()) {
-        Next();   // past the end, as the end of the selection would
-        return;
-    }
-    seekTo(qMax<qlonglong>(0, target));
+    later([this, offset] {
+        if (!CanSeek())
+            return;
+        const qlonglong position = Position();
+        // Past the end, as the end of the selection would.
+        if (offset > lengthUs() - position) {
+            form_->ItemButtonsClick(form_->ItemNext);
+            return;
+        }
+        form_->SeekTo(placeMs(std::max<qlonglong>(0, position + offset)));
+    });
 }
 
 void MprisService::SetPosition(const QDBusObjectPath& trackId, qlonglong position)
 {
-    if (!usable() || !CanSeek() || trackId != TrackId() || position < 0
-        || position / Second > form_->TrackBar->maximum())
-        return;
-    seekTo(position / Second);
-}
-
-void MprisService::seekTo(qlonglong seconds)
-{
-    // A move of the track bar, as the user makes it.
-    form_->TrackBarMouseDown();
-    form_->TrackBar->setValue(int(seconds));
-    form_->TrackBarMouseUp();
-    emit Seeked(Position());
+    // The track named must still be the current one when the seek is made.
+    later([this, trackId, position] {
+        if (CanSeek() && trackId == TrackId() && position >= 0 && position <= lengthUs())
+            form_->SeekTo(placeMs(position));
+    });
 }
 
 void MprisService::OpenUri(const QString& uri)
 {
-    if (!usable() || uri.contains(QLatin1Char('\n')) || uri.contains(QLatin1Char('\r')))
+    if (uri.contains(QLatin1Char('\n')) || uri.contains(QLatin1Char('\r')))
         return;
-    QMimeData drop;
-    drop.setData(QStringLiteral("text/uri-list"), uri.toUtf8());
-    if (UsableDroppedFiles(&drop).size() == 1)
-        form_->WMDropFiles(&drop);
+    later([this, uri] {
+        QMimeData drop;
+        drop.setData(QStringLiteral("text/uri-list"), uri.toUtf8());
+        if (UsableDroppedFiles(&drop).size() == 1)
+            form_->WMDropFiles(&drop);
+    });
+}
+
+qlonglong MprisService::lengthUs() const
+{
+    return std::max<qlonglong>(0, form_->SelStopMs - qlonglong(form_->SelStartSec) * 1000) * 1000;
+}
+
+std::uint32_t MprisService::placeMs(qlonglong position) const
+{
+    return std::uint32_t(qlonglong(form_->SelStartSec) * 1000 + position / 1000);
 }
 
 QString MprisService::PlaybackStatus() const
@@ -176,10 +215,10 @@ QString MprisService::PlaybackStatus() const
 
 QDBusObjectPath MprisService::TrackId() const
 {
-    const int i = form_->CurrentIndex();
-    if (i < 0 || i >= form_->MovieCount())
+    const quint64 id = form_->model.EntryId(form_->CurrentIndex());
+    if (id == 0)
         return QDBusObjectPath(QLatin1String(NoTrack));
-    return QDBusObjectPath(QStringLiteral("/org/merlodisc/track/%1").arg(i));
+    return QDBusObjectPath(QStringLiteral("/org/merlodisc/track/%1").arg(id));
 }
 
 QVariantMap MprisService::Metadata() const
@@ -197,14 +236,16 @@ QVariantMap MprisService::Metadata() const
     if (!cover.isEmpty())
         m.insert(QStringLiteral("mpris:artUrl"), fileUrl(cover));
     if (form_->PlayerState != psClosed)
-        m.insert(QStringLiteral("mpris:length"),
-                 qlonglong(form_->SelStopMs - qlonglong(form_->SelStartSec) * 1000) * 1000);
+        m.insert(QStringLiteral("mpris:length"), lengthUs());
     return m;
 }
 
 qlonglong MprisService::Position() const
 {
-    return form_->PlayerState == psClosed ? 0 : qlonglong(form_->TrackBar->value()) * Second;
+    if (form_->PlayerState == psClosed)
+        return 0;
+    const qlonglong fromStart = qlonglong(form_->DevicePlaceMs()) - qlonglong(form_->SelStartSec) * 1000;
+    return std::clamp<qlonglong>(fromStart * 1000, 0, lengthUs());
 }
 
 double MprisService::Volume() const
@@ -220,7 +261,7 @@ void MprisService::SetVolume(double volume)
     MpvSettings settings = MpvSettings::load(form_->DeviceName);
     settings.volume = int(std::lround(qBound(0.0, volume, 1.0) * 100));
     settings.save(form_->DeviceName);
-    controlsUpdated();
+    changed();
 }
 
 QString MprisService::LoopStatus() const
@@ -290,21 +331,34 @@ QVariantMap MprisService::playerProperties() const
     };
 }
 
-void MprisService::controlsUpdated()
+void MprisService::changed()
 {
-    if (!registered_)
-        return;
+    if (registered_ && !announceTimer_.isActive())
+        announceTimer_.start();
+}
+
+void MprisService::announce()
+{
     const QVariantMap now = playerProperties();
     QVariantMap changed;
     for (auto it = now.cbegin(); it != now.cend(); ++it)
         if (sent_.value(it.key()) != it.value())
             changed.insert(it.key(), it.value());
     sent_ = now;
-    if (changed.isEmpty())
-        return;
-    QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(ObjectPath),
-                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                     QStringLiteral("PropertiesChanged"));
-    signal << QLatin1String(PlayerInterface) << changed << QStringList();
-    QDBusConnection::sessionBus().send(signal);
+    if (!changed.isEmpty()) {
+        QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(ObjectPath),
+                                                         QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                         QStringLiteral("PropertiesChanged"));
+        signal << QLatin1String(PlayerInterface) << changed << QStringList();
+        QDBusConnection::sessionBus().send(signal);
+    }
+    // A jump within the same track: a seek, or the track started again on
+    // a device of its own (a one-movie loop). A new track says so itself.
+    const QString track = TrackId().path();
+    const quint32 device = form_->DeviceID;
+    const bool restarted = sentDevice_ != 0 && device != 0 && device != sentDevice_;
+    if ((std::exchange(jumped_, false) || restarted) && track == sentTrack_ && form_->PlayerState != psClosed)
+        emit Seeked(Position());
+    sentTrack_ = track;
+    sentDevice_ = device;
 }

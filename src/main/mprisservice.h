@@ -3,13 +3,20 @@
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
+
+#include <cstdint>
+#include <functional>
 
 class TFormMain;
 
 // The player on the session bus as org.mpris.MediaPlayer2.merlodisc, for
 // media keys and desktop controls. Every command goes through the same
 // handlers as the keys, so it obeys the same enabled states as the buttons.
+// A command is answered at once and run from the event loop: it may end in a
+// message box, which waits for the user, not for the caller's time limit.
+// Changes are announced once per turn of the event loop, as they stand then.
 class MprisService : public QObject {
     Q_OBJECT
 public:
@@ -47,18 +54,31 @@ public:
     bool CanPlay() const;
     bool CanPause() const;
     bool CanSeek() const;
+    // Names the current list entry for as long as it is in the list.
     QDBusObjectPath TrackId() const;
 
 signals:
     void Seeked(qlonglong position);
 
 private:
-    void controlsUpdated();
     bool usable() const;   // no modal window keeps the keys away
-    void seekTo(qlonglong seconds);
+    void later(std::function<void()> command);
+    void runCommands();
+    qlonglong lengthUs() const;
+    std::uint32_t placeMs(qlonglong position) const;
+    void changed();
+    void announce();
     QVariantMap playerProperties() const;
     TFormMain* form_;
+    QList<std::function<void()>> commands_;
+    // Timers, unlike posted events, wait while the device opens a movie:
+    // neither a command nor an announcement comes in the middle of one.
+    QTimer commandTimer_;
+    QTimer announceTimer_;
     QVariantMap sent_;       // the properties last announced
+    QString sentTrack_;      // the track id last announced
+    quint32 sentDevice_ = 0; // the device open when last announced
+    bool jumped_ = false;    // a seek since the last announcement
     bool registered_ = false;
 };
 

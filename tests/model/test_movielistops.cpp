@@ -4,6 +4,8 @@
 #include "recordinghost.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +37,7 @@ private slots:
     void operations();
     void operationsOnEmptyList();
     void marksTravelWithLines();
+    void idsNameEntriesForTheirLife();
     void getField_data();
     void getField();
     void setField_data();
@@ -107,6 +110,9 @@ void TestMovieListOps::operations() {
     RecordingHost host;
     MovieListModel model(&host);
     fillFive(model, host, current);
+    QHash<char, quint64> idOf;  // by the line's digit
+    for (int i = 0; i < model.MovieCount(); ++i)
+        idOf.insert(::order(model).at(i), model.EntryId(i));
     int got = 0;
     if (op == "clear")
         model.ClearMovies();
@@ -121,6 +127,19 @@ void TestMovieListOps::operations() {
     QCOMPARE(::order(model), order);
     QCOMPARE(model.PlayedMarks().size(), size_t(model.MovieCount()));
     QCOMPARE(host.calls, calls);
+    // Every entry keeps its id wherever it goes; a copy is an entry of its own.
+    QSet<quint64> seen;
+    for (int i = 0; i < model.MovieCount(); ++i) {
+        const quint64 id = model.EntryId(i);
+        QVERIFY(id != 0);
+        QVERIFY2(!seen.contains(id), "two entries share an id");
+        seen.insert(id);
+        if (op == "copy" && i == result)
+            QVERIFY(!idOf.values().contains(id));
+        else
+            QCOMPARE(id, idOf.value(::order(model).at(i)));
+    }
+    QCOMPARE(model.EntryId(model.MovieCount()), quint64(0));
 }
 
 void TestMovieListOps::operationsOnEmptyList() {
@@ -163,6 +182,38 @@ void TestMovieListOps::marksTravelWithLines() {
     QCOMPARE(model.PlayedMarks(), std::vector<quint8>(6, 0));
     QCOMPARE(model.IsPlayed(-1), false);
     QCOMPARE(model.IsPlayed(6), false);
+}
+
+void TestMovieListOps::idsNameEntriesForTheirLife() {
+    QTemporaryDir dir;
+    const QByteArray list = QFile::encodeName(dir.path()) + "/two.mls";
+    QFile file(QFile::decodeName(list));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\"/m/a.mpg\",\"A\"\r\n/m/b.mpg\r\n");
+    file.close();
+
+    MovieListModel model;
+    model.AddMovies({"/m/0.mpg", list, "/m/1.mpg"}, false);
+    QCOMPARE(model.MovieCount(), 4);
+    QList<quint64> first;
+    for (int i = 0; i < 4; ++i)
+        first << model.EntryId(i);
+    QCOMPARE(QSet<quint64>(first.cbegin(), first.cend()).size(), 4);
+    QVERIFY(!first.contains(0));
+
+    model.SetMovieField(1, 1, "Renamed");  // a rewrite is the same entry
+    QCOMPARE(model.EntryId(1), first[1]);
+    model.DeleteMovie(0);
+    QCOMPARE(model.EntryId(0), first[1]);
+
+    // The same movies again, after the list is replaced or an entry goes:
+    // no id comes back, so an old one names nothing.
+    model.ClearMovies();
+    QCOMPARE(model.EntryId(0), quint64(0));
+    model.AddMovies({"/m/0.mpg", list, "/m/1.mpg"}, false);
+    for (int i = 0; i < model.MovieCount(); ++i)
+        QVERIFY(!first.contains(model.EntryId(i)));
+    QCOMPARE(model.EntryId(-1), quint64(0));
 }
 
 void TestMovieListOps::getField_data() {

@@ -99,6 +99,7 @@ void MovieListModel::ClearMovies() {
     m_host->StopCommand();
     m_movies.clear();
     m_marks.clear();
+    m_ids.clear();
     m_marked = 0;
     m_currentIndex = -1;
     m_host->ClearPreviewPicture();
@@ -145,6 +146,7 @@ void MovieListModel::AddMovies(const QList<QByteArray>& names, bool changeDir) {
             const qsizetype first = m_movies.size();
             m_movies.append(std::move(m_workList));
             m_marks.resize(m_movies.size(), 0);
+            giveNewIds();
             m_workList.clear();
             if (changeDir && m_movies.size() > first) {
                 const QByteArray part = PathFolderPart(name);
@@ -250,7 +252,7 @@ int MovieListModel::MoveMovie(int from, int to) {
         if (MovieCount() != count)
             return -1;
         const QByteArray line = m_movies[from];
-        insertLine(to, line, m_marks[from]);
+        insertLine(to, line, m_marks[from], m_ids[from]);
         removeLine(to < from ? from + 1 : from);
         const int moved = to < from ? to : to - 1;
 
@@ -311,9 +313,14 @@ void MovieListModel::SetPlayed(int index, bool played) {
     m_marks[index] = played ? 1 : 0;
 }
 
-void MovieListModel::insertLine(qsizetype at, const QByteArray& line, quint8 mark) {
+quint64 MovieListModel::EntryId(int index) const {
+    return index >= 0 && size_t(index) < m_ids.size() ? m_ids[index] : 0;
+}
+
+void MovieListModel::insertLine(qsizetype at, const QByteArray& line, quint8 mark, quint64 id) {
     m_movies.insert(at, line);
     m_marks.insert(m_marks.begin() + at, mark);
+    m_ids.insert(m_ids.begin() + at, id != 0 ? id : ++m_lastId);
     if (mark != 0)
         ++m_marked;
 }
@@ -323,4 +330,10 @@ void MovieListModel::removeLine(qsizetype at) {
         --m_marked;
     m_movies.removeAt(at);
     m_marks.erase(m_marks.begin() + at);
+    m_ids.erase(m_ids.begin() + at);
+}
+
+void MovieListModel::giveNewIds() {
+    while (m_ids.size() < size_t(m_movies.size()))
+        m_ids.push_back(++m_lastId);
 }

@@ -53,6 +53,10 @@ public:
     const std::vector<quint8>& PlayedMarks() const { return m_marks; }
     bool IsPlayed(int index) const;
     void SetPlayed(int index, bool played);
+    // A number that names the entry at index for as long as it is in the
+    // list: it follows moves and rewrites, and no other entry ever gets it
+    // (a copy is another entry). 0 for no entry.
+    quint64 EntryId(int index) const;
 
     int CurrentIndex() const { return m_currentIndex; }
     // For the navigation of the owning window; no refresh is made here.
@@ -65,13 +69,16 @@ private:
     // and give the field's current text; then write value into it.
     QByteArray loadFields(int index, quint8 field);
     void storeField(int index, quint8 field, const QByteArray& value);
-    void insertLine(qsizetype at, const QByteArray& line, quint8 mark);
+    void insertLine(qsizetype at, const QByteArray& line, quint8 mark, quint64 id = 0);
+    void giveNewIds();  // to the lines added at the end without insertLine
     void removeLine(qsizetype at);
 
     MovieListHost* m_host;
     QList<QByteArray> m_movies;
     std::vector<quint8> m_marks;  // one per line, not part of the text
     qsizetype m_marked = 0;       // how many marks are set
+    std::vector<quint64> m_ids;   // one per line, see EntryId
+    quint64 m_lastId = 0;
     QList<QByteArray> m_workList;  // fields of the line being rewritten
     int m_currentIndex = -1;
     bool m_batchUpdate = false;

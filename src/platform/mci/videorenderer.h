@@ -1,6 +1,7 @@
 #pragma once
 // How a libmpv device gets its pictures onto a VideoSurface. The device only
-// names the target; the renderer owns the render context and its threads.
+// names the target; the renderer owns the render context and the thread that
+// draws.
 #include <QRect>
 #include <QSize>
 
@@ -22,8 +23,8 @@ public:
 // platform, the offscreen one included. Null when the engine refuses.
 std::unique_ptr<VideoRenderer> createSoftwareRenderer(mpv_handle* mpv);
 
-// Renders with OpenGL into a texture shared with every window; null where
-// no shared context can be made or the engine refuses.
+// Renders with OpenGL straight into the surface's native video window; null
+// where no OpenGL context can be made or the engine refuses.
 std::unique_ptr<VideoRenderer> createOpenGlRenderer(mpv_handle* mpv);
 
 // The OpenGL renderer where the surfaces use OpenGL, the software one elsewhere.

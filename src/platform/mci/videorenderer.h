@@ -19,8 +19,9 @@ public:
     virtual void setTarget(VideoSurface* surface, const QRect& destination, const QSize& videoSize) = 0;
 };
 
-// Draws on the CPU into images that the surface paints; works on every Qt
-// platform, the offscreen one included. Null when the engine refuses.
+// Draws on the CPU: on X11 straight into the surface's native video window,
+// elsewhere into images that the surface paints; works on every Qt platform,
+// the offscreen one included. Null when the engine refuses.
 std::unique_ptr<VideoRenderer> createSoftwareRenderer(mpv_handle* mpv);
 
 // Renders with OpenGL straight into the surface's native video window; null

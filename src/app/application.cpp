@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "main/formmain.h"
+#include "platform/sharedbytes.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -18,9 +19,9 @@ QList<QByteArray>& args()
     static QList<QByteArray> a;
     return a;
 }
-QByteArray& exeOverride()
+SharedBytes& exeOverride()
 {
-    static QByteArray e;
+    static SharedBytes& e = *new SharedBytes;
     return e;
 }
 void (*terminateHook)() = nullptr;
@@ -53,8 +54,8 @@ void setArguments(const QList<QByteArray>& a)
 
 QByteArray exeName()
 {
-    if (!exeOverride().isEmpty())
-        return exeOverride();
+    if (QByteArray path = exeOverride().get(); !path.isEmpty())
+        return path;
     char buf[4096];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     return n > 0 ? QByteArray(buf, int(n)) : QByteArray();
@@ -72,7 +73,7 @@ QByteArray exeNameWithExtension(const char* extension)
 
 void setExeName(const QByteArray& path)
 {
-    exeOverride() = path;
+    exeOverride().set(path);
 }
 
 bool desktopIntegration()

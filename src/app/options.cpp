@@ -3,15 +3,16 @@
 #include "app/application.h"
 #include "platform/commandline.h"
 #include "platform/profilefile.h"
+#include "platform/sharedbytes.h"
 
 #include <exception>
 #include <limits>
 
 namespace {
 
-QByteArray& optionsOverride()
+SharedBytes& optionsOverride()
 {
-    static QByteArray path;
+    static SharedBytes& path = *new SharedBytes;
     return path;
 }
 
@@ -25,14 +26,13 @@ QByteArray folderOf(const QByteArray& path)
 
 QByteArray OptionsFileName()
 {
-    if (!optionsOverride().isEmpty())
-        return optionsOverride();
-    return Application::exeNameWithExtension(".ini");
+    const QByteArray path = optionsOverride().get();
+    return path.isEmpty() ? Application::exeNameWithExtension(".ini") : path;
 }
 
 void SetOptionsFileName(const QByteArray& path)
 {
-    optionsOverride() = path;
+    optionsOverride().set(path);
 }
 
 qint32 ParseOptionInteger(const QByteArray& text, qint32 fallback)

@@ -122,7 +122,8 @@ std::optional<VideoCDFound> scanDrive(const QByteArray& root, DriveType type, co
 }
 
 // Between the search threads and the end of the program: answers are
-// posted only while the application object lives.
+// posted only while the application object lives. Made once and never
+// destroyed, since a search may end after the program did.
 struct Posting {
     std::mutex mutex;
     bool open = true;
@@ -130,7 +131,7 @@ struct Posting {
 
 Posting& posting()
 {
-    static Posting p;
+    static Posting& p = *new Posting;
     return p;
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/discreader.h"
+#include "platform/sharedbytes.h"
 
 #include <cerrno>
 #include <chrono>
@@ -7,7 +8,6 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -18,15 +18,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* readerName = "merlodisc-discinfo";
 
-struct ReaderOverride {
-    std::mutex mutex;
-    QByteArray path;
-};
-
-ReaderOverride& readerOverride()
+SharedBytes& readerOverride()
 {
-    static ReaderOverride o;
-    return o;
+    static SharedBytes& path = *new SharedBytes;
+    return path;
 }
 
 // A descriptor that stays open as it is, moved out of the way of the
@@ -81,17 +76,13 @@ bool reap(pid_t pid, Clock::time_point deadline)
 
 void SetDiscReaderPath(const QByteArray& path)
 {
-    std::lock_guard lock(readerOverride().mutex);
-    readerOverride().path = path;
+    readerOverride().set(path);
 }
 
 QByteArray DiscReaderPath()
 {
-    {
-        std::lock_guard lock(readerOverride().mutex);
-        if (!readerOverride().path.isEmpty())
-            return readerOverride().path;
-    }
+    if (QByteArray path = readerOverride().get(); !path.isEmpty())
+        return path;
     char exe[4096];
     const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n <= 0)

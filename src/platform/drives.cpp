@@ -1,4 +1,5 @@
 #include "platform/drives.h"
+#include "platform/sharedbytes.h"
 
 #include <QFile>
 
@@ -9,15 +10,15 @@
 #include <sys/stat.h>
 
 namespace {
-QByteArray& mountsOverride()
+SharedBytes& mountsOverride()
 {
-    static QByteArray path;
+    static SharedBytes& path = *new SharedBytes;
     return path;
 }
 
-QByteArray& devicesOverride()
+SharedBytes& devicesOverride()
 {
-    static QByteArray path;
+    static SharedBytes& path = *new SharedBytes;
     return path;
 }
 
@@ -47,17 +48,18 @@ QByteArray realPath(const QByteArray& path)
 
 QByteArray MountsFileName()
 {
-    return mountsOverride().isEmpty() ? QByteArray("/proc/self/mounts") : mountsOverride();
+    const QByteArray path = mountsOverride().get();
+    return path.isEmpty() ? QByteArray("/proc/self/mounts") : path;
 }
 
 void SetMountsFileName(const QByteArray& path)
 {
-    mountsOverride() = path;
+    mountsOverride().set(path);
 }
 
 void SetDevicesFolder(const QByteArray& path)
 {
-    devicesOverride() = path;
+    devicesOverride().set(path);
 }
 
 QByteArray DecodeMountField(const QByteArray& field)
@@ -155,7 +157,9 @@ QByteArray DriveRootOf(const QByteArray& path, const QList<MountedDrive>& drives
 
 QList<QByteArray> OpticalDrives()
 {
-    const QByteArray folder = devicesOverride().isEmpty() ? QByteArray("/dev") : devicesOverride();
+    QByteArray folder = devicesOverride().get();
+    if (folder.isEmpty())
+        folder = "/dev";
     QList<QByteArray> drives;
     DIR* dir = ::opendir(folder.constData());
     if (!dir)

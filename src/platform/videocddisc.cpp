@@ -28,6 +28,8 @@ namespace {
 constexpr int imageReaderMs = 10000;
 constexpr int driveReaderMs = 20000;
 
+// Made once and never destroyed: the Video CD search, on a thread nobody
+// waits for, may look at it while the program ends.
 struct StandIn {
     std::mutex mutex;
     QByteArray device;
@@ -36,7 +38,7 @@ struct StandIn {
 
 StandIn& standIn()
 {
-    static StandIn s;
+    static StandIn& s = *new StandIn;
     return s;
 }
 

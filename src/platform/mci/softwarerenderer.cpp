@@ -1,3 +1,4 @@
+#include "platform/mci/rendermailbox.h"
 #include "platform/mci/videorenderer.h"
 #include "platform/mci/videosurface.h"
 #include "platform/mci/videowindowtarget.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -43,32 +43,36 @@ public:
     void setTarget(VideoSurface* surface, const QRect& destination, const QSize& videoSize) override;
 
 private:
+    struct Target {
+        QSize size{idleRenderSide, idleRenderSide};
+        qreal dpr = 1;
+        bool drawing = false;
+        std::uint32_t window = 0; // the X window put into, 0: handed to the surface
+        bool exposed = false;
+    };
+    using Mailbox = RenderMailbox<Target, std::uint32_t>;
+
     static void onUpdate(void* self);
     void run();
-    void deliver();
+    // Render thread only.
+    void update(const Mailbox::Letter& letter);
+    QImage picture(const Target& target, bool redraw);
     QImage renderFrame(const QSize& size, qreal dpr);
     QImage& freeImage(const QSize& size);
-    void releaseWindow(QWindow* window);
+    void handOver(QImage image);
+    // The window's thread.
+    void deliver();
 
     mpv_render_context* m_context = nullptr;
     std::thread m_thread;
+    Mailbox m_mailbox;
 
-    // Shared with the render thread.
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_quit = false;
-    bool m_updatePending = false;
-    bool m_redraw = false;
-    bool m_drawing = false;
-    QSize m_size;
-    qreal m_dpr = 1;
+    // From the render thread to the window's: the newest picture, one
+    // delivery in flight at most, so that a busy window's thread gets the
+    // newest picture, not a queue of old ones.
+    std::mutex m_handOverMutex;
     QImage m_latest;
     bool m_postPending = false;
-    std::uint32_t m_window = 0;   // the X window put into, 0: handed to the surface
-    bool m_exposed = false;
-    std::uint32_t m_release = 0;  // a window to let go of, answered by m_released
-    bool m_released = false;
-    std::condition_variable m_answer;
 
     // Render thread only.
     std::unique_ptr<X11Picture> m_x11;
@@ -76,7 +80,7 @@ private:
     QImage m_pool[poolSize];
     QImage m_spare;
 
-    // UI thread only.
+    // The window's thread only.
     QObject m_bridge;
     QPointer<VideoSurface> m_surface;
     QRect m_destination;
@@ -89,40 +93,21 @@ SoftwareRenderer::SoftwareRenderer()
     , m_direct(m_x11 != nullptr)
     , m_target(
           this,
-          [this](bool exposed) {
-              {
-                  std::lock_guard lock(m_mutex);
-                  m_exposed = exposed;
-                  m_redraw = true;
-                  m_updatePending = true;
-              }
-              m_wake.notify_one();
-          },
-          [this](QWindow* window) { releaseWindow(window); })
+          [this](bool exposed) { m_mailbox.post([exposed](Target& t) { t.exposed = exposed; }, true); },
+          [this](QWindow* window) {
+              // Waits at most one picture: the render thread answers between pictures.
+              const std::uint32_t id = std::uint32_t(window->winId());
+              m_mailbox.release(id, [id](Target& t) {
+                  if (t.window == id)
+                      t.window = 0;
+              });
+          })
 {
-}
-
-void SoftwareRenderer::releaseWindow(QWindow* window)
-{
-    // Waits at most one picture: the render thread answers between pictures.
-    std::unique_lock lock(m_mutex);
-    const std::uint32_t id = std::uint32_t(window->winId());
-    if (m_window == id)
-        m_window = 0;
-    m_release = id;
-    m_released = false;
-    m_wake.notify_one();
-    m_answer.wait(lock, [this] { return m_released || m_quit; });
-    m_release = 0;
 }
 
 SoftwareRenderer::~SoftwareRenderer()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_quit = true;
-    }
-    m_wake.notify_all();
+    m_mailbox.quit();
     if (m_thread.joinable())
         m_thread.join();
     if (m_context)
@@ -150,7 +135,6 @@ bool SoftwareRenderer::init(mpv_handle* mpv)
         m_context = nullptr;
         return false;
     }
-    m_size = QSize(idleRenderSide, idleRenderSide);
     m_thread = std::thread([this] {
         pthread_setname_np(pthread_self(), "merlo/render");
         run();
@@ -162,120 +146,114 @@ bool SoftwareRenderer::init(mpv_handle* mpv)
 void SoftwareRenderer::onUpdate(void* self)
 {
     // Called on an engine thread; must not call back into the engine.
-    auto* r = static_cast<SoftwareRenderer*>(self);
-    {
-        std::lock_guard lock(r->m_mutex);
-        r->m_updatePending = true;
-    }
-    r->m_wake.notify_one();
+    static_cast<SoftwareRenderer*>(self)->m_mailbox.wake();
 }
 
 void SoftwareRenderer::setTarget(VideoSurface* surface, const QRect& destination, const QSize& videoSize)
 {
-    const bool drawing = surface && destination.width() > 0 && destination.height() > 0;
-    QSize size = videoSize.isValid() && !videoSize.isEmpty() ? videoSize : QSize(idleRenderSide, idleRenderSide);
+    Target target;
+    target.drawing = surface && destination.width() > 0 && destination.height() > 0;
+    if (videoSize.isValid() && !videoSize.isEmpty())
+        target.size = videoSize;
     // Drawn at the size the screen shows, in its own pixels, so that nothing
     // scales it a second time.
-    const qreal dpr = surface ? surface->devicePixelRatioF() : 1.0;
-    if (drawing)
-        size = QSize(qRound(destination.width() * dpr), qRound(destination.height() * dpr));
+    target.dpr = surface ? surface->devicePixelRatioF() : 1.0;
+    if (target.drawing)
+        target.size = QSize(qRound(destination.width() * target.dpr), qRound(destination.height() * target.dpr));
     // A picture too large to draw whole is drawn smaller and stretched by
     // the surface's paint.
-    const bool direct = m_direct && drawing && size.width() <= maxRenderSide && size.height() <= maxRenderSide;
-    size = size.boundedTo(QSize(maxRenderSide, maxRenderSide));
+    const bool direct = m_direct && target.drawing && target.size.width() <= maxRenderSide
+        && target.size.height() <= maxRenderSide;
+    target.size = target.size.boundedTo(QSize(maxRenderSide, maxRenderSide));
 
     if (m_surface && m_surface != surface)
         m_surface->clearFrame(this);
-    QWindow* window = nullptr;
     if (m_direct) {
         QSize pixels;
-        window = m_target.aim(surface, direct ? destination : QRect(), &pixels);
+        if (QWindow* window = m_target.aim(surface, direct ? destination : QRect(), &pixels)) {
+            target.window = std::uint32_t(window->winId());
+            target.exposed = window->isExposed();
+        }
     }
     m_surface = surface;
     m_destination = destination;
-    {
-        std::lock_guard lock(m_mutex);
-        const std::uint32_t id = window ? std::uint32_t(window->winId()) : 0;
-        m_window = id;
-        m_exposed = window && window->isExposed();
-        m_drawing = drawing;
-        m_size = size;
-        m_dpr = dpr;
-        m_redraw = true; // a paused movie shows its picture at the new place at once
-        m_updatePending = true;
-    }
-    m_wake.notify_one();
-    if (surface && !drawing && !m_direct)
+    // A paused movie shows its picture at the new place at once.
+    m_mailbox.post([&target](Target& t) { t = target; }, true);
+    if (surface && !target.drawing && !m_direct)
         surface->clearFrame(this);
 }
 
 void SoftwareRenderer::run()
 {
     for (;;) {
-        QSize size;
-        qreal dpr = 1;
-        bool redraw = false;
-        bool drawing = false;
-        std::uint32_t window = 0;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_quit || m_updatePending || (m_release && !m_released); });
-            if (m_release && !m_released) {
-                if (m_x11)
-                    m_x11->forget(m_release);
-                m_released = true;
-                m_answer.notify_all();
-                continue;
-            }
-            if (m_quit)
-                return;
-            m_updatePending = false;
-            redraw = m_redraw;
-            m_redraw = false;
-            size = m_size;
-            dpr = m_dpr;
-            drawing = m_drawing;
-            if (m_window && m_exposed) {
-                window = m_window;
-            } else if (m_window) {
-                drawing = false; // not on the screen yet: drawn when exposed
-            }
+        const Mailbox::Letter letter = m_mailbox.next();
+        switch (letter.kind) {
+        case Mailbox::Letter::Kind::Quit:
+            m_mailbox.close();
+            return;
+        case Mailbox::Letter::Kind::Release:
+            if (m_x11)
+                m_x11->forget(letter.handle);
+            m_mailbox.released();
+            break;
+        case Mailbox::Letter::Kind::Update:
+            update(letter);
+            break;
         }
-        const uint64_t flags = mpv_render_context_update(m_context);
-        const bool newFrame = flags & MPV_RENDER_UPDATE_FRAME;
-        if (!newFrame && !redraw)
-            continue;
-        QImage image;
-        if (newFrame) {
-            image = renderFrame(size, dpr);
-            m_last = image;
-        } else if (!m_last.isNull()) {
-            // The engine draws an old frame again only as black: scale the
-            // last picture instead (a paused movie moved to another place).
-            image = m_last.size() == size ? m_last : m_last.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            image.setDevicePixelRatio(dpr);
-            m_last = image;
-        }
-        if (image.isNull() || !drawing)
-            continue;
-        if (window) {
-            m_x11->put(window, image);
-            m_target.announceDrawn();
-            continue;
-        }
-
-        bool post = false;
-        {
-            std::lock_guard lock(m_mutex);
-            m_latest = std::move(image);
-            // One delivery in flight at most: a busy UI thread gets the newest
-            // picture, not a queue of old ones.
-            post = !m_postPending;
-            m_postPending = true;
-        }
-        if (post)
-            QMetaObject::invokeMethod(&m_bridge, [this] { deliver(); }, Qt::QueuedConnection);
     }
+}
+
+void SoftwareRenderer::update(const Mailbox::Letter& letter)
+{
+    Target target = letter.state;
+    // A window not on the screen yet is drawn into once it is exposed.
+    if (target.window && !target.exposed) {
+        target.window = 0;
+        target.drawing = false;
+    }
+    const QImage image = picture(target, letter.redraw);
+    if (image.isNull() || !target.drawing)
+        return;
+    if (target.window) {
+        m_x11->put(target.window, image);
+        m_target.announceDrawn();
+        return;
+    }
+    handOver(image);
+}
+
+// The engine's new picture, or the last one again for a redraw; null when
+// there is nothing to show.
+QImage SoftwareRenderer::picture(const Target& target, bool redraw)
+{
+    const uint64_t flags = mpv_render_context_update(m_context);
+    if (flags & MPV_RENDER_UPDATE_FRAME) {
+        m_last = renderFrame(target.size, target.dpr);
+        return m_last;
+    }
+    if (!redraw || m_last.isNull())
+        return QImage();
+    // The engine draws an old frame again only as black: scale the last
+    // picture instead (a paused movie moved to another place).
+    QImage image = m_last.size() == target.size
+        ? m_last
+        : m_last.scaled(target.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    image.setDevicePixelRatio(target.dpr);
+    m_last = image;
+    return image;
+}
+
+void SoftwareRenderer::handOver(QImage image)
+{
+    bool post = false;
+    {
+        std::lock_guard lock(m_handOverMutex);
+        m_latest = std::move(image);
+        post = !m_postPending;
+        m_postPending = true;
+    }
+    if (post)
+        QMetaObject::invokeMethod(&m_bridge, [this] { deliver(); }, Qt::QueuedConnection);
 }
 
 // An image whose lines and first pixel lie on 64-byte boundaries: the engine
@@ -334,14 +312,14 @@ QImage SoftwareRenderer::renderFrame(const QSize& size, qreal dpr)
 void SoftwareRenderer::deliver()
 {
     QImage image;
-    bool drawing = false;
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_handOverMutex);
         image = std::move(m_latest);
         m_latest = QImage();
         m_postPending = false;
-        drawing = m_drawing;
     }
+    // The destination is this thread's own: a surface given no room gets no picture.
+    const bool drawing = m_destination.width() > 0 && m_destination.height() > 0;
     if (m_surface && drawing && !image.isNull())
         m_surface->showFrame(this, image, m_destination);
 }

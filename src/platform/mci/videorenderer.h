@@ -1,6 +1,7 @@
 #pragma once
 // How a libmpv device gets its pictures onto a VideoSurface. The device only
-// names the target; the renderer owns the render context and its threads.
+// names the target; the renderer owns the render context and the thread that
+// draws.
 #include <QRect>
 #include <QSize>
 
@@ -18,12 +19,13 @@ public:
     virtual void setTarget(VideoSurface* surface, const QRect& destination, const QSize& videoSize) = 0;
 };
 
-// Draws on the CPU into images that the surface paints; works on every Qt
-// platform, the offscreen one included. Null when the engine refuses.
+// Draws on the CPU: on X11 straight into the surface's native video window,
+// elsewhere into images that the surface paints; works on every Qt platform,
+// the offscreen one included. Null when the engine refuses.
 std::unique_ptr<VideoRenderer> createSoftwareRenderer(mpv_handle* mpv);
 
-// Renders with OpenGL into a texture shared with every window; null where
-// no shared context can be made or the engine refuses.
+// Renders with OpenGL straight into the surface's native video window; null
+// where no OpenGL context can be made or the engine refuses.
 std::unique_ptr<VideoRenderer> createOpenGlRenderer(mpv_handle* mpv);
 
 // The OpenGL renderer where the surfaces use OpenGL, the software one elsewhere.

@@ -36,7 +36,8 @@ public:
     void videoWindowDrawn(const void* owner);
     void clearFrame(const void* owner);
 
-    QImage frame() const;    // from the video window read back from the screen
+    // The picture shown; one in the video window is read back from the screen.
+    QImage frame() const;
     QRect destination() const { return m_destination; }
     const void* frameOwner() const { return m_owner; }
     bool usesVideoWindow() const;

@@ -37,7 +37,10 @@ QString fileUrl(const QByteArray& path)
 
 QStringList MprisRootAdaptor::SupportedMimeTypes() const
 {
-    return {QLatin1String(MovieListMimeType), QStringLiteral("video/mpeg")};
+    QStringList types;
+    for (const QByteArray& type : PlayerMimeTypes())
+        types << QString::fromLatin1(type);
+    return types;
 }
 
 MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService* service) : QDBusAbstractAdaptor(service), s_(service)

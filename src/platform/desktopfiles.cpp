@@ -95,6 +95,16 @@ QList<QByteArray> splitDirs(const QByteArray& value)
 
 } // namespace
 
+QList<QByteArray> PlayerMimeTypes()
+{
+    return {MovieListMimeType,
+            // The names MPEG program and system streams go by; the older ones
+            // still come from web servers and mail.
+            "video/mpeg", "video/x-mpeg", "video/mpeg-system", "video/mp2p",
+            "video/x-mpeg2", "video/mp2t",
+            "application/x-cue", "application/x-nrg"};
+}
+
 std::optional<QByteArray> DesktopExecArgument(const QByteArray& argument)
 {
     if (!isWritableText(argument))
@@ -130,7 +140,8 @@ QList<DesktopFile> MovieListDesktopFiles(const QByteArray& extension, const QByt
     if (const std::optional<QByteArray> exec = DesktopExecArgument(exe); exec && exe.startsWith('/'))
         files.append({"applications/merlodisc.desktop",
                       fill(resource("desktop/merlodisc.desktop"),
-                           {{"@TRYEXEC@", escapedString(exe)}, {"@EXEC@", *exec}, {"@MIMETYPE@", MovieListMimeType}})});
+                           {{"@TRYEXEC@", escapedString(exe)}, {"@EXEC@", *exec},
+                            {"@MIMETYPES@", PlayerMimeTypes().join(';') + ';'}})});
     files.append({"icons/hicolor/scalable/apps/merlodisc.svg", resource("icons/merlodisc.svg")});
     files.append({QByteArray("icons/hicolor/scalable/mimetypes/") + MovieListIcon + ".svg",
                   resource("icons/application-x-merlodisc-movielist.svg")});

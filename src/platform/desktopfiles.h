@@ -16,6 +16,12 @@ struct DesktopFile {
 
 constexpr char MovieListMimeType[] = "application/x-merlodisc-movielist";
 
+// Every type the player opens, as desktops and other programs name it: the
+// movie list's first, then MPEG program, system and elementary streams,
+// transport streams and the Video CD images. The desktop entry and the media
+// interface both declare this list.
+QList<QByteArray> PlayerMimeTypes();
+
 // The files for an executable at exe (absolute path bytes) and a file-name
 // extension such as ".mls". The desktop entry is left out when exe cannot be
 // written into one (not UTF-8, control characters). Empty for an extension

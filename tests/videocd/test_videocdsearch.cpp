@@ -101,6 +101,16 @@ private slots:
         QVERIFY(!IsOpticalDeviceName("/dev/sda"));
     }
 
+    // A mounts table is named by its bytes, as every path is.
+    void mountsTableWhoseNameIsNoText()
+    {
+        const QByteArray cd = drive("cd");
+        writeBytes(base + "/mounts \xff", cdLine(cd) + '\n');
+        SetMountsFileName(base + "/mounts \xff");
+        QCOMPARE(MountedDrives().size(), 1);
+        QCOMPARE(GetDriveType(cd), DRIVE_CDROM);
+    }
+
     void scanOfOneDrive_data()
     {
         QTest::addColumn<QByteArray>("list");       // VideoCDList

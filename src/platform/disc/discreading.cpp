@@ -24,6 +24,13 @@ constexpr std::uint64_t maxFolderBytes = 1024 * 1024;
 constexpr std::uint32_t firstDescriptor = 16;
 constexpr std::uint32_t maxDescriptors = 64;
 
+// The folders that hold the movie tracks: a Video CD's, then a Super Video CD's.
+struct TrackFolder {
+    const char* name;
+    const char* extension;
+};
+constexpr TrackFolder trackFolders[] = {{"MPEGAV", ".dat"}, {"MPEG2", ".mpg"}};
+
 // What the checks before the libraries' walk found out about the volume.
 struct Volume {
     std::uint32_t lastLsn = 0;        // the last sector the disc has
@@ -286,8 +293,8 @@ DiscAnswer fileAt(const DiscRequest& request, CdIo_t* cdio, const Volume& volume
     return failure(DiscError::NotFound);
 }
 
-// The tracks of a Video CD. The folders of its root are checked before the
-// Video CD library walks them.
+// The tracks of a Video CD or Super Video CD. The folders of its root are
+// checked before the Video CD library walks them.
 DiscAnswer videoCdTracks(const DiscRequest& request, CdIo_t* cdio, const Volume& volume, bool readable,
                          DiscError damaged)
 {
@@ -307,18 +314,24 @@ DiscAnswer videoCdTracks(const DiscRequest& request, CdIo_t* cdio, const Volume&
         return failure(hasSectors ? DiscError::NotVideoCD : image ? DiscError::BadImage : DiscError::ReadFailed);
     }
     vcdinfo_close(vcd);
-    const Entry* mpegav = root ? entryNamed(*root, "MPEGAV") : nullptr;
-    if (!mpegav || !mpegav->folder)
-        return failure(DiscError::NotVideoCD);
     DiscAnswer answer;
-    const QByteArray folder = '/' + mpegav->name + '/';
-    for (const Entry& e : readFolder(cdio, folder, volume).value_or(QList<Entry>())) {
-        if (e.folder || extensionOf(e.name) != ".dat" || e.file.sectors == 0)
+    for (const TrackFolder& kind : trackFolders) {
+        const Entry* tracks = root ? entryNamed(*root, kind.name) : nullptr;
+        if (!tracks || !tracks->folder)
             continue;
-        DiscFile file = e.file;
-        file.path = folder + e.name;
-        answer.files.append(file);
+        const QByteArray folder = '/' + tracks->name + '/';
+        for (const Entry& e : readFolder(cdio, folder, volume).value_or(QList<Entry>())) {
+            if (e.folder || extensionOf(e.name) != kind.extension || e.file.sectors == 0)
+                continue;
+            DiscFile file = e.file;
+            file.path = folder + e.name;
+            answer.files.append(file);
+        }
+        if (!answer.files.isEmpty())
+            break;
     }
+    if (answer.files.isEmpty())
+        return failure(DiscError::NotVideoCD);
     return answer;
 }
 } // namespace

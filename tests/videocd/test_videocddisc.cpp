@@ -81,6 +81,7 @@ private slots:
             QVERIFY(files[i].form2);
             QVERIFY(i == 0 || files[i - 1].lsn < files[i].lsn);
             QCOMPARE(files[i].size, std::uint64_t(files[i].sectors) * sectorBytes);
+            QVERIFY(files[i].entries.isEmpty()); // asked for one track at a time
         }
         // Names on the disc match without regard to case.
         const std::optional<DiscFile> found = opened->find(tracks[1].toLower());

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 
 namespace {
 // A drive that is spinning up is waited for this long during a search.
@@ -105,16 +106,21 @@ std::optional<VideoCDFound> scanDrive(const QByteArray& root, DriveType type, co
         if (!path.isEmpty() && isRegularFile(path))
             return VideoCDFound{{path}, d};
     }
-    const QByteArray folderName = entryNamed(d, "mpegav");
-    if (folderName.isEmpty() || !isFolder(d + folderName))
-        return std::nullopt;
-    const QByteArray folder = d + folderName + '/';
+    // A Video CD's tracks, else a Super Video CD's.
     QList<QByteArray> names;
-    for (const QByteArray& name : entriesOf(folder)) {
-        // Hidden entries, folders and other non-regular files are left out.
-        if (name.startsWith('.') || !name.toLower().endsWith(".dat") || !isRegularFile(folder + name))
+    for (const auto& [folderName, extension] : {std::pair{"mpegav", ".dat"}, std::pair{"mpeg2", ".mpg"}}) {
+        const QByteArray found = entryNamed(d, folderName);
+        if (found.isEmpty() || !isFolder(d + found))
             continue;
-        names.append(folder + name);
+        const QByteArray folder = d + found + '/';
+        for (const QByteArray& name : entriesOf(folder)) {
+            // Hidden entries, folders and other non-regular files are left out.
+            if (name.startsWith('.') || !name.toLower().endsWith(extension) || !isRegularFile(folder + name))
+                continue;
+            names.append(folder + name);
+        }
+        if (!names.isEmpty())
+            break;
     }
     if (names.isEmpty())
         return std::nullopt;

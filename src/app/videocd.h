@@ -21,8 +21,10 @@ struct VideoCDFound {
 QByteArray OwnDriveRoot();
 
 // One drive, by its root: its movie list or movie named by list (a path
-// relative to the root), else the "*.dat" tracks of its MPEGAV folder, in
-// the order the folder lists them. Only CD-ROM drives are looked at.
+// relative to the root), else the tracks of a Video CD (the "*.dat" files
+// of its MPEGAV folder) or of a Super Video CD (the "*.mpg" files of its
+// MPEG2 folder), in the order the folder lists them. Only CD-ROM drives
+// are looked at.
 std::optional<VideoCDFound> ScanVideoCDDrive(const QByteArray& root, const QByteArray& list);
 
 // The program's own drive first, then every other drive in order, then the

@@ -1,13 +1,14 @@
 #include "platform/drives.h"
 #include "platform/sharedbytes.h"
 
-#include <QFile>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 SharedBytes& mountsOverride()
@@ -32,6 +33,27 @@ QByteArray withSlash(QByteArray root)
 bool isCdFileSystem(const QByteArray& type)
 {
     return type == "iso9660" || type == "udf";
+}
+
+// Up to limit bytes of a file named by its bytes; /proc files tell no size,
+// so it is read until its end.
+QByteArray readFile(const QByteArray& path, qsizetype limit)
+{
+    QByteArray bytes;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return bytes;
+    char buffer[16384];
+    while (bytes.size() < limit) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(buffer, std::min<qsizetype>(n, limit - bytes.size()));
+    }
+    ::close(fd);
+    return bytes;
 }
 
 // The real path of an existing file; the path itself when it cannot be resolved.
@@ -83,13 +105,10 @@ QByteArray DecodeMountField(const QByteArray& field)
 
 QList<MountedDrive> MountedDrives()
 {
-    QFile file(QFile::decodeName(MountsFileName()));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
     // Sorted by root; a later line for the same root replaces the earlier.
     std::map<QByteArray, MountedDrive> byRoot;
     // The table is small; a bound keeps a wrong file from filling memory.
-    const QByteArray table = file.read(4 << 20);
+    const QByteArray table = readFile(MountsFileName(), 4 << 20);
     for (const QByteArray& line : table.split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() < 3 || !fields[1].startsWith('/'))

@@ -225,8 +225,9 @@ private:
 };
 
 // What the disc reader says of a prepared source: the tracks of a Video
-// CD, or the one file at path. Its answer is checked as the disc would be.
-std::optional<DiscAnswer> ask(const Source& source, const QByteArray& path, DiscError* error)
+// CD, or the one file at path, with its entry points when asked. Its
+// answer is checked as the disc would be.
+std::optional<DiscAnswer> ask(const Source& source, const QByteArray& path, DiscError* error, bool entries = false)
 {
     QList<QByteArray> arguments;
     ReaderFolder folder;
@@ -244,6 +245,8 @@ std::optional<DiscAnswer> ask(const Source& source, const QByteArray& path, Disc
     }
     if (!path.isEmpty())
         arguments.append(path);
+    if (!path.isEmpty() && entries)
+        arguments.append("entries");
     std::optional<DiscAnswer> answer
         = RunDiscReader(arguments, source.dataFd, drive ? driveReaderMs : imageReaderMs);
     // A reader that crashed or gave up tells no more than that the disc is
@@ -306,6 +309,19 @@ std::optional<DiscName> SplitDiscName(const QByteArray& path)
             return std::nullopt;
         return DiscName{prefix, path.mid(slash)};
     }
+}
+
+std::optional<DiscName> MountedDiscName(const QByteArray& path)
+{
+    MountedDrive holder;
+    for (const MountedDrive& d : MountedDrives())
+        if ((path + '/').startsWith(d.root) && d.root.size() > holder.root.size())
+            holder = d;
+    struct stat st {};
+    if (holder.root.isEmpty() || !IsOpticalDeviceName(holder.device) || ::stat(holder.device.constData(), &st) != 0
+        || !S_ISBLK(st.st_mode))
+        return std::nullopt;
+    return DiscName{holder.device, path.mid(holder.root.size() - 1)};
 }
 
 bool MovieFileExists(const QByteArray& path)
@@ -380,7 +396,7 @@ std::unique_ptr<VideoCdDisc> VideoCdDisc::open(const QByteArray& source, DiscErr
 }
 
 std::optional<DiscFile> VideoCdDisc::findFile(const QByteArray& source, const QByteArray& path, DiscError* error,
-                                              int waitMs)
+                                              int waitMs, bool entryPoints)
 {
     Source prepared;
     *error = prepare(source, waitMs, prepared);
@@ -390,7 +406,7 @@ std::optional<DiscFile> VideoCdDisc::findFile(const QByteArray& source, const QB
         *error = DiscError::NotFound;
         return std::nullopt;
     }
-    const std::optional<DiscAnswer> answer = ask(prepared, path, error);
+    const std::optional<DiscAnswer> answer = ask(prepared, path, error, entryPoints);
     if (!answer)
         return std::nullopt;
     return answer->files.first();

@@ -33,6 +33,11 @@ struct DiscName {
 };
 std::optional<DiscName> SplitDiscName(const QByteArray& path);
 
+// A file of a disc mounted from an optical drive, as the drive's disc
+// names it: the drive, and the file's path from the mount point. Looks at
+// the mounts table only, never at the disc.
+std::optional<DiscName> MountedDiscName(const QByteArray& path);
+
 // A movie exists at path: an ordinary file, or a file on a disc whose
 // source is there.
 bool MovieFileExists(const QByteArray& path);
@@ -48,20 +53,23 @@ public:
     VideoCdDisc(const VideoCdDisc&) = delete;
     VideoCdDisc& operator=(const VideoCdDisc&) = delete;
 
-    // Opens a disc image or an optical drive and makes sure it is a Video CD.
+    // Opens a disc image or an optical drive and makes sure it is a Video CD
+    // or a Super Video CD.
     // A drive that is spinning up is waited for at most waitMs.
     static std::unique_ptr<VideoCdDisc> open(const QByteArray& source, DiscError* error, int waitMs = 8000);
     // Opens for reading the sectors of files found on the source before.
     static std::unique_ptr<VideoCdDisc> openForReading(const QByteArray& source, DiscError* error, int waitMs = 8000);
     // A file of any disc with a file system, by its path on the disc, names
-    // matched without regard to case.
+    // matched without regard to case; with entryPoints, and the file a movie
+    // track, the entry points the disc lists inside it.
     static std::optional<DiscFile> findFile(const QByteArray& source, const QByteArray& path, DiscError* error,
-                                            int waitMs = 8000);
+                                            int waitMs = 8000, bool entryPoints = false);
 
     const QByteArray& source() const { return m_source; }
-    // The "*.dat" files of the MPEGAV folder, in the order the folder lists
-    // them; folders and hidden entries left out. Empty for a disc opened for
-    // reading only.
+    // The movie tracks: the "*.dat" files of a Video CD's MPEGAV folder, or
+    // the "*.mpg" files of a Super Video CD's MPEG2 folder, in the order the
+    // folder lists them; folders and hidden entries left out. Empty for a
+    // disc opened for reading only.
     const QList<DiscFile>& tracks() const { return m_tracks; }
     // A file of this disc's source, as findFile finds it.
     std::optional<DiscFile> find(const QByteArray& path);

@@ -1,7 +1,8 @@
-// merlodisc-discinfo KIND NAME [PATH]: the disc reader. Reads the structure
-// of a disc for the player and answers on standard output in the form that
-// platform/disc/discanswer.h describes: the tracks of a Video CD, or with
-// PATH the one file of that path on the disc.
+// merlodisc-discinfo KIND NAME [PATH [entries]]: the disc reader. Reads the
+// structure of a disc for the player and answers on standard output in the
+// form that platform/disc/discanswer.h describes: the tracks of a Video CD
+// or Super Video CD, or with PATH the one file of that path on the disc,
+// and with "entries" the entry points the disc lists inside it.
 //
 // KIND "cue": NAME is a cue sheet naming "disc.bin" beside it; "nrg": NAME
 // is a Nero image. Either way the image's data file is open as descriptor 3.
@@ -68,8 +69,9 @@ int main(int argc, char** argv)
 {
     if (!limitSelf())
         return 3;
-    if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "Usage: %s cue|nrg|drive NAME [PATH]\n", argc > 0 ? argv[0] : "merlodisc-discinfo");
+    if (argc < 3 || argc > 5 || (argc == 5 && std::strcmp(argv[4], "entries") != 0)) {
+        std::fprintf(stderr, "Usage: %s cue|nrg|drive NAME [PATH [entries]]\n",
+                     argc > 0 ? argv[0] : "merlodisc-discinfo");
         return 2;
     }
     DiscRequest request;
@@ -80,8 +82,9 @@ int main(int argc, char** argv)
     else if (std::strcmp(argv[1], "drive") != 0)
         return 2;
     request.name = QByteArray(argv[2]);
-    if (argc == 4)
+    if (argc >= 4)
         request.path = QByteArray(argv[3]);
+    request.entries = argc == 5;
     if (request.kind != DiscRequest::Drive) {
         if (::fcntl(3, F_GETFD) < 0)
             return 2;

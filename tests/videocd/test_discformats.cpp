@@ -1,8 +1,10 @@
 // The texts and tables a disc is read through without the disc libraries:
 // the disc reader's answer, cue sheets and the copies the libraries are
-// given of them, the footer of Nero images, and where a file's sectors lie.
+// given of them, the footer of Nero images, where a file's sectors lie, and
+// the entry points a disc lists.
 #include "platform/disc/cuesheet.h"
 #include "platform/disc/discanswer.h"
+#include "platform/disc/entriesfile.h"
 #include "platform/disc/imagelayout.h"
 #include "platform/disc/nrglayout.h"
 #include "testsupport.h"
@@ -16,6 +18,7 @@ Q_DECLARE_METATYPE(DiscError)
 Q_DECLARE_METATYPE(DiscAnswer)
 Q_DECLARE_METATYPE(DiscFile)
 Q_DECLARE_METATYPE(ImageLayout)
+Q_DECLARE_METATYPE(QList<DiscEntry>)
 
 namespace {
 DiscFile file(const QByteArray& path, std::uint32_t lsn, std::uint32_t sectors, bool form2, std::uint64_t size,
@@ -80,6 +83,13 @@ std::optional<ImageLayout> layoutOfBytes(const QByteArray& bytes)
     return layout;
 }
 
+// An entries file: its identifier, its count and the entries' bytes as given.
+QByteArray entriesFile(const QByteArray& id, int count, const QByteArray& entries)
+{
+    QByteArray bytes = id + QByteArray::fromHex("0200") + char(count >> 8) + char(count & 255) + entries;
+    return bytes + QByteArray(qMax<qsizetype>(0, 2048 - bytes.size()), '\0');
+}
+
 SectorRun run(std::uint32_t lsn, std::uint32_t count, std::uint64_t offset, std::uint32_t blockSize,
               std::uint32_t dataStart)
 {
@@ -98,6 +108,10 @@ private slots:
         tracks.files = {file("/MPEGAV/AVSEQ01.DAT", 450, 297, true, 297 * 2324, 450 * 2352 + 24, 2352),
                         file("/MPEGAV/AVSEQ02.DAT", 897, 447, true, 447 * 2324, 897 * 2336 + 8, 2336)};
         QTest::newRow("tracks of an image") << tracks;
+        DiscAnswer entries;
+        entries.files = {file("/MPEG2/AVSEQ01.MPG", 450, 297, true, 297 * 2324, 450 * 2352 + 24, 2352)};
+        entries.files[0].entries = {11, 2011, 4294967295u};
+        QTest::newRow("a track with entry points") << entries;
         DiscAnswer odd;
         // Bytes a naive writer would spread over fields or lines.
         odd.files = {file(QByteArray("/A B/x=1 %\n\xff\x01.DAT"), 0, 0, false, 0),
@@ -157,6 +171,18 @@ private slots:
         QTest::newRow("cut escape") << head + "file path=/A%4 lsn=20 sectors=3 form2=1 size=6972\nend\n";
         QTest::newRow("bad escape") << head + "file path=/A%G1 lsn=20 sectors=3 form2=1 size=6972\nend\n";
         QTest::newRow("escaped NUL") << head + "file path=/A%00 lsn=20 sectors=3 form2=1 size=6972\nend\n";
+        QTest::newRow("entry points empty") << head + good + " entries=\nend\n";
+        QTest::newRow("entry points going back") << head + good + " entries=2000,1000\nend\n";
+        QTest::newRow("an entry point twice") << head + good + " entries=1000,1000\nend\n";
+        QTest::newRow("entry point with a leading zero") << head + good + " entries=0100\nend\n";
+        QTest::newRow("entry point past 32 bits") << head + good + " entries=4294967296\nend\n";
+        QTest::newRow("entry points with a blank") << head + good + " entries=1, 2\nend\n";
+        QTest::newRow("entry points with an empty one") << head + good + " entries=1,,2\nend\n";
+        QTest::newRow("entry points given twice") << head + good + " entries=1 entries=2\nend\n";
+        QByteArray times = "0";
+        for (int i = 1; i <= maxDiscEntryTimes; ++i)
+            times += ',' + QByteArray::number(i);
+        QTest::newRow("more entry points than a disc lists") << head + good + " entries=" + times + "\nend\n";
         QTest::newRow("unknown error") << head + "error on-fire\nend\n";
         QTest::newRow("error and files") << head + "error bad-image\n" + good + "\nend\n";
         QTest::newRow("no error name") << head + "error\nend\n";
@@ -241,6 +267,61 @@ private slots:
     {
         QFETCH(QByteArray, text);
         QTEST(CueSheetNaming(text, "disc.bin"), "copy");
+    }
+
+    void entriesFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QList<DiscEntry>>("entries");
+        // Track 2 at 00:08:00 and 00:10:24, track 3 at 00:16:72: written
+        // in decimal digits, which a reader of plain bytes gets wrong.
+        const QByteArray three = QByteArray::fromHex("02000800" "02001024" "03001672");
+        const QList<DiscEntry> threeRead{{2, 450}, {2, 624}, {3, 1122}};
+        QTest::newRow("a Video CD's") << entriesFile("ENTRYVCD", 3, three) << true << threeRead;
+        QTest::newRow("a Super Video CD's other name") << entriesFile("ENTRYSVD", 3, three) << true << threeRead;
+        QTest::newRow("no more bytes than the entries need")
+            << entriesFile("ENTRYVCD", 3, three).left(12 + 12) << true << threeRead;
+        QTest::newRow("none") << entriesFile("ENTRYVCD", 0, QByteArray()) << true << QList<DiscEntry>{};
+        QByteArray most;
+        QList<DiscEntry> mostRead;
+        for (int i = 0; i < maxDiscEntries; ++i) {
+            most += QByteArray::fromHex("99740000") ;
+            mostRead.append({99, (74 * 60) * 75 - 150});
+        }
+        QTest::newRow("500 on track 99 at 74:00:00") << entriesFile("ENTRYVCD", 500, most) << true << mostRead;
+        QTest::newRow("the last place a disc address has")
+            << entriesFile("ENTRYVCD", 1, QByteArray::fromHex("02995974")) << true
+            << QList<DiscEntry>{{2, (99 * 60 + 59) * 75 + 74 - 150}};
+
+        const QList<DiscEntry> none;
+        QTest::newRow("501") << entriesFile("ENTRYVCD", 501, most + most.left(4)) << false << none;
+        QTest::newRow("a count of 0xFFFF") << entriesFile("ENTRYVCD", 0xFFFF, three) << false << none;
+        QTest::newRow("more than the bytes hold") << entriesFile("ENTRYVCD", 3, three).left(12 + 11) << false << none;
+        QTest::newRow("other identifier") << entriesFile("INFOVCD ", 3, three) << false << none;
+        QTest::newRow("identifier in lower case") << entriesFile("entryvcd", 3, three) << false << none;
+        QTest::newRow("shorter than its header") << QByteArray("ENTRYVCD\x02\x00\x00") << false << none;
+        QTest::newRow("longer than a sector") << entriesFile("ENTRYVCD", 3, three) + 'x' << false << none;
+        const struct {
+            const char* name;
+            const char* entry;
+        } bad[] = {
+            {"the data track", "01000800"},  {"track 0", "00000800"},       {"track not decimal", "1a000800"},
+            {"track digit past 9", "9a000800"}, {"minutes not decimal", "02a00800"}, {"60 seconds", "02006000"},
+            {"75 frames", "02000875"},        {"frames not decimal", "0200080f"},  {"before the first sector", "02000174"},
+        };
+        for (const auto& b : bad)
+            QTest::newRow(b.name) << entriesFile("ENTRYVCD", 3, three.left(4) + QByteArray::fromHex(b.entry) + three.mid(8))
+                                  << false << none;
+    }
+    void entriesFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, read);
+        const std::optional<QList<DiscEntry>> entries = ParseEntriesFile(bytes);
+        QCOMPARE(entries.has_value(), read);
+        if (entries)
+            QTEST(*entries, "entries");
     }
 
     void nrgFooters_data()

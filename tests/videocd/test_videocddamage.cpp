@@ -18,77 +18,12 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
 const QString notVideoCd = QStringLiteral("The disc is not a Video CD.");
 const QString damaged = QStringLiteral("The file is not a disc image that can be read, or it is damaged.");
 const QString notFound = QStringLiteral("The file was not found.");
-
-constexpr qsizetype rawSector = 2352;
-// The data of a sector of a raw Mode 2 image.
-qsizetype dataOf(std::uint32_t lsn)
-{
-    return qsizetype(lsn) * rawSector + 24;
-}
-
-std::uint32_t little32(const QByteArray& b, qsizetype at)
-{
-    return std::uint32_t(quint8(b[at])) | std::uint32_t(quint8(b[at + 1])) << 8 | std::uint32_t(quint8(b[at + 2])) << 16
-        | std::uint32_t(quint8(b[at + 3])) << 24;
-}
-
-// A number of a directory record, written both ways as the file system has it.
-void putBothWays(QByteArray& b, qsizetype at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) {
-        b[at + i] = char(v >> (8 * i));
-        b[at + 7 - i] = char(v >> (8 * i));
-    }
-}
-
-// The place of the record named name in the folder whose first sector is lsn.
-qsizetype recordNamed(const QByteArray& bin, std::uint32_t lsn, const QByteArray& name)
-{
-    for (qsizetype at = dataOf(lsn); at < dataOf(lsn) + 2048 && bin[at] != 0; at += quint8(bin[at]))
-        if (bin.mid(at + 33, quint8(bin[at + 32])).startsWith(name))
-            return at;
-    qFatal("no record %s", name.constData());
-}
-
-// By the path's bytes: the image's folder has a name that is not UTF-8.
-QByteArray readAll(const QByteArray& path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0)
-        qFatal("cannot read %s", path.constData());
-    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
-    const bool read = ::read(fd, bytes.data(), size_t(bytes.size())) == bytes.size();
-    ::close(fd);
-    if (!read)
-        qFatal("cannot read %s", path.constData());
-    return bytes;
-}
-
-// Any block device of the machine: the drive list takes block devices only.
-QByteArray anyBlockDevice()
-{
-    QByteArray found;
-    if (DIR* dir = ::opendir("/dev")) {
-        while (dirent* e = ::readdir(dir)) {
-            const QByteArray path = QByteArray("/dev/") + e->d_name;
-            struct stat st {};
-            if (::lstat(path.constData(), &st) == 0 && S_ISBLK(st.st_mode)) {
-                found = path;
-                break;
-            }
-        }
-        ::closedir(dir);
-    }
-    return found;
-}
 } // namespace
 
 class TestVideoCdDamage : public QObject {
@@ -101,13 +36,21 @@ class TestVideoCdDamage : public QObject {
     // The disc the row names, damaged as it says; a cue sheet or an image.
     QByteArray disc(const QString& damage)
     {
-        QByteArray bin = readAll(image.bin);
+        QByteArray bin = readBytes(image.bin);
         const qsizetype root = dataOf(16) + 156;
+        const auto entries = [&bin, this] {
+            return dataOf(little32(bin, recordOf(bin, image.disc == "svcd" ? "SVCD/ENTRIES.SVD" : "VCD/ENTRIES.VCD") + 2));
+        };
         if (damage == QLatin1String("record length")) {
-            // The length of the first track's record in the MPEGAV folder.
-            const std::uint32_t rootLsn = little32(bin, root + 2);
-            const std::uint32_t mpegav = little32(bin, recordNamed(bin, rootLsn, "MPEGAV") + 2);
-            bin[recordNamed(bin, mpegav, "AVSEQ01")] = 0x10;
+            // The length of the first track's record in the tracks' folder.
+            QByteArray track = trackPath(1).mid(1);
+            track.chop(4);
+            bin[recordOf(bin, track)] = 0x10;
+        } else if (damage == QLatin1String("entry count")) {
+            bin[entries() + 10] = char(0xFF);
+            bin[entries() + 11] = char(0xFF);
+        } else if (damage == QLatin1String("entry outside its track")) {
+            bin[entries() + 12] = 0x03; // the first entry, at the start of track 2
         } else if (damage == QLatin1String("root loop")) {
             putBothWays(bin, root + 2, 16); // the root is the volume descriptor
         } else if (damage == QLatin1String("root size")) {
@@ -115,12 +58,12 @@ class TestVideoCdDamage : public QObject {
         } else if (damage == QLatin1String("cue with LF line ends")) {
             // As written by hand: a remark first, no line indented.
             QByteArray sheet = "REM COMMENT \"two tracks\"\n";
-            for (const QByteArray& line : readAll(image.cue).split('\n'))
+            for (const QByteArray& line : readBytes(image.cue).split('\n'))
                 if (!line.trimmed().isEmpty())
                     sheet += line.trimmed() + '\n';
             writeBytes(image.cue, sheet);
         } else if (damage == QLatin1String("chunk size")) {
-            QByteArray nrg = readAll(mediaPath("vcd/disc.nrg"));
+            QByteArray nrg = image.generated(".nrg");
             const qsizetype chunk = nrg.lastIndexOf("ETNF");
             nrg.replace(chunk + 4, 4, QByteArray::fromHex("ffffff00"));
             const QByteArray path = image.folder + "/Nero 'disc' \xfd.nrg";
@@ -130,6 +73,14 @@ class TestVideoCdDamage : public QObject {
         writeBytes(image.bin, bin);
         return image.cue;
     }
+
+    // The path of a track of the disc on the disc, from 1.
+    QByteArray trackPath(int track) const
+    {
+        const QByteArray number = QByteArray::number(track).rightJustified(2, '0');
+        return image.disc == "svcd" ? "/MPEG2/AVSEQ" + number + ".MPG" : "/MPEGAV/AVSEQ" + number + ".DAT";
+    }
+    int trackCount() const { return image.disc == "disc" ? 2 : 3; }
 
     // Shows a drop of path on the main window, as a file manager sends it.
     void drop(const QByteArray& path)
@@ -175,6 +126,7 @@ private slots:
 
     void damagedDiscsLeaveTheWindowAlive_data()
     {
+        QTest::addColumn<QByteArray>("disc");
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("way");
         // What the user is told when the image is named, and when one of its
@@ -182,27 +134,41 @@ private slots:
         QTest::addColumn<QString>("forImage");
         QTest::addColumn<QString>("forTrack");
         const struct {
+            const char* disc;
             const char* damage;
             QString forImage, forTrack;
         } damages[] = {
-            {"record length", notVideoCd, notFound},
-            {"chunk size", damaged, damaged},
-            {"root loop", damaged, damaged},
-            {"root size", damaged, damaged},
-            {"cue with LF line ends", QString(), QString()},
+            {"disc", "record length", notVideoCd, notFound},
+            {"disc", "chunk size", damaged, damaged},
+            {"disc", "root loop", damaged, damaged},
+            {"disc", "root size", damaged, damaged},
+            {"disc", "cue with LF line ends", QString(), QString()},
+            {"svcd", "as made", QString(), QString()},
+            {"svcd", "record length", notVideoCd, notFound},
+            {"svcd", "chunk size", damaged, damaged},
+            {"svcd", "root loop", damaged, damaged},
+            {"svcd", "root size", damaged, damaged},
+            {"svcd", "cue with LF line ends", QString(), QString()},
+            // A damaged list of entry points is left unread; the disc plays.
+            {"svcd", "entry count", QString(), QString()},
+            {"entries", "entry count", QString(), QString()},
+            {"entries", "entry outside its track", QString(), QString()},
         };
         for (const auto& d : damages)
             for (const char* way : {"drop", "editor", "saved list", "drive"})
-                QTest::addRow("%s, %s", d.damage, way)
-                    << QString::fromLatin1(d.damage) << QString::fromLatin1(way) << d.forImage << d.forTrack;
+                QTest::addRow("%s, %s, %s", d.disc, d.damage, way) << QByteArray(d.disc) << QString::fromLatin1(d.damage)
+                                                                  << QString::fromLatin1(way) << d.forImage << d.forTrack;
     }
     void damagedDiscsLeaveTheWindowAlive()
     {
+        QFETCH(QByteArray, disc);
         QFETCH(QString, damage);
         QFETCH(QString, way);
         QFETCH(QString, forImage);
         QFETCH(QString, forTrack);
-        const QByteArray source = disc(damage);
+        if (disc != image.disc)
+            image.make(disc);
+        const QByteArray source = this->disc(damage);
         const bool plays = forImage.isEmpty();
         QString told = forImage;
 
@@ -222,13 +188,13 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!form->VideoCDSearching(), 30000);
             // A disc that is no Video CD is no find, and finding nothing is silent.
             told.clear();
-            QCOMPARE(form->MovieCount(), plays ? 2 : 0);
+            QCOMPARE(form->MovieCount(), plays ? trackCount() : 0);
             if (plays)
-                QCOMPARE(form->GetMovieField(0, 0), device + "/MPEGAV/AVSEQ01.DAT");
+                QCOMPARE(form->GetMovieField(0, 0), device + trackPath(1));
         } else if (way == QLatin1String("saved list")) {
             // A list saved while the disc was sound names its tracks.
             const QByteArray list = image.folder + "/saved list.mls";
-            writeBytes(list, '"' + source + "/MPEGAV/AVSEQ01.DAT\"\r\n\"" + source + "/MPEGAV/AVSEQ02.DAT\"\r\n");
+            writeBytes(list, '"' + source + trackPath(1) + "\"\r\n\"" + source + trackPath(2) + "\"\r\n");
             form->AddMovies({list}, false);
             QCOMPARE(form->MovieCount(), 2);
             form->BitBtnPlayClick();
@@ -246,7 +212,7 @@ private slots:
                 form->BitBtnPlayClick();
             }
             // A damaged image stays one entry: playing it tells what is wrong.
-            QCOMPARE(form->MovieCount(), plays ? 2 : 1);
+            QCOMPARE(form->MovieCount(), plays ? trackCount() : 1);
         }
 
         if (plays && way != QLatin1String("drive"))

@@ -43,36 +43,54 @@ private slots:
     }
     void init() { image.make(); }
 
-    // The generated disc as a cue sheet over raw sectors, and as a Nero image
-    // whose file leaves out the gaps between tracks.
+    // The generated discs as cue sheets over raw sectors, and as Nero images
+    // whose file leaves out the gaps between tracks: Video CDs 2.0 and 1.1,
+    // and a Super Video CD, whose tracks are its MPEG2 folder's.
     void listsTheTracksOfAnImage_data()
     {
+        QTest::addColumn<QByteArray>("disc");
         QTest::addColumn<QByteArray>("kind");
-        for (const char* kind : {"cue", "nrg"})
-            QTest::newRow(kind) << QByteArray(kind);
+        QTest::addColumn<QList<QByteArray>>("tracks");
+        const QList<QByteArray> two{"/MPEGAV/AVSEQ01.DAT", "/MPEGAV/AVSEQ02.DAT"};
+        const QList<QByteArray> three{"/MPEGAV/AVSEQ01.DAT", "/MPEGAV/AVSEQ02.DAT", "/MPEGAV/AVSEQ03.DAT"};
+        const QList<QByteArray> super{"/MPEG2/AVSEQ01.MPG", "/MPEG2/AVSEQ02.MPG", "/MPEG2/AVSEQ03.MPG"};
+        QTest::newRow("Video CD 2.0, cue") << QByteArray("disc") << QByteArray("cue") << two;
+        QTest::newRow("Video CD 2.0, nrg") << QByteArray("disc") << QByteArray("nrg") << two;
+        QTest::newRow("Video CD 2.0 with entry points") << QByteArray("entries") << QByteArray("cue") << three;
+        QTest::newRow("Video CD 1.1") << QByteArray("vcd11") << QByteArray("cue") << two;
+        QTest::newRow("Super Video CD, cue") << QByteArray("svcd") << QByteArray("cue") << super;
+        QTest::newRow("Super Video CD, nrg") << QByteArray("svcd") << QByteArray("nrg") << super;
     }
     void listsTheTracksOfAnImage()
     {
+        QFETCH(QByteArray, disc);
         QFETCH(QByteArray, kind);
+        QFETCH(QList<QByteArray>, tracks);
+        image.make(disc);
         const QByteArray source = image.source(kind);
         DiscError error = DiscError::ReadFailed;
-        auto disc = VideoCdDisc::open(source, &error);
-        QVERIFY(disc);
+        auto opened = VideoCdDisc::open(source, &error);
+        QVERIFY(opened);
         QCOMPARE(error, DiscError::None);
-        QCOMPARE(disc->trackNames(),
-                 QList<QByteArray>({source + "/MPEGAV/AVSEQ01.DAT", source + "/MPEGAV/AVSEQ02.DAT"}));
-        const QList<DiscFile> tracks = disc->tracks();
-        QVERIFY(tracks[0].form2 && tracks[1].form2);
-        QVERIFY(tracks[0].lsn < tracks[1].lsn);
-        QCOMPARE(tracks[0].size, std::uint64_t(tracks[0].sectors) * sectorBytes);
+        QList<QByteArray> names;
+        for (const QByteArray& t : tracks)
+            names.append(source + t);
+        QCOMPARE(opened->trackNames(), names);
+        const QList<DiscFile> files = opened->tracks();
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            QVERIFY(files[i].form2);
+            QVERIFY(i == 0 || files[i - 1].lsn < files[i].lsn);
+            QCOMPARE(files[i].size, std::uint64_t(files[i].sectors) * sectorBytes);
+            QVERIFY(files[i].entries.isEmpty()); // asked for one track at a time
+        }
         // Names on the disc match without regard to case.
-        const std::optional<DiscFile> found = disc->find("/mpegav/avseq02.dat");
+        const std::optional<DiscFile> found = opened->find(tracks[1].toLower());
         QVERIFY(found);
-        QCOMPARE(found->lsn, tracks[1].lsn);
-        QCOMPARE(found->offset, tracks[1].offset);
-        QCOMPARE(found->path, QByteArray("/MPEGAV/AVSEQ02.DAT"));
-        QVERIFY(!disc->find("/MPEGAV/AVSEQ03.DAT"));
-        QVERIFY(!disc->find("/MPEGAV"));
+        QCOMPARE(found->lsn, files[1].lsn);
+        QCOMPARE(found->offset, files[1].offset);
+        QCOMPARE(found->path, tracks[1]);
+        QVERIFY(!opened->find(tracks[0].left(tracks[0].size() - 6) + "09.DAT"));
+        QVERIFY(!opened->find(tracks[0].left(tracks[0].lastIndexOf('/'))));
         // The disc reader's private copy of the sheet is gone once it answered.
         QCOMPARE(QDir(QDir::tempPath()).entryList({QStringLiteral("merlodisc-*")}, QDir::AllEntries | QDir::Hidden),
                  QStringList());
@@ -81,13 +99,15 @@ private slots:
     void readsWholeSectorsOfMovieData_data() { listsTheTracksOfAnImage_data(); }
     void readsWholeSectorsOfMovieData()
     {
+        QFETCH(QByteArray, disc);
         QFETCH(QByteArray, kind);
+        image.make(disc);
         const QByteArray source = image.source(kind);
         DiscError error = DiscError::None;
-        auto disc = VideoCdDisc::open(source, &error);
-        QVERIFY(disc);
+        auto opened = VideoCdDisc::open(source, &error);
+        QVERIFY(opened);
         // The second track: on the Nero image it lies after a gap the file leaves out.
-        const DiscFile track = disc->tracks().value(1);
+        const DiscFile track = opened->tracks().value(1);
         DiscFileReader reader(VideoCdDisc::openForReading(source, &error), track);
         const QByteArray data = readAll(reader);
         QCOMPARE(std::uint64_t(data.size()), track.size);

@@ -3,6 +3,7 @@
 #include "../mci/mcitest.h"
 #include "platform/mci/mcidevice.h"
 #include "platform/mci/videosurface.h"
+#include "platform/trackentrypoints.h"
 #include "testsupport.h"
 #include "videocdfixture.h"
 
@@ -132,6 +133,69 @@ private slots:
         QCOMPARE_MCI(err, expected);
         if (expected)
             QVERIFY(mciErrorText(err).startsWith(QLatin1String("MCI error: ")));
+    }
+
+    // The engine, sent to each entry point's time, stands within a second
+    // of it and shows the picture the entry point begins; a little before
+    // that time it still shows the picture before: the times are the
+    // engine's own.
+    void entryPointsAreWhereTheEngineShowsThem_data()
+    {
+        QTest::addColumn<QByteArray>("disc");
+        QTest::addColumn<int>("track");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("Video CD, track 1") << QByteArray("entries") << 1 << QByteArray("/MPEGAV/AVSEQ01.DAT");
+        QTest::newRow("Video CD, track 3") << QByteArray("entries") << 3 << QByteArray("/MPEGAV/AVSEQ03.DAT");
+        QTest::newRow("Super Video CD, track 1") << QByteArray("svcd") << 1 << QByteArray("/MPEG2/AVSEQ01.MPG");
+        QTest::newRow("Super Video CD, track 3") << QByteArray("svcd") << 3 << QByteArray("/MPEG2/AVSEQ03.MPG");
+    }
+    void entryPointsAreWhereTheEngineShowsThem()
+    {
+        QFETCH(QByteArray, disc);
+        QFETCH(int, track);
+        QFETCH(QByteArray, path);
+        image.make(disc);
+        const QByteArray element = image.cue + path;
+        const QList<std::uint32_t> entries = TrackEntryPoints(element);
+        QCOMPARE(entries.size(), knownEntryPoints[track - 1].size());
+
+        VideoSurface surface;
+        surface.resize(240, 288);
+        QCOMPARE_MCI(mciOpen("MPEGVideo", element, &m_id), 0);
+        QSignalSpy shown(&surface, &VideoSurface::frameShown);
+        MCI_DGV_WINDOW_PARMS window;
+        window.hWnd = &surface;
+        QCOMPARE_MCI(mciSendCommandA(m_id, MCI_WINDOW, MCI_DGV_WINDOW_HWND, &window), 0);
+        QVERIFY(shown.wait(5000));
+        const auto centre = [&] {
+            const QImage frame = surface.frame();
+            return frame.isNull() ? qRgb(1, 2, 3) : frame.pixel(frame.width() / 2, frame.height() / 2);
+        };
+        // Each seek shows a picture of another colour than the one before.
+        const auto seekTo = [&](std::uint32_t ms) {
+            MCI_SEEK_PARMS seek;
+            seek.dwTo = ms;
+            return mciSendCommandA(m_id, MCI_SEEK, MCI_TO | MCI_WAIT, &seek);
+        };
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const std::uint32_t entry = entries[i];
+            const std::uint32_t known = knownEntryPoints[track - 1][i];
+            // The engine lands on the key picture after a place that is
+            // none: a little more than half a second before is still before.
+            QCOMPARE_MCI(seekTo(entry - 600), 0);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                isColour(centre(), colourAt(track, known - 1000)),
+                qPrintable(QStringLiteral("#%1 at %2").arg(centre() & 0xFFFFFF, 6, 16).arg(entry - 600)), 5000);
+            QCOMPARE_MCI(seekTo(entry), 0);
+            const std::uint32_t position = mciStatus(m_id, MCI_STATUS_POSITION);
+            QVERIFY2(qAbs(qint64(position) - qint64(entry)) < 1000,
+                     qPrintable(QStringLiteral("%1 after a seek to %2").arg(position).arg(entry)));
+            QTRY_VERIFY2_WITH_TIMEOUT(isColour(centre(), colourAt(track, known)),
+                                      qPrintable(QStringLiteral("#%1 at %2").arg(centre() & 0xFFFFFF, 6, 16).arg(entry)),
+                                      5000);
+        }
+        QCOMPARE_MCI(mciClose(m_id), 0);
+        m_id = 0;
     }
 
     void truncatedImagePlaysWhatItHas()

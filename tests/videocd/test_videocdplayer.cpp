@@ -112,6 +112,64 @@ private slots:
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
     }
 
+    // A Video CD 1.1 and 2.0 and a Super Video CD, each from an image and
+    // from a mounted disc whose tracks are ordinary files: every track in
+    // the order of the list, one after the other as each ends.
+    void discsPlayTrackAfterTrack_data()
+    {
+        QTest::addColumn<QByteArray>("disc");
+        QTest::addColumn<QByteArray>("way");
+        for (const char* disc : {"vcd11", "entries", "svcd"})
+            for (const char* way : {"image", "mounted"})
+                QTest::addRow("%s, %s", disc, way) << QByteArray(disc) << QByteArray(way);
+    }
+    void discsPlayTrackAfterTrack()
+    {
+        QFETCH(QByteArray, disc);
+        QFETCH(QByteArray, way);
+        const int tracks = disc == "vcd11" ? 2 : 3;
+        const bool super = disc == "svcd";
+        VideoCdImage image;
+        image.make(disc);
+        if (way == "image") {
+            form->AddMovies({image.cue}, false);
+            QCOMPARE(form->MovieCount(), tracks);
+            form->BitBtnPlayClick();
+        } else {
+            const QByteArray cd = image.folder + "/Mounted CD";
+            const QByteArray folder = cd + (super ? "/MPEG2" : "/MPEGAV");
+            ::mkdir(cd.constData(), 0700);
+            ::mkdir(folder.constData(), 0700);
+            for (int n = 1; n <= tracks; ++n) {
+                QFile clip(mediaDir() + QStringLiteral("/seconds-%1%2.mpg").arg(QLatin1String(super ? "svcd" : "vcd")).arg(n));
+                QVERIFY(clip.open(QIODevice::ReadOnly));
+                writeBytes(folder + "/AVSEQ0" + QByteArray::number(n) + (super ? ".MPG" : ".DAT"), clip.readAll());
+            }
+            writeBytes(image.folder + "/mounts", "/dev/loop3 " + QByteArray(cd).replace(" ", "\\040") + " iso9660 ro 0 0\n");
+            SetMountsFileName(image.folder + "/mounts");
+            form->BitBtnVideoCD->click();
+            QTRY_COMPARE(form->MovieCount(), tracks);
+        }
+        QCOMPARE(form->PlayerState, psPlaying);
+        for (int i = 0; i < tracks; ++i) {
+            // Each track's picture tells it in its first two seconds; its
+            // number is in its title.
+            QTRY_COMPARE_WITH_TIMEOUT(form->CurrentIndex(), i, 20000);
+            const QByteArray title = form->GetMovieField(i, 1);
+            QVERIFY2(title.startsWith("AVSEQ0"), title.constData());
+            const int n = title.mid(6).toInt();
+            const auto showsTrack = [&] {
+                const QImage frame = form->MovieSurface->frame();
+                return shows(frame, QList<QRgb>(4, colourAt(n, 0))) || shows(frame, QList<QRgb>(4, colourAt(n, 1000)));
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(showsTrack(), 10000);
+            if (way == "image")
+                QCOMPARE(n, i + 1);
+        }
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
+        form->BitBtnStop->click();
+    }
+
     void damagedImageTellsWhy()
     {
         VideoCdImage image;

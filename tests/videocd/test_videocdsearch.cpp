@@ -101,51 +101,71 @@ private slots:
         QVERIFY(!IsOpticalDeviceName("/dev/sda"));
     }
 
+    // A mounts table is named by its bytes, as every path is.
+    void mountsTableWhoseNameIsNoText()
+    {
+        const QByteArray cd = drive("cd");
+        writeBytes(base + "/mounts \xff", cdLine(cd) + '\n');
+        SetMountsFileName(base + "/mounts \xff");
+        QCOMPARE(MountedDrives().size(), 1);
+        QCOMPARE(GetDriveType(cd), DRIVE_CDROM);
+    }
+
     void scanOfOneDrive_data()
     {
         QTest::addColumn<QByteArray>("list");       // VideoCDList
-        QTest::addColumn<QByteArray>("folder");     // the tracks' folder on the disc
-        QTest::addColumn<QList<QByteArray>>("files");
+        QTest::addColumn<QList<QByteArray>>("files"); // on the disc; a "/" at the end makes a folder
         QTest::addColumn<QList<QByteArray>>("expected"); // relative to the drive; empty: none
         QTest::addColumn<bool>("changesFolder");
-        const QList<QByteArray> two{"AVSEQ01.DAT", "AVSEQ02.DAT"};
-        QTest::newRow("tracks") << QByteArray() << QByteArray("MPEGAV") << two
-                                << QList<QByteArray>{"MPEGAV/AVSEQ01.DAT", "MPEGAV/AVSEQ02.DAT"} << false;
-        QTest::newRow("lower case names") << QByteArray() << QByteArray("mpegav")
-                                          << QList<QByteArray>{"avseq01.dat", "Other.Dat", "x.mpg", "dat"}
-                                          << QList<QByteArray>{"mpegav/avseq01.dat", "mpegav/Other.Dat"} << false;
+        const QList<QByteArray> two{"MPEGAV/AVSEQ01.DAT", "MPEGAV/AVSEQ02.DAT"};
+        const QList<QByteArray> super{"MPEG2/AVSEQ01.MPG", "MPEG2/AVSEQ02.MPG"};
+        QTest::newRow("tracks") << QByteArray() << two << two << false;
+        QTest::newRow("lower case names")
+            << QByteArray() << QList<QByteArray>{"mpegav/avseq01.dat", "mpegav/Other.Dat", "mpegav/x.mpg", "mpegav/dat"}
+            << QList<QByteArray>{"mpegav/avseq01.dat", "mpegav/Other.Dat"} << false;
         QTest::newRow("hidden and folders left out")
-            << QByteArray() << QByteArray("MPEGAV") << QList<QByteArray>{".AVSEQ00.DAT", "AVSEQ01.DAT", "sub.dat/"}
+            << QByteArray() << QList<QByteArray>{"MPEGAV/.AVSEQ00.DAT", "MPEGAV/AVSEQ01.DAT", "MPEGAV/sub.dat/"}
             << QList<QByteArray>{"MPEGAV/AVSEQ01.DAT"} << false;
-        QTest::newRow("empty folder") << QByteArray() << QByteArray("MPEGAV") << QList<QByteArray>{}
-                                      << QList<QByteArray>{} << false;
-        QTest::newRow("no folder") << QByteArray() << QByteArray("VIDEO") << two << QList<QByteArray>{} << false;
-        QTest::newRow("list on the disc") << QByteArray("lists/Disc List.mls") << QByteArray("lists")
-                                          << QList<QByteArray>{"disc list.mls"}
+        QTest::newRow("empty folder") << QByteArray() << QList<QByteArray>{"MPEGAV/"} << QList<QByteArray>{} << false;
+        QTest::newRow("no folder") << QByteArray() << QList<QByteArray>{"VIDEO/AVSEQ01.DAT", "VIDEO/AVSEQ02.DAT"}
+                                   << QList<QByteArray>{} << false;
+        QTest::newRow("list on the disc") << QByteArray("lists/Disc List.mls") << QList<QByteArray>{"lists/disc list.mls"}
                                           << QList<QByteArray>{"lists/disc list.mls"} << true;
-        QTest::newRow("list absent: the tracks") << QByteArray("missing.mls") << QByteArray("MPEGAV") << two
-                                                 << QList<QByteArray>{"MPEGAV/AVSEQ01.DAT", "MPEGAV/AVSEQ02.DAT"} << false;
-        QTest::newRow("list is a folder") << QByteArray("MPEGAV") << QByteArray("MPEGAV") << two
-                                          << QList<QByteArray>{"MPEGAV/AVSEQ01.DAT", "MPEGAV/AVSEQ02.DAT"} << false;
-        QTest::newRow("list above the disc") << QByteArray("../options.ini") << QByteArray("none")
-                                             << QList<QByteArray>{} << QList<QByteArray>{} << false;
+        QTest::newRow("list absent: the tracks") << QByteArray("missing.mls") << two << two << false;
+        QTest::newRow("list is a folder") << QByteArray("MPEGAV") << two << two << false;
+        QTest::newRow("list above the disc") << QByteArray("../options.ini") << QList<QByteArray>{"none/"}
+                                             << QList<QByteArray>{} << false;
+        QTest::newRow("Super Video CD") << QByteArray() << super << super << false;
+        QTest::newRow("Super Video CD, lower case names")
+            << QByteArray() << QList<QByteArray>{"mpeg2/avseq01.mpg", "mpeg2/x.dat", "mpeg2/.hidden.mpg", "mpeg2/y.mpg/"}
+            << QList<QByteArray>{"mpeg2/avseq01.mpg"} << false;
+        QTest::newRow("Super Video CD with a list on it")
+            << QByteArray("svcd.mls") << super + QList<QByteArray>{"SVCD.MLS"} << QList<QByteArray>{"SVCD.MLS"} << true;
+        QTest::newRow("Super Video CD, list absent") << QByteArray("svcd.mls") << super << super << false;
+        QTest::newRow("a Video CD's tracks before a Super Video CD's")
+            << QByteArray() << two + super << two << false;
+        QTest::newRow("an empty MPEGAV folder beside a Super Video CD's")
+            << QByteArray() << QList<QByteArray>{"MPEGAV/"} + super << super << false;
+        QTest::newRow("Video CD tracks in the Super Video CD's folder")
+            << QByteArray() << QList<QByteArray>{"MPEG2/AVSEQ01.DAT"} << QList<QByteArray>{} << false;
     }
     void scanOfOneDrive()
     {
         QFETCH(QByteArray, list);
-        QFETCH(QByteArray, folder);
         QFETCH(QList<QByteArray>, files);
         QFETCH(QList<QByteArray>, expected);
         const QByteArray cd = drive("Video 'CD' \xfe");
         mounts({cdLine(cd)});
-        QList<QByteArray> plain;
         for (const QByteArray& name : files) {
-            if (name.endsWith('/'))
-                ::mkdir((cd + '/' + folder).constData(), 0700), ::mkdir((cd + '/' + folder + '/' + name).constData(), 0700);
-            else
-                plain << name;
+            const QList<QByteArray> parts = name.split('/');
+            QByteArray path = cd;
+            for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+                path += '/' + parts[i];
+                ::mkdir(path.constData(), 0700);
+            }
+            if (!parts.last().isEmpty())
+                writeBytes(path + '/' + parts.last(), "x");
         }
-        tracks(cd, folder, plain);
         const std::optional<VideoCDFound> found = ScanVideoCDDrive(cd + '/', list);
         QCOMPARE(found.has_value(), !expected.isEmpty());
         if (!found)
@@ -277,6 +297,53 @@ private slots:
         // The command cleared the switch: the disc's end does not end the program.
         QVERIFY(!f.form->CloseAtEnd);
         Application::setArguments({});
+    }
+
+    // Every kind of generated disc, named to the list, stands for its
+    // tracks with the titles a Video CD's have.
+    void discImagesOfEveryKindStandForTheirTracks_data()
+    {
+        QTest::addColumn<QByteArray>("disc");
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QList<QByteArray>>("tracks");
+        const QList<QByteArray> super{"/MPEG2/AVSEQ01.MPG", "/MPEG2/AVSEQ02.MPG", "/MPEG2/AVSEQ03.MPG"};
+        QTest::newRow("Super Video CD, cue") << QByteArray("svcd") << QByteArray("cue") << super;
+        QTest::newRow("Super Video CD, nrg") << QByteArray("svcd") << QByteArray("nrg") << super;
+        QTest::newRow("Video CD 1.1") << QByteArray("vcd11") << QByteArray("cue")
+                                      << QList<QByteArray>{"/MPEGAV/AVSEQ01.DAT", "/MPEGAV/AVSEQ02.DAT"};
+        QTest::newRow("Video CD 2.0, nrg") << QByteArray("disc") << QByteArray("nrg")
+                                           << QList<QByteArray>{"/MPEGAV/AVSEQ01.DAT", "/MPEGAV/AVSEQ02.DAT"};
+    }
+    void discImagesOfEveryKindStandForTheirTracks()
+    {
+        QFETCH(QByteArray, disc);
+        QFETCH(QByteArray, kind);
+        QFETCH(QList<QByteArray>, tracks);
+        VideoCdImage image;
+        image.make(disc);
+        const QByteArray source = image.source(kind);
+        f.load({source});
+        QCOMPARE(f.form->MovieCount(), tracks.size());
+        for (qsizetype i = 0; i < tracks.size(); ++i) {
+            QCOMPARE(f.form->GetMovieField(i, 0), source + tracks[i]);
+            QCOMPARE(f.form->GetMovieField(i, 1), tracks[i].mid(tracks[i].lastIndexOf('/') + 1).left(7));
+        }
+        f.form->BitBtnPlayClick();
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.mci->commands(MCI_OPEN).value(0).element, source + tracks[0]);
+    }
+
+    void videoCdButtonPlaysASuperVideoCd()
+    {
+        const QByteArray cd = drive("svcd");
+        tracks(cd, "MPEG2", {"AVSEQ01.MPG", "AVSEQ02.MPG"});
+        tracks(cd, "SVCD", {"INFO.SVD", "ENTRIES.SVD"});
+        mounts({cdLine(cd)});
+        f.form->ItemVideoCD->trigger();
+        QTRY_COMPARE(f.form->MovieCount(), 2);
+        QVERIFY(f.form->GetMovieField(0, 0).startsWith(cd + "/MPEG2/AVSEQ0"));
+        QVERIFY(f.form->GetMovieField(0, 1).startsWith("AVSEQ0"));
+        QCOMPARE(f.form->PlayerState, psPlaying);
     }
 
     void discImageInTheListStandsForItsTracks()

@@ -87,13 +87,29 @@ std::optional<std::uint64_t> number(const QByteArray& text, std::uint64_t max)
     return value;
 }
 
+// Times strictly ascending, as many as a disc may list.
+bool parseEntries(const QByteArray& value, QList<std::uint32_t>& into)
+{
+    const QList<QByteArray> times = value.split(',');
+    if (times.size() > maxDiscEntryTimes)
+        return false;
+    for (const QByteArray& t : times) {
+        const std::optional<std::uint64_t> ms = number(t, std::numeric_limits<std::uint32_t>::max());
+        if (!ms || (!into.isEmpty() && *ms <= into.last()))
+            return false;
+        into.append(std::uint32_t(*ms));
+    }
+    return true;
+}
+
 std::optional<DiscFile> parseFile(const QByteArray& line)
 {
     constexpr std::uint64_t max32 = std::numeric_limits<std::uint32_t>::max();
     constexpr std::uint64_t max64 = std::numeric_limits<std::uint64_t>::max();
     DiscFile file;
     // Each key once; the last two only together.
-    bool path = false, lsn = false, sectors = false, form2 = false, size = false, offset = false, stride = false;
+    bool path = false, lsn = false, sectors = false, form2 = false, size = false, offset = false, stride = false,
+         entries = false;
     const QList<QByteArray> fields = line.split(' ');
     for (qsizetype i = 1; i < fields.size(); ++i) {
         const QByteArray& field = fields[i];
@@ -131,6 +147,9 @@ std::optional<DiscFile> parseFile(const QByteArray& line)
             ok = take(offset, max64, file.offset);
         } else if (key == "stride") {
             ok = take(stride, max32, file.stride);
+        } else if (key == "entries") {
+            ok = !entries && parseEntries(value, file.entries);
+            entries = true;
         }
         if (!ok)
             return std::nullopt;
@@ -163,6 +182,12 @@ QByteArray WriteDiscAnswer(const DiscAnswer& answer)
             + " size=" + QByteArray::number(f.size);
         if (f.stride)
             text += " offset=" + QByteArray::number(f.offset) + " stride=" + QByteArray::number(f.stride);
+        if (!f.entries.isEmpty()) {
+            QList<QByteArray> times;
+            for (std::uint32_t ms : f.entries)
+                times.append(QByteArray::number(ms));
+            text += " entries=" + times.join(',');
+        }
         text += '\n';
     }
     return text + "end\n";

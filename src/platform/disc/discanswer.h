@@ -8,7 +8,8 @@
 //
 // or one line "error NAME" in place of the file lines. A path is its bytes,
 // percent-encoded where they are not plain; numbers are decimal. More to
-// tell about a file is more keys on its line.
+// tell about a file is more keys on its line: "entries=2011,4000" for the
+// entry points of a movie track, when it has any and they were asked for.
 //
 // The player trusts the answer no more than the disc: it is read strictly,
 // and anything but an answer of this very form is no answer.
@@ -28,6 +29,7 @@ struct DiscAnswer {
 // The longest answer and the most files a disc reader may give.
 constexpr qsizetype maxDiscAnswerBytes = 1024 * 1024;
 constexpr qsizetype maxDiscAnswerFiles = 4096;
+constexpr qsizetype maxDiscEntryTimes = 500;
 
 QByteArray WriteDiscAnswer(const DiscAnswer& answer);
 std::optional<DiscAnswer> ParseDiscAnswer(const QByteArray& text);

@@ -2,6 +2,7 @@
 // What the player knows of a file on a Video CD, and why a disc could not
 // be read: the same on both sides of the disc reader's process boundary.
 #include <QByteArray>
+#include <QList>
 
 #include <cstdint>
 
@@ -32,6 +33,9 @@ struct DiscFile {
     // A stride of 0: the file is on a drive, read by its sectors.
     std::uint64_t offset = 0;
     std::uint32_t stride = 0;
+    // A movie track's entry points, when they were asked for: milliseconds
+    // from the start of its stream, ascending. The track's own start is none.
+    QList<std::uint32_t> entries;
 
     std::uint32_t bytesPerSector() const { return form2 ? form2Bytes : form1Bytes; }
     bool operator==(const DiscFile&) const = default;

@@ -1,5 +1,7 @@
 #include "platform/disc/discreading.h"
 #include "platform/disc/cuesheet.h"
+#include "platform/disc/entriesfile.h"
+#include "platform/disc/entrytimes.h"
 #include "platform/disc/nrglayout.h"
 
 #include <cdio/bytesex.h>
@@ -23,6 +25,18 @@ namespace {
 constexpr std::uint64_t maxFolderBytes = 1024 * 1024;
 constexpr std::uint32_t firstDescriptor = 16;
 constexpr std::uint32_t maxDescriptors = 64;
+// Timing a track's entry points reads a few sectors at each; a slow drive
+// gives up the reading in time and places the rest by the rate of the others.
+constexpr int entryTimingMs = 6000;
+
+// The folders that hold the movie tracks: a Video CD's, then a Super Video CD's.
+struct TrackFolder {
+    const char* name;
+    const char* extension;
+};
+constexpr TrackFolder trackFolders[] = {{"MPEGAV", ".dat"}, {"MPEG2", ".mpg"}};
+// Where either kind lists its entry points.
+constexpr const char* entriesFiles[] = {"/VCD/ENTRIES.VCD", "/SVCD/ENTRIES.SVD"};
 
 // What the checks before the libraries' walk found out about the volume.
 struct Volume {
@@ -260,9 +274,9 @@ bool placeFiles(const DiscRequest& request, const OpenedDisc& disc, QList<DiscFi
 }
 
 // One file by its path, on any disc with a file system.
-DiscAnswer fileAt(const DiscRequest& request, CdIo_t* cdio, const Volume& volume, DiscError damaged)
+DiscAnswer fileAt(const QByteArray& path, CdIo_t* cdio, const Volume& volume, DiscError damaged)
 {
-    const QList<QByteArray> parts = request.path.split('/');
+    const QList<QByteArray> parts = path.split('/');
     QByteArray folder = "/";
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (parts[i].isEmpty())
@@ -286,8 +300,8 @@ DiscAnswer fileAt(const DiscRequest& request, CdIo_t* cdio, const Volume& volume
     return failure(DiscError::NotFound);
 }
 
-// The tracks of a Video CD. The folders of its root are checked before the
-// Video CD library walks them.
+// The tracks of a Video CD or Super Video CD. The folders of its root are
+// checked before the Video CD library walks them.
 DiscAnswer videoCdTracks(const DiscRequest& request, CdIo_t* cdio, const Volume& volume, bool readable,
                          DiscError damaged)
 {
@@ -307,19 +321,93 @@ DiscAnswer videoCdTracks(const DiscRequest& request, CdIo_t* cdio, const Volume&
         return failure(hasSectors ? DiscError::NotVideoCD : image ? DiscError::BadImage : DiscError::ReadFailed);
     }
     vcdinfo_close(vcd);
-    const Entry* mpegav = root ? entryNamed(*root, "MPEGAV") : nullptr;
-    if (!mpegav || !mpegav->folder)
-        return failure(DiscError::NotVideoCD);
     DiscAnswer answer;
-    const QByteArray folder = '/' + mpegav->name + '/';
-    for (const Entry& e : readFolder(cdio, folder, volume).value_or(QList<Entry>())) {
-        if (e.folder || extensionOf(e.name) != ".dat" || e.file.sectors == 0)
+    for (const TrackFolder& kind : trackFolders) {
+        const Entry* tracks = root ? entryNamed(*root, kind.name) : nullptr;
+        if (!tracks || !tracks->folder)
             continue;
-        DiscFile file = e.file;
-        file.path = folder + e.name;
-        answer.files.append(file);
+        const QByteArray folder = '/' + tracks->name + '/';
+        for (const Entry& e : readFolder(cdio, folder, volume).value_or(QList<Entry>())) {
+            if (e.folder || extensionOf(e.name) != kind.extension || e.file.sectors == 0)
+                continue;
+            DiscFile file = e.file;
+            file.path = folder + e.name;
+            answer.files.append(file);
+        }
+        if (!answer.files.isEmpty())
+            break;
     }
+    if (answer.files.isEmpty())
+        return failure(DiscError::NotVideoCD);
     return answer;
+}
+
+// The entries file of the disc, by either name; nullopt when there is
+// none or it is damaged.
+std::optional<QList<DiscEntry>> entriesFile(CdIo_t* cdio, const Volume& volume)
+{
+    for (const char* path : entriesFiles) {
+        const DiscAnswer found = fileAt(path, cdio, volume, DiscError::BadImage);
+        if (found.error != DiscError::None)
+            continue;
+        const DiscFile& f = found.files.first();
+        char sector[ISO_BLOCKSIZE];
+        if (f.form2 || f.sectors == 0
+            || cdio_read_data_sectors(cdio, sector, lsn_t(f.lsn), ISO_BLOCKSIZE, 1) != DRIVER_OP_SUCCESS)
+            return std::nullopt;
+        return ParseEntriesFile(QByteArray(sector, qsizetype(std::min<std::uint64_t>(f.size, ISO_BLOCKSIZE))));
+    }
+    return std::nullopt;
+}
+
+// The data of count sectors of file from its sector first on; less where
+// the file ends, none where the disc cannot be read.
+QByteArray readSectors(CdIo_t* cdio, const DiscFile& file, std::uint32_t first, std::uint32_t count)
+{
+    if (first >= file.sectors)
+        return QByteArray();
+    count = std::min(count, file.sectors - first);
+    const lsn_t lsn = lsn_t(file.lsn + first);
+    if (!file.form2) {
+        QByteArray data(qsizetype(count) * form1Bytes, Qt::Uninitialized);
+        if (cdio_read_data_sectors(cdio, data.data(), lsn, form1Bytes, count) != DRIVER_OP_SUCCESS)
+            return QByteArray();
+        return data;
+    }
+    // Raw Mode 2 sectors: an 8-byte subheader, the data, 4 bytes of check.
+    QByteArray raw(qsizetype(count) * M2RAW_SECTOR_SIZE, Qt::Uninitialized);
+    if (cdio_read_mode2_sectors(cdio, raw.data(), lsn, true, count) != DRIVER_OP_SUCCESS)
+        return QByteArray();
+    QByteArray data;
+    data.reserve(qsizetype(count) * form2Bytes);
+    for (std::uint32_t i = 0; i < count; ++i)
+        data.append(raw.constData() + std::size_t(i) * M2RAW_SECTOR_SIZE + CDIO_CD_SUBHEADER_SIZE, form2Bytes);
+    return data;
+}
+
+// The times of the entry points the disc lists inside file. A list with an
+// entry in another track than it names is damaged, and none of it is
+// believed; an entry past the disc's end names what an image cut short has
+// lost, and only that entry goes.
+QList<std::uint32_t> entryTimesOf(CdIo_t* cdio, const Volume& volume, const DiscFile& file)
+{
+    const std::optional<QList<DiscEntry>> entries = entriesFile(cdio, volume);
+    if (!entries)
+        return {};
+    const lsn_t end = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
+    QList<std::uint32_t> sectors;
+    for (const DiscEntry& e : *entries) {
+        if (end == CDIO_INVALID_LSN || lsn_t(e.lsn) >= end)
+            continue;
+        if (cdio_get_track(cdio, lsn_t(e.lsn)) != e.track)
+            return {};
+        if (e.lsn >= file.lsn && e.lsn - file.lsn < file.sectors)
+            sectors.append(e.lsn - file.lsn);
+    }
+    const auto read = [cdio, &file](std::uint32_t first, std::uint32_t count) {
+        return readSectors(cdio, file, first, count);
+    };
+    return EntryTimes(sectors, read, QDeadlineTimer(entryTimingMs));
 }
 } // namespace
 
@@ -346,12 +434,15 @@ DiscAnswer ReadDisc(const DiscRequest& request)
     const bool one = !request.path.isEmpty();
     if (one && check == Check::Unreadable)
         return failure(DiscError::NotFound);
-    DiscAnswer answer = one ? fileAt(request, disc.cdio, volume, damaged)
+    DiscAnswer answer = one ? fileAt(request.path, disc.cdio, volume, damaged)
                             : videoCdTracks(request, disc.cdio, volume, check == Check::Sound, damaged);
     if (answer.error != DiscError::None)
         return answer;
     if (!placeFiles(request, disc, answer.files))
         return failure(DiscError::BadImage);
+    // After placing: a file cut short by its image has its entries cut too.
+    if (one && request.entries && answer.files.first().form2)
+        answer.files.first().entries = entryTimesOf(disc.cdio, volume, answer.files.first());
     if (!one) {
         // Tracks with nothing to read are no tracks.
         answer.files.removeIf([](const DiscFile& f) { return f.sectors == 0; });

@@ -15,8 +15,10 @@ struct DiscRequest {
     // The image's data file, open for reading (-1 for a drive).
     int dataFd = -1;
     // A file to find by its path on the disc ("/MPEGAV/AVSEQ01.DAT"); empty
-    // for the tracks of a Video CD, which it must then be.
+    // for the tracks of a Video CD or Super Video CD, which it must then be.
     QByteArray path;
+    // With the file, the entry points that the disc lists inside it.
+    bool entries = false;
 };
 
 DiscAnswer ReadDisc(const DiscRequest& request);

@@ -1,5 +1,4 @@
 #include "platform/mci/discstream.h"
-#include "platform/drives.h"
 
 #include <mpv/client.h>
 #include <mpv/stream_cb.h>
@@ -60,17 +59,12 @@ void cancelStream(void* cookie)
 // file system cuts short: read from the drive instead.
 std::optional<DiscFile> mountedDiscFile(const QByteArray& path, QByteArray* device)
 {
-    MountedDrive holder;
-    for (const MountedDrive& d : MountedDrives())
-        if ((path + '/').startsWith(d.root) && d.root.size() > holder.root.size())
-            holder = d;
-    struct stat st {};
-    if (holder.root.isEmpty() || !IsOpticalDeviceName(holder.device) || ::stat(holder.device.constData(), &st) != 0
-        || !S_ISBLK(st.st_mode))
+    const std::optional<DiscName> name = MountedDiscName(path);
+    if (!name)
         return std::nullopt;
     DiscError error = DiscError::None;
-    *device = holder.device;
-    return VideoCdDisc::findFile(holder.device, path.mid(holder.root.size() - 1), &error);
+    *device = name->source;
+    return VideoCdDisc::findFile(name->source, name->path, &error);
 }
 } // namespace
 

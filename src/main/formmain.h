@@ -162,6 +162,11 @@ public:
     qint32 SelStartSec = 0;
     qint32 SelStopSec = 0;
     qint32 SelStopMs = 0;
+    // The device could not tell the movie's length: the device's own stop at
+    // the end of the file ends the selection, and a selection to the end
+    // (SelToEnd) reaches as far as the movie has played.
+    bool SelLengthUnknown = false;
+    bool SelToEnd = false;
     MCI_PLAY_PARMS PlayParams;
     qint32 PositionSec = 0;
     bool TimerUpdating = false;
@@ -176,6 +181,10 @@ public:
     void ActiveMovieTimer();
     void ReportMCIError();
     void ResetEndDetection() { EndDetection.Reset(); }
+    // MCI_PLAY from `from` to the selection's stop, or to the movie's end
+    // when that is the stop and the device could not tell where it lies.
+    MCIERROR PlaySelectionFrom(std::uint32_t from);
+    bool DeviceStoppedByItself();
 
     void TrackBarChange();
     void TrackBarMouseDown();

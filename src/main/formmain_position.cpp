@@ -124,12 +124,15 @@ void TFormMain::TrackBarMouseUp()
 {
     if (StateBeforeSeek == psPlaying) {
         BitBtnPauseClick();
-        PlayParams.dwFrom = std::uint32_t((TrackBar->value() + SelStartSec) * 1000);
+        const std::uint32_t from = std::uint32_t((TrackBar->value() + SelStartSec) * 1000);
+        PlayParams.dwFrom = from;
         PlayParams.dwTo = std::uint32_t(SelStopMs);
         PlayerState = psPlaying;
-        if (qint64(PlayParams.dwFrom) < qint64(SelStopMs)) {
+        // A selection to an end the device could not tell has not been
+        // reached while the movie plays: it goes on from the new place.
+        if (SelToEnd || qint64(from) < qint64(SelStopMs)) {
             ResetEndDetection();
-            LastMCIError = mciSendCommandA(DeviceID, MCI_PLAY, MCI_FROM | MCI_TO, &PlayParams);
+            LastMCIError = PlaySelectionFrom(from);
             ReportMCIError();
         } else {
             EndOfSelectionReached();

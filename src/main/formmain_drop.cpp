@@ -5,16 +5,18 @@
 
 #include <QMimeData>
 
+#include <utility>
+
 void TFormMain::AcceptDroppedFiles()
 {
     new FileDropTarget(this, [this](const QMimeData* drop) { WMDropFiles(drop); });
 }
 
-void TFormMain::AddDroppedFiles(const QMimeData* drop)
+void TFormMain::AddDroppedFiles(const QMimeData* drop, std::function<void()> then)
 {
     const QList<QByteArray> names = UsableDroppedFiles(drop);
     if (!names.isEmpty())
-        AddMovies(names, MovieCount() <= 0);
+        AddMoviesThen(names, MovieCount() <= 0, std::move(then));
 }
 
 void TFormMain::WMDropFiles(const QMimeData* drop)
@@ -29,9 +31,11 @@ void TFormMain::WMDropFiles(const QMimeData* drop)
             bool& flag;
             ~Restore() { flag = false; }
         } restore{SuppressCover};
-        AddDroppedFiles(drop);
+        AddDroppedFiles(drop, [this] {
+            SuppressCover = false;
+            raise();
+            activateWindow();
+            BitBtnPlayClick();
+        });
     }
-    raise();
-    activateWindow();
-    BitBtnPlayClick();
 }

@@ -14,7 +14,7 @@ void TFormMovieList::ButtonAddClick()
     // The dialog leaves the current folder at the chosen files, which is
     // where relative entries of a chosen list are looked for.
     if (FormMain && OpenDialog->Execute(this))
-        FormMain->AddMovies(OpenDialog->Files, false);
+        FormMain->AddMoviesThen(OpenDialog->Files, false);
 }
 
 void TFormMovieList::ButtonSaveAsClick()

@@ -423,7 +423,8 @@ void TFormMain::ActiveMovieTimer()
     if (SelToEnd && PositionSec > SelStopSec) {
         // Without a length the selection reaches as far as the movie has
         // played: the track bar's range grows with it.
-        SelStopMs = qint32(std::min<std::uint32_t>(std::max<std::uint32_t>(pos, std::uint32_t(SelStopMs)), 0x7FFFFFFF));
+        const std::uint32_t reached = std::max(pos, std::uint32_t(SelStopMs));
+        SelStopMs = qint32(std::min<std::uint32_t>(reached, 0x7FFFFFFF));
         SelStopSec = PositionSec;
         maximum = SelStopSec - SelStartSec;
         TrackBar->setPageStep(TrackBarPageSize(maximum));
@@ -449,8 +450,7 @@ bool TFormMain::DeviceStoppedByItself()
     // end of its file shows as the device stopping while we play.
     MCI_STATUS_PARMS mode;
     mode.dwItem = MCI_STATUS_MODE;
-    return mciSendCommandA(DeviceID, MCI_STATUS, MCI_STATUS_ITEM, &mode) == 0 && mode.dwReturn == MCI_MODE_STOP
-        && PlayerState == psPlaying && DeviceID != 0;
+    return mciSendCommandA(DeviceID, MCI_STATUS, MCI_STATUS_ITEM, &mode) == 0 && mode.dwReturn == MCI_MODE_STOP;
 }
 
 MCIERROR TFormMain::PlaySelectionFrom(std::uint32_t from)

@@ -1,4 +1,5 @@
 // Movie list at scale: adding, saving and reading a large ".mls" file.
+// Targets for adding: 100,000 entries in 60 ms, a million in 0.6 s.
 #include "main/model/moviepaths.h"
 #include "main/model/movielistmodel.h"
 
@@ -36,12 +37,12 @@ QByteArray generateList(int entries) {
 
 struct Fixture {
     QTemporaryDir dir;
-    QByteArray lists[2];  // 100,000 and 200,000 entries
-    qint64 sizes[2] = {};
+    QByteArray lists[3];  // 100,000, 200,000 and a million entries
+    qint64 sizes[3] = {};
 
     Fixture() {
-        const int counts[2] = {100000, 200000};
-        for (int k = 0; k < 2; ++k) {
+        const int counts[3] = {100000, 200000, 1000000};
+        for (int k = 0; k < 3; ++k) {
             lists[k] = QFile::encodeName(dir.filePath(QStringLiteral("list%1.mls").arg(counts[k])));
             QFile f(QFile::decodeName(lists[k]));
             const QByteArray text = generateList(counts[k]);
@@ -50,7 +51,7 @@ struct Fixture {
             sizes[k] = text.size();
         }
     }
-    const QByteArray& list(int entries) const { return lists[entries > 100000 ? 1 : 0]; }
+    const QByteArray& list(int entries) const { return lists[entries > 200000 ? 2 : entries > 100000 ? 1 : 0]; }
 };
 
 Fixture& fixture() {
@@ -69,7 +70,7 @@ void BM_AddMovies(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_AddMovies)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddMovies)->Arg(100000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_SaveMovies(benchmark::State& state) {
     MovieListModel model;
@@ -137,10 +138,12 @@ double secondsToAdd(int k) {
 
 int main(int argc, char** argv) {
     const QByteArray startDir = CurrentDirectory();
+    fixture();  // the lists are written before anything is measured
     reportPeakMemory(0, 100000);
     reportPeakMemory(1, 200000);
-    const double t100 = secondsToAdd(0), t200 = secondsToAdd(1);
-    std::printf("AddMovies best of 3: 100000 %.1f ms, 200000 %.1f ms, ratio %.2f\n", t100 * 1e3, t200 * 1e3, t200 / t100);
+    const double t100 = secondsToAdd(0), t200 = secondsToAdd(1), t1000 = secondsToAdd(2);
+    std::printf("AddMovies best of 3: 100000 %.1f ms (target 60), 200000 %.1f ms, ratio %.2f, 1000000 %.1f ms (target 600)\n",
+                t100 * 1e3, t200 * 1e3, t200 / t100, t1000 * 1e3);
     std::fflush(stdout);
 
     benchmark::Initialize(&argc, argv);

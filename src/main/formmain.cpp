@@ -3,6 +3,7 @@
 #include "main/formmain.h"
 
 #include "app/application.h"
+#include "main/movielistloader.h"
 #include "platform/widgets/formstorage.h"
 #include "platform/widgets/systemmenu.h"
 

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <deque>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -20,6 +22,7 @@ class QSlider;
 class QStackedWidget;
 class QTimer;
 class FormStorage;
+class MovieListLoader;
 class QSettings;
 class SystemMenu;
 class TImageEx;
@@ -127,8 +130,18 @@ public:
     int MovieCount() const { return model.MovieCount(); }
     QByteArray GetMovieField(int index, quint8 field) { return model.GetMovieField(index, field); }
     void SetMovieField(int index, quint8 field, const QByteArray& value) { model.SetMovieField(index, field, value); }
-    void ClearMovies() { model.ClearMovies(); }
+    // Also drops the adds still waiting: the list they were for is gone.
+    void ClearMovies();
+    // Adds names to the list at once, whatever their size.
     void AddMovies(const QList<QByteArray>& names, bool changeDir) { model.AddMovies(names, changeDir); }
+    // The window's own adds: names go into the list, then `then` runs.
+    // Movie lists too large to read at once (LargeListBytes) are read on a
+    // thread of their own while the window goes on answering; an add waits
+    // for the ones asked for before it.
+    void AddMoviesThen(const QList<QByteArray>& names, bool changeDir, std::function<void()> then = {},
+                       bool keepFolder = false);
+    static constexpr qint64 LargeListBytes = 256 * 1024;
+    bool LoadingMovies() const { return !pendingAdds_.empty(); }
     void SaveMovies(const QByteArray& fileName) { model.SaveMovies(fileName); }
     void DeleteMovie(int index) { model.DeleteMovie(index); }
     int MoveMovie(int from, int to) { return model.MoveMovie(from, to); }
@@ -137,7 +150,7 @@ public:
     void SelectMovie(int index);
     int RandomUnplayedIndex() { return model.RandomUnplayedIndex(); }
     // Adds the local files of a drop to the list (formmain_drop.cpp).
-    void AddDroppedFiles(const QMimeData* drop);
+    void AddDroppedFiles(const QMimeData* drop, std::function<void()> then = {});
     // A drop on this window: replaces the list and plays it.
     void WMDropFiles(const QMimeData* drop);
 
@@ -162,6 +175,11 @@ public:
     qint32 SelStartSec = 0;
     qint32 SelStopSec = 0;
     qint32 SelStopMs = 0;
+    // The device could not tell the movie's length: the device's own stop at
+    // the end of the file ends the selection, and a selection to the end
+    // (SelToEnd) reaches as far as the movie has played.
+    bool SelLengthUnknown = false;
+    bool SelToEnd = false;
     MCI_PLAY_PARMS PlayParams;
     qint32 PositionSec = 0;
     bool TimerUpdating = false;
@@ -176,6 +194,10 @@ public:
     void ActiveMovieTimer();
     void ReportMCIError();
     void ResetEndDetection() { EndDetection.Reset(); }
+    // MCI_PLAY from `from` to the selection's stop, or to the movie's end
+    // when that is the stop and the device could not tell where it lies.
+    MCIERROR PlaySelectionFrom(std::uint32_t from);
+    bool DeviceStoppedByItself();
 
     void TrackBarChange();
     void TrackBarMouseDown();
@@ -284,6 +306,19 @@ private:
     bool ticking_ = false;       // a status tick runs (it may wait on a box)
     bool trackBarByProgram_ = false;
     bool trackKeyDown_ = false;
+    // Adds of movies waiting for the large list read before them, the
+    // first of them being read (formmain_movies.cpp).
+    struct PendingAdd {
+        QList<QByteArray> names;
+        bool changeDir = false;
+        bool keepFolder = false;   // the current folder is put back after the add
+        bool suppressCover = false;
+        std::function<void()> then;
+    };
+    std::deque<PendingAdd> pendingAdds_;
+    std::unique_ptr<MovieListLoader> listLoader_;
+    void StartPendingAdds();
+    void FinishPendingAdd(MovieBatch batch);
     // Gone before the widget's own teardown, whose focus changes would
     // otherwise reach the handlers of a half-destroyed window.
     std::unique_ptr<QObject> trackBarEvents_;

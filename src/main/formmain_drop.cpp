@@ -6,28 +6,20 @@
 
 #include <QMimeData>
 
+#include <utility>
+
 void TFormMain::AcceptDroppedFiles()
 {
     new FileDropTarget(this, [this](const QMimeData* drop) { WMDropFiles(drop); });
 }
 
-void TFormMain::AddDroppedFiles(const QMimeData* drop)
+void TFormMain::AddDroppedFiles(const QMimeData* drop, std::function<void()> then)
 {
     const QList<QByteArray> names = UsableDroppedFiles(drop);
-    if (names.isEmpty())
-        return;
     // A dropped list's relative entries belong to its own folder, as on the
     // command line; the current folder moves only onto an empty list.
-    const QByteArray folder = MovieCount() > 0 ? CurrentDirectory() : QByteArray();
-    struct Restore {
-        const QByteArray& folder;
-        ~Restore()
-        {
-            if (!folder.isEmpty())
-                ChangeToFolderOf(folder + '/');
-        }
-    } restore{folder};
-    AddMovies(names, true);
+    if (!names.isEmpty())
+        AddMoviesThen(names, true, std::move(then), MovieCount() > 0);
 }
 
 void TFormMain::WMDropFiles(const QMimeData* drop)
@@ -42,9 +34,11 @@ void TFormMain::WMDropFiles(const QMimeData* drop)
             bool& flag;
             ~Restore() { flag = false; }
         } restore{SuppressCover};
-        AddDroppedFiles(drop);
+        AddDroppedFiles(drop, [this] {
+            SuppressCover = false;
+            raise();
+            activateWindow();
+            BitBtnPlayClick();
+        });
     }
-    raise();
-    activateWindow();
-    BitBtnPlayClick();
 }

@@ -260,6 +260,9 @@ void TFormMain::createMenus()
     }
     named(PopupMenu->addSeparator(), "MenuItemSeparator1");
     MenuItemDevice = named(PopupMenu->addMenu(QStringLiteral("&Device")), "MenuItemDevice");
+    // Until Update Devices the submenu has no item; opened at no size, its
+    // window would never show again, so it opens as a small empty box.
+    MenuItemDevice->setMinimumSize(16, 8);
     auto* group = new QActionGroup(MenuItemDevice);
     for (int i = 0; i < 10; ++i) {
         QAction* a = item(MenuItemDevice, "", QStringLiteral("Device %1").arg(i));

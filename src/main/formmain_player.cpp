@@ -85,10 +85,8 @@ void TFormMain::SetPlayerState(TPlayerState state)
                 LastMCIError = mciSendCommandA(DeviceID, MCI_RESUME, 0, nullptr);
                 ReportMCIError();
             } else if (PlayerState == psPositioned) {
-                PlayParams.dwFrom = PositionedPlaceMs();
-                PlayParams.dwTo = std::uint32_t(SelStopMs);
                 ResetEndDetection();
-                LastMCIError = mciSendCommandA(DeviceID, MCI_PLAY, MCI_FROM | MCI_TO, &PlayParams);
+                LastMCIError = PlaySelectionFrom(PositionedPlaceMs());
                 ReportMCIError();
             }
             break;
@@ -350,18 +348,23 @@ void TFormMain::ActiveMovieOpenComplete(QObject* sender)
     if (DeviceID != device)
         return;
 
-    const PlaySelection selection = PlaySelectionOf(start, stop, length.dwReturn);
+    // A length the device cannot tell reads as 0, also after a failed query.
+    const std::uint32_t lengthMs = LastMCIError == 0 ? length.dwReturn : 0;
+    const PlaySelection selection = PlaySelectionOf(start, stop, lengthMs);
     SelStartSec = selection.startSec;
     SelStopMs = selection.stopMs;
     SelStopSec = selection.stopSec;
+    SelLengthUnknown = lengthMs == 0;
+    SelToEnd = selection.toEnd;
 
     CheckBoxFullScreenClick();
     ResetEndDetection();
 
+    // A record of its own, not PlayParams.
     MCI_PLAY_PARMS play;
     play.dwFrom = std::uint32_t(selection.startMs);
     play.dwTo = std::uint32_t(selection.stopMs);
-    LastMCIError = mciSendCommandA(DeviceID, MCI_PLAY, MCI_FROM | MCI_TO, &play);
+    LastMCIError = mciSendCommandA(DeviceID, MCI_PLAY, SelToEnd ? MCI_FROM : MCI_FROM | MCI_TO, &play);
     ReportMCIError();
     if (DeviceID != device)
         return;
@@ -416,14 +419,45 @@ void TFormMain::ActiveMovieTimer()
     const std::uint32_t pos = status.dwReturn;
     PositionSec = qint32(pos / 1000) + 1;
 
+    int maximum = TrackBar->maximum();
+    if (SelToEnd && PositionSec > SelStopSec) {
+        // Without a length the selection reaches as far as the movie has
+        // played: the track bar's range grows with it.
+        const std::uint32_t reached = std::max(pos, std::uint32_t(SelStopMs));
+        SelStopMs = qint32(std::min<std::uint32_t>(reached, 0x7FFFFFFF));
+        SelStopSec = PositionSec;
+        maximum = SelStopSec - SelStartSec;
+        TrackBar->setPageStep(TrackBarPageSize(maximum));
+    }
     TimerUpdating = true;
     if (!TrackDragging)
-        SetTrackBarByProgram(TrackBar->minimum(), TrackBar->maximum(), PositionSec - SelStartSec);
+        SetTrackBarByProgram(TrackBar->minimum(), maximum, PositionSec - SelStartSec);
+    else if (maximum != TrackBar->maximum())
+        SetTrackBarByProgram(TrackBar->minimum(), maximum, TrackBar->value());
     TimerUpdating = false;
     UpdateTimeLabels();
 
-    if (EndDetection.Sample(pos, SelStopMs))
+    // The stop that grows with the position is always reached: such a
+    // selection ends only where the device stops.
+    const bool sampled = EndDetection.Sample(pos, SelStopMs);
+    if ((sampled && !SelToEnd) || (SelLengthUnknown && DeviceStoppedByItself()))
         EndOfSelectionReached();
+}
+
+bool TFormMain::DeviceStoppedByItself()
+{
+    // Asked only of a movie whose length the device could not tell: the
+    // end of its file shows as the device stopping while we play.
+    MCI_STATUS_PARMS mode;
+    mode.dwItem = MCI_STATUS_MODE;
+    return mciSendCommandA(DeviceID, MCI_STATUS, MCI_STATUS_ITEM, &mode) == 0 && mode.dwReturn == MCI_MODE_STOP;
+}
+
+MCIERROR TFormMain::PlaySelectionFrom(std::uint32_t from)
+{
+    PlayParams.dwFrom = from;
+    PlayParams.dwTo = std::uint32_t(SelStopMs);
+    return mciSendCommandA(DeviceID, MCI_PLAY, SelToEnd ? MCI_FROM : MCI_FROM | MCI_TO, &PlayParams);
 }
 
 void TFormMain::EndOfSelectionReached()

@@ -146,12 +146,12 @@ void TFormMain::SeekMovie(std::uint32_t placeMs, TPlayerState before)
 {
     if (before == psPlaying) {
         BitBtnPauseClick();
-        PlayParams.dwFrom = placeMs;
-        PlayParams.dwTo = std::uint32_t(SelStopMs);
         PlayerState = psPlaying;
-        if (qint64(placeMs) < qint64(SelStopMs)) {
+        // A selection to an end the device could not tell has not been
+        // reached while the movie plays: it goes on from the new place.
+        if (SelToEnd || qint64(placeMs) < qint64(SelStopMs)) {
             ResetEndDetection();
-            LastMCIError = mciSendCommandA(DeviceID, MCI_PLAY, MCI_FROM | MCI_TO, &PlayParams);
+            LastMCIError = PlaySelectionFrom(placeMs);
             if (LastMCIError == 0)
                 emit PositionJumped();
             ReportMCIError();

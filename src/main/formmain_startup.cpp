@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <utility>
 
 void TFormMain::FormCreate()
 {
@@ -59,7 +60,8 @@ void TFormMain::TimerOpenTimer()
 {
     TimerOpen->stop();
     OpenCommandLine();
-    if (model.MovieCount() == 0 && VideoCDAutoStart())
+    // A large list still being read is no empty start.
+    if (model.MovieCount() == 0 && !LoadingMovies() && VideoCDAutoStart())
         BitBtnVideoCDClick();
 }
 
@@ -85,14 +87,19 @@ void TFormMain::OpenCommandLine()
     const QByteArray startFolder = CurrentDirectory();
     for (QByteArray& name : list)
         name = AbsolutePath(name, startFolder);
-    model.AddMovies(list, true);
-    if (CheckBoxShuffle->isChecked()) {
-        const int r = model.RandomUnplayedIndex();
-        if (r >= 0)
-            SelectMovie(r);
-    }
-    SuppressCover = false;
-    BitBtnPlayClick();
+    // Played once the names are in: a large list is read meanwhile.
+    AddMoviesThen(list, true, [this] {
+        if (CheckBoxShuffle->isChecked()) {
+            const int r = model.RandomUnplayedIndex();
+            if (r >= 0) {
+                const bool suppress = std::exchange(SuppressCover, true);
+                SelectMovie(r);
+                SuppressCover = suppress;
+            }
+        }
+        SuppressCover = false;
+        BitBtnPlayClick();
+    });
 }
 
 void TFormMain::SetCloseAtEnd(bool flag)

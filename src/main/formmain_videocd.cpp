@@ -46,11 +46,13 @@ void TFormMain::PlayVideoCD(const QList<QByteArray>& names, const QByteArray& fo
         enterFolder(folder);
     SuppressCover = true;
     try {
-        AddMovies(names, false);
+        AddMoviesThen(names, false, [this] {
+            SuppressCover = false;
+            BitBtnPlayClick();
+        });
     } catch (...) {
         SuppressCover = false;
         throw;
     }
     SuppressCover = false;
-    BitBtnPlayClick();
 }

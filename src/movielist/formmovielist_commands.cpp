@@ -18,7 +18,7 @@ void TFormMovieList::ButtonAddClick()
     const bool confirmed = OpenDialog->Execute(this);
     TakeKeyboard();
     if (confirmed)
-        FormMain->AddMovies(OpenDialog->Files, false);
+        FormMain->AddMoviesThen(OpenDialog->Files, false);
 }
 
 void TFormMovieList::ButtonSaveAsClick()

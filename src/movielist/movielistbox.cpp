@@ -102,10 +102,14 @@ private:
 } // namespace
 
 TMovieListBox::TMovieListBox(QWidget* parent, TMovieTitles* titles)
-    : QListView(parent), titles_(titles), scrollTimer_(new QTimer(this))
+    : QListView(parent), titles_(titles), scrollTimer_(new QTimer(this)), layoutWait_(new QTimer(this))
 {
     setObjectName(QStringLiteral("ListBoxMovies"));
     setUniformItemSizes(true);
+    // A list of a million entries takes the view tens of milliseconds to
+    // lay out: beyond a batch it is laid out between turns of the event loop.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(LayoutBatch);
     setItemDelegate(new ItemDrawer(this));
     setModel(titles);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -124,6 +128,8 @@ TMovieListBox::TMovieListBox(QWidget* parent, TMovieTitles* titles)
     });
     scrollTimer_->setInterval(50);
     connect(scrollTimer_, &QTimer::timeout, this, [this] { autoScroll(); });
+    layoutWait_->setInterval(10);
+    connect(layoutWait_, &QTimer::timeout, this, [this] { scrollWhenLaidOut(); });
 }
 
 void TMovieListBox::clearHandlers()
@@ -167,7 +173,25 @@ void TMovieListBox::setItemIndex(int index)
     }
     const QModelIndex item = titles_->index(index);
     selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
-    scrollTo(item);
+    pendingScroll_ = item;
+    scrollWhenLaidOut();
+}
+
+void TMovieListBox::scrollWhenLaidOut()
+{
+    // The view lays out a large list in batches: an item beyond those laid
+    // out has no place yet, and a scroll to it would do nothing.
+    const QModelIndex item = pendingScroll_;
+    const QModelIndex last = count() > 0 ? titles_->index(count() - 1) : QModelIndex();
+    if (!item.isValid() || !rectForIndex(item).isNull() || !last.isValid() || !rectForIndex(last).isNull()) {
+        if (item.isValid())
+            scrollTo(item);
+        pendingScroll_ = QPersistentModelIndex();
+        layoutWait_->stop();
+        return;
+    }
+    if (!layoutWait_->isActive())
+        layoutWait_->start();
 }
 
 int TMovieListBox::ItemAtPos(const QPoint& point) const

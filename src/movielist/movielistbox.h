@@ -44,6 +44,7 @@ class TMovieListBox : public QListView {
 public:
     enum DragState { DragEnter, DragLeave, DragMove };
     static constexpr int ItemHeight = 16;
+    static constexpr int LayoutBatch = 100000;
 
     TMovieListBox(QWidget* parent, TMovieTitles* titles);
 
@@ -108,6 +109,11 @@ private:
     QPoint dragPos_;
     QObject* dragSource_ = nullptr;
     QTimer* scrollTimer_;
+    // An item selected before the view had laid it out is scrolled to
+    // once it has.
+    void scrollWhenLaidOut();
+    QPersistentModelIndex pendingScroll_;
+    QTimer* layoutWait_;
 };
 
 // Dragged data that holds a plain local file to add.

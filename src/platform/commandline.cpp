@@ -98,9 +98,9 @@ QByteArray FindProgram(const QByteArray& name, const QByteArray& programDir)
         return joined(programDir, name);
     const QList<QByteArray> dirs = qgetenv("PATH").split(':');
     for (const QByteArray& dir : dirs) {
-        // An empty entry would mean the current folder, which follows the
-        // user's movies.
-        if (dir.isEmpty())
+        // An empty or relative entry would be taken from the current
+        // folder, which follows the user's movies.
+        if (!dir.startsWith('/'))
             continue;
         const QByteArray path = joined(dir, name);
         if (isExecutableFile(path))

@@ -13,9 +13,10 @@ bool SplitCommandLine(const QByteArray& line, QList<QByteArray>& words);
 // The file that runs for a program name, or empty when there is none. An
 // absolute path is used as it stands; a relative one is taken in
 // `programDir` (the folder of our executable); a bare name is looked for in
-// `programDir`, then along PATH. The current folder is not searched unless
-// PATH names it: it follows the movies the user opened, and a file planted
-// beside a movie must not be able to stand in for the installer.
+// `programDir`, then in the absolute folders of PATH. The current folder is
+// never searched, nor a relative PATH entry taken from it: it follows the
+// movies the user opened, and a file planted beside a movie must not be
+// able to stand in for the installer.
 QByteArray FindProgram(const QByteArray& name, const QByteArray& programDir);
 
 // Starts the command line and does not wait for it; true when the process

@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -62,6 +63,7 @@ class TestMpvDevice : public QObject {
 
     // 20 GB of zeros named as a movie, taking no room on the disk.
     QByteArray zeros() const { return QFile::encodeName(m_files.filePath(QStringLiteral("zeros.mpg"))); }
+    QByteArray madeFile(const char* name) const { return QFile::encodeName(m_files.filePath(QLatin1String(name))); }
 
     // Opens a clip for the test; cleanup() closes it.
     MCIDEVICEID open(const char* clip, const QByteArray& type = "MPEGVideo")
@@ -82,6 +84,27 @@ private slots:
         QFile sparse(QFile::decodeName(zeros()));
         QVERIFY(sparse.open(QIODevice::WriteOnly));
         QVERIFY(::ftruncate(sparse.handle(), qint64(20) * 1024 * 1024 * 1024) == 0);
+
+        // Movies whose length the engine cannot tell: the 5 s picture stream
+        // without its container; a program stream followed by 20 MB of zeros;
+        // a longer one followed by a 20 GB tail of zeros that takes no room.
+        QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
+                                   {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                    QStringLiteral("-i"), QFile::decodeName(media("pattern.mpg")), QStringLiteral("-an"),
+                                    QStringLiteral("-c:v"), QStringLiteral("copy"), QStringLiteral("-f"),
+                                    QStringLiteral("mpeg1video"), QFile::decodeName(madeFile("pattern.m1v"))}),
+                 0);
+        QFile pattern(QFile::decodeName(media("pattern.mpg")));
+        QVERIFY(pattern.open(QIODevice::ReadOnly));
+        QFile zeroTail(QFile::decodeName(madeFile("zero tail.mpg")));
+        QVERIFY(zeroTail.open(QIODevice::WriteOnly));
+        QVERIFY(zeroTail.write(pattern.readAll()) > 0);
+        QVERIFY(zeroTail.write(QByteArray(20 * 1000 * 1000, '\0')) > 0);
+        zeroTail.close();
+        QVERIFY(QFile::copy(QFile::decodeName(media("long.mpg")), QFile::decodeName(madeFile("sparse tail.mpg"))));
+        QFile sparseTail(QFile::decodeName(madeFile("sparse tail.mpg")));
+        QVERIFY(sparseTail.open(QIODevice::ReadWrite));
+        QVERIFY(::ftruncate(sparseTail.handle(), sparseTail.size() + qint64(20) * 1024 * 1024 * 1024) == 0);
     }
 
     void cleanup()
@@ -358,6 +381,47 @@ private slots:
         QCOMPARE_MCI(mciPlay(id, 0, length), 0);
         QVERIFY(waitForMode(id, MCI_MODE_STOP));
         QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), length);
+    }
+
+    // Its length reads as 0; played from a place without a stop it plays to
+    // the end of the file, where it stops and holds that place.
+    void unknownLengthPlaysToTheEndOfTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("endsAt");   // ms, -1: not waited for
+        QTest::newRow("picture stream without its container") << madeFile("pattern.m1v") << 5000;
+        QTest::newRow("program stream and 20 MB of zeros") << madeFile("zero tail.mpg") << 5000;
+        // Reading through the tail takes the engine minutes.
+        QTest::newRow("program stream and a 20 GB sparse tail") << madeFile("sparse tail.mpg") << -1;
+    }
+    void unknownLengthPlaysToTheEndOfTheFile()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, endsAt);
+        MCIDEVICEID id = 0;
+        QCOMPARE_MCI(mciOpen("MPEGVideo", file, &id), 0);
+        m_id = id;
+        QCOMPARE(mciStatus(id, MCI_STATUS_LENGTH), 0u);
+        MCI_PLAY_PARMS play;
+        play.dwFrom = 0;
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_PLAY, MCI_FROM, &play), 0);
+        QCOMPARE(mciStatus(id, MCI_STATUS_MODE), MCI_MODE_PLAY);
+        QTRY_VERIFY_WITH_TIMEOUT(mciStatus(id, MCI_STATUS_POSITION) > 2000, 8000);
+        if (endsAt < 0)
+            return;
+        QVERIFY(waitForMode(id, MCI_MODE_STOP, 15000));
+        const std::uint32_t end = mciStatus(id, MCI_STATUS_POSITION);
+        QVERIFY2(qAbs(int(end) - endsAt) <= 300, qPrintable(QString::number(end)));
+        QTest::qWait(300);
+        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), end);
+        QCOMPARE(mciStatus(id, MCI_STATUS_LENGTH), 0u);
+        // A place inside it plays again, up to a stop.
+        play.dwFrom = 1000;
+        play.dwTo = 1600;
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_PLAY, MCI_FROM | MCI_TO, &play), 0);
+        QVERIFY(waitForMode(id, MCI_MODE_STOP));
+        QVERIFY2(qAbs(int(mciStatus(id, MCI_STATUS_POSITION)) - 1600) <= 40,
+                 qPrintable(QString::number(mciStatus(id, MCI_STATUS_POSITION))));
     }
 
     void deviceTypeAloneAnswersCapabilitiesOnly()

@@ -139,6 +139,15 @@ void TestMlsFile::readAcrossPieces() {
     QVERIFY(ReadMovieListFile(dir.put("p.mls", data), read));
     QCOMPARE(read.size(), lines.size());
     QVERIFY(read == lines);  // without printing a megabyte on failure
+
+    // Through a taker, each line once, whole, whichever pieces it came in.
+    Lines taken;
+    Lines marked;
+    for (const QByteArray& line : lines)
+        marked << "<" + line + ">";
+    QVERIFY(ReadMovieListFile(dir.put("p.mls", data), taken, [](const QByteArray& line) { return "<" + line + ">"; }));
+    QCOMPARE(taken.size(), marked.size());
+    QVERIFY(taken == marked);
 }
 
 void TestMlsFile::readLargeSingleLine() {

@@ -13,6 +13,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
 class TestOptions : public QObject {
     Q_OBJECT
 
@@ -59,6 +63,8 @@ private slots:
     void splitCommandLine_data();
     void splitCommandLine();
     void findProgram();
+    void pathSearch_data();
+    void pathSearch();
     void installerNotStarted_data();
     void installerNotStarted();
     void installerScriptRuns();
@@ -243,6 +249,45 @@ void TestOptions::findProgram()
     }
     qputenv("PATH", path);
     QDir::setCurrent(old);
+}
+
+void TestOptions::pathSearch_data()
+{
+    // In the current folder: tool.sh and sub/tool.sh; "@" stands for an
+    // absolute folder whose name holds a space, quotes and a byte that is
+    // not UTF-8, which holds tool.sh too.
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("found");   // relative to "@", or empty
+    QTest::newRow("dot") << QByteArray(".") << QByteArray();
+    QTest::newRow("dot slash") << QByteArray("./") << QByteArray();
+    QTest::newRow("dot after a missing folder") << QByteArray("/nonexistent:.") << QByteArray();
+    QTest::newRow("bare folder name") << QByteArray("sub") << QByteArray();
+    QTest::newRow("dot folder") << QByteArray("./sub") << QByteArray();
+    QTest::newRow("dot dot") << QByteArray("sub/..") << QByteArray();
+    QTest::newRow("absolute") << QByteArray("@") << QByteArray("@/tool.sh");
+    QTest::newRow("dot before absolute") << QByteArray(".:@") << QByteArray("@/tool.sh");
+    QTest::newRow("relative and empty before absolute") << QByteArray("sub::@/") << QByteArray("@/tool.sh");
+}
+
+void TestOptions::pathSearch()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, found);
+    const QByteArray here = QFile::encodeName(dir_.path()) + "/path search";
+    const QByteArray absolute = QFile::encodeName(dir_.path()) + "/bin 'q' \"\xe9";
+    for (const QByteArray& folder : {here, here + "/sub", absolute}) {
+        QVERIFY(::mkdir(folder.constData(), 0755) == 0 || errno == EEXIST);
+        writeTestFile(folder + "/tool.sh", "#!/bin/sh\nexit 0\n");
+        QVERIFY(::chmod((folder + "/tool.sh").constData(), 0755) == 0);
+    }
+    const QString old = QDir::currentPath();
+    QVERIFY(::chdir(here.constData()) == 0);
+    const QByteArray saved = qgetenv("PATH");
+    qputenv("PATH", QByteArray(path).replace('@', absolute));
+    const QByteArray got = FindProgram("tool.sh", QByteArray("/nonexistent"));
+    qputenv("PATH", saved);
+    QDir::setCurrent(old);
+    QCOMPARE(got, QByteArray(found).replace('@', absolute));
 }
 
 void TestOptions::installerNotStarted_data()

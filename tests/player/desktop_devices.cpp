@@ -189,6 +189,43 @@ private slots:
         DestroyApplicationForms();
     }
 
+    // Run in a process of its own: the Device submenu opened while it is
+    // still empty opens again, with the devices, once Update Devices has
+    // filled it.
+    void emptyDeviceMenuOpensOnceFilled()
+    {
+        QVERIFY(listedDevices().isEmpty());
+        QVERIFY(openPopupMenu());
+        QVERIFY(key(QStringLiteral("d")));
+        // Opened empty, it shows as a small empty box.
+        QVERIFY(shownOnScreen(form->MenuItemDevice));
+        QVERIFY(form->MenuItemDevice->width() > 0 && form->MenuItemDevice->height() > 0);
+        QVERIFY(key(QStringLiteral("Escape")) && key(QStringLiteral("Escape")));
+        QTRY_VERIFY(!form->PopupMenu->isVisible());
+
+        // Filled, then filled anew.
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(openPopupMenu());
+            QVERIFY(key(QStringLiteral("u")));
+            QTRY_VERIFY(!form->PopupMenu->isVisible());
+            QCOMPARE(listedDevices(), QStringList({mpegProduct, activeProduct}));
+            QVERIFY(openPopupMenu());
+            QVERIFY(key(QStringLiteral("d")));
+            QVERIFY2(shownOnScreen(form->MenuItemDevice), "the filled submenu does not open");
+            const QRect menu = form->MenuItemDevice->geometry();
+            for (QAction* a : form->MenuItemDevices) {
+                if (!a->isVisible())
+                    continue;
+                const QRect item = form->MenuItemDevice->actionGeometry(a).translated(menu.topLeft());
+                QVERIFY(menu.contains(item));
+                QTRY_VERIFY2(showsText(item), qPrintable(a->text()));
+            }
+            keepShot(QStringLiteral("device-menu-after-empty-%1").arg(round));
+            QVERIFY(key(QStringLiteral("Escape")) && key(QStringLiteral("Escape")));
+            QTRY_VERIFY(!form->PopupMenu->isVisible());
+        }
+    }
+
     void updateDevicesListsTheTwoMovieDevices()
     {
         QVERIFY(listedDevices().isEmpty());

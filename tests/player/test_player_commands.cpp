@@ -472,6 +472,75 @@ private slots:
         QCOMPARE(f.mci->commands(MCI_OPEN).value(1).element, b);
     }
 
+    // A device that cannot tell the movie's length (it answers 0) plays to
+    // where its file ends: the movie plays to there, the track bar's range
+    // grows with the place played, and the list moves on once the device
+    // has stopped by itself (the file ends at 4.5 s, 500 ms per tick).
+    void unknownLengthPlaysToTheDevicesStop_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("stop");
+        QTest::addColumn<uint>("flags");      // of the MCI_PLAY
+        QTest::addColumn<uint>("from");
+        QTest::addColumn<int>("ticks");       // until the next movie plays
+        QTest::addColumn<int>("thumb");       // the tick before
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<QString>("duration");
+        QTest::newRow("whole movie") << QByteArray() << QByteArray() << uint(MCI_FROM) << 0u << 9 << 5 << 5
+                                     << "0:00:05";
+        QTest::newRow("from a start") << QByteArray("0:00:02") << QByteArray() << uint(MCI_FROM) << 2000u << 5 << 3
+                                      << 3 << "0:00:03";
+        QTest::newRow("stop before start: to the end") << QByteArray("0:00:03") << QByteArray("0:00:01")
+                                                       << uint(MCI_FROM) << 3000u << 3 << 2 << 2 << "0:00:02";
+        QTest::newRow("stop beyond the file's end") << QByteArray("0:00:01") << QByteArray("0:01:00")
+                                                    << uint(MCI_FROM | MCI_TO) << 1000u << 7 << 4 << 59 << "0:00:59";
+        QTest::newRow("stop inside the file") << QByteArray("0:00:01") << QByteArray("0:00:03")
+                                              << uint(MCI_FROM | MCI_TO) << 1000u << 4 << 2 << 2 << "0:00:02";
+    }
+    void unknownLengthPlaysToTheDevicesStop()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, stop);
+        QFETCH(int, ticks);
+        const QByteArray a = f.file("a.mpg");
+        const QByteArray b = f.file("b.mpg");
+        f.mci->setUnknownLength(4500);
+        f.load({a, b});
+        f.form->SetMovieField(0, 3, start);
+        f.form->SetMovieField(0, 4, stop);
+        f.form->BitBtnPlayClick();
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        const MciCommandRecord play = f.mci->commands(MCI_PLAY).value(0);
+        QTEST(play.flags, "flags");
+        QTEST(play.from, "from");
+
+        f.tick(ticks - 1);
+        QCOMPARE(f.form->CurrentIndex(), 0);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QTEST(f.form->TrackBar->value(), "thumb");
+        QTEST(f.form->TrackBar->maximum(), "maximum");
+        QTEST(f.form->LabelDuration->text(), "duration");
+        f.tick(1);
+        QCOMPARE(f.form->CurrentIndex(), 1);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.mci->commands(MCI_OPEN).value(1).element, b);
+        QVERIFY(PlayerFixture::boxes().isEmpty());
+    }
+
+    void unknownLengthOfTheLastMovieStops()
+    {
+        const QByteArray a = f.file("a.mpg");
+        f.mci->setUnknownLength(1200);
+        playing({a});
+        f.tick(2);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.form->TrackBar->maximum(), 2);
+        f.tick(1);
+        QCOMPARE(f.form->PlayerState, psClosed);
+        QCOMPARE(f.form->DeviceID, 0u);
+        QCOMPARE(f.form->TrackBar->maximum(), 0);
+    }
+
     void endOfTheLastMovieStops()
     {
         const QByteArray a = f.file("a.mpg");

@@ -60,18 +60,26 @@ private slots:
         QTest::addColumn<int>("stopMs");
         QTest::addColumn<int>("startSec");
         QTest::addColumn<int>("stopSec");
-        QTest::newRow("no selection: whole movie") << 0.0 << 0.0 << 95500u << 0 << 95500 << 0 << 96;
-        QTest::newRow("stop before start: to the end") << 30.0 << 10.0 << 62400u << 30000 << 62400 << 30 << 62;
-        QTest::newRow("stop equal to start: to the end") << 30.0 << 30.0 << 40000u << 30000 << 40000 << 30 << 40;
-        QTest::newRow("a selection") << 12.6 << 70.0 << 100000u << 12600 << 70000 << 13 << 70;
-        QTest::newRow("half to even, down") << 12.5 << 20.5 << 100000u << 12500 << 20500 << 12 << 20;
-        QTest::newRow("half to even, up") << 13.5 << 21.5 << 100000u << 13500 << 21500 << 14 << 22;
-        QTest::newRow("length with a fraction") << 0.0 << 0.0 << 2999u << 0 << 2999 << 0 << 3;
+        QTest::addColumn<bool>("toEnd");
+        QTest::newRow("no selection: whole movie") << 0.0 << 0.0 << 95500u << 0 << 95500 << 0 << 96 << false;
+        QTest::newRow("stop before start: to the end") << 30.0 << 10.0 << 62400u << 30000 << 62400 << 30 << 62 << false;
+        QTest::newRow("stop equal to start: to the end") << 30.0 << 30.0 << 40000u << 30000 << 40000 << 30 << 40 << false;
+        QTest::newRow("a selection") << 12.6 << 70.0 << 100000u << 12600 << 70000 << 13 << 70 << false;
+        QTest::newRow("half to even, down") << 12.5 << 20.5 << 100000u << 12500 << 20500 << 12 << 20 << false;
+        QTest::newRow("half to even, up") << 13.5 << 21.5 << 100000u << 13500 << 21500 << 14 << 22 << false;
+        QTest::newRow("length with a fraction") << 0.0 << 0.0 << 2999u << 0 << 2999 << 0 << 3 << false;
         // The end of the selection is the earlier of the stop and the movie's end.
-        QTest::newRow("stop beyond the end") << 1.0 << 60.0 << 3000u << 1000 << 3000 << 1 << 3;
-        QTest::newRow("start and stop beyond the end") << 10.0 << 60.0 << 3000u << 3000 << 3000 << 3 << 3;
-        QTest::newRow("start beyond the end, no stop") << 10.0 << 0.0 << 3000u << 3000 << 3000 << 3 << 3;
-        QTest::newRow("unknown length keeps the stop") << 1.0 << 60.0 << 0u << 1000 << 60000 << 1 << 60;
+        QTest::newRow("stop beyond the end") << 1.0 << 60.0 << 3000u << 1000 << 3000 << 1 << 3 << false;
+        QTest::newRow("start and stop beyond the end") << 10.0 << 60.0 << 3000u << 3000 << 3000 << 3 << 3 << false;
+        QTest::newRow("start beyond the end, no stop") << 10.0 << 0.0 << 3000u << 3000 << 3000 << 3 << 3 << false;
+        QTest::newRow("unknown length keeps the stop") << 1.0 << 60.0 << 0u << 1000 << 60000 << 1 << 60 << false;
+        // Without a length the end of the movie is wherever the device stops:
+        // the stop starts at the start and grows as the movie plays.
+        QTest::newRow("unknown length, no selection: to the end") << 0.0 << 0.0 << 0u << 0 << 0 << 0 << 0 << true;
+        QTest::newRow("unknown length, start only: to the end") << 12.6 << 0.0 << 0u << 12600 << 12600 << 13 << 13
+                                                                << true;
+        QTest::newRow("unknown length, stop before start: to the end") << 30.0 << 10.0 << 0u << 30000 << 30000 << 30
+                                                                       << 30 << true;
     }
     void selection()
     {
@@ -83,6 +91,7 @@ private slots:
         QTEST(int(s.stopMs), "stopMs");
         QTEST(int(s.startSec), "startSec");
         QTEST(int(s.stopSec), "stopSec");
+        QTEST(s.toEnd, "toEnd");
     }
 
     void timeOfDay()

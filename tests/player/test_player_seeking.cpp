@@ -165,6 +165,49 @@ private slots:
         QCOMPARE(f.form->StateBeforeSeek, psClosed);
     }
 
+    // With a length the device cannot tell, the track bar holds what has
+    // played so far (3 s here, from the start at 12 s): a move inside it
+    // plays on from there to the movie's end.
+    void unknownLengthMoves_data()
+    {
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<uint>("from");
+        QTest::newRow("back while playing") << false << 2 << QStringList{"PAUSE", "PLAY"} << 14000u;
+        QTest::newRow("to the start while playing") << false << 0 << QStringList{"PAUSE", "PLAY"} << 12000u;
+        QTest::newRow("back while paused, then Play")
+            << true << 2 << QStringList{"SEEK", "PLAY", "PAUSE", "RESUME"} << 14000u;
+    }
+    void unknownLengthMoves()
+    {
+        QFETCH(bool, paused);
+        QFETCH(int, value);
+        f.mci->setUnknownLength(60000);
+        f.load({f.file("a.mpg")});
+        f.form->SetMovieField(0, 3, "0:00:12");
+        f.form->BitBtnPlayClick();
+        f.tick(6);
+        QCOMPARE(f.form->TrackBar->maximum(), 4);
+        QCOMPARE(f.form->TrackBar->value(), 4);
+        if (paused)
+            f.form->BitBtnPauseClick();
+        f.mci->clearCommands();
+        f.dragTo(value);
+        if (paused)
+            f.form->BitBtnPlayClick();
+        QTEST(f.sent(), "commands");
+        const MciCommandRecord play = f.mci->commands(MCI_PLAY).value(0);
+        QCOMPARE(play.flags, MCI_FROM);
+        QTEST(play.from, "from");
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        // It plays on, and the range grows again past what had played.
+        f.tick(6);
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QVERIFY(f.form->TrackBar->maximum() >= value + 3);
+        QCOMPARE(f.form->TrackBar->value(), f.form->TrackBar->maximum());
+    }
+
     void keysMoveLikeTheMouse()
     {
         playing(100000);

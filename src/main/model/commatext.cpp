@@ -1,5 +1,7 @@
 #include "main/model/commatext.h"
 
+#include <QVarLengthArray>
+
 #include <cstring>
 
 namespace {
@@ -14,15 +16,6 @@ inline void assignBytes(QByteArray& out, const char* p, qsizetype n) {
     out.resize(n);
     if (n)
         memcpy(out.data(), p, n);
-}
-
-inline bool needsQuotes(const QByteArray& field) {
-    for (char c : field) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || c == '"' || c == ',')
-            return true;
-    }
-    return false;
 }
 
 // Walks the fields of a line. Each step leaves [begin, end) on the raw text
@@ -107,29 +100,49 @@ private:
 QByteArray JoinCommaText(const QList<QByteArray>& fields) {
     if (fields.size() == 1 && fields.front().isEmpty())
         return QByteArrayLiteral("\"\"");
+    // Sized first, then written in place: this runs for every entry of a
+    // list that is added. Per field: -1 when it goes bare, else the number
+    // of quotes it holds.
+    QVarLengthArray<qsizetype, 16> quotes(fields.size());
     qsizetype size = fields.isEmpty() ? 0 : fields.size() - 1;
-    for (const QByteArray& f : fields)
-        size += f.size() + 2;
-    QByteArray line;
-    line.reserve(size);
-    bool first = true;
-    for (const QByteArray& f : fields) {
-        if (!first)
-            line += ',';
-        first = false;
-        if (!needsQuotes(f)) {
-            line += f;
+    for (qsizetype k = 0; k < fields.size(); ++k) {
+        const QByteArray& f = fields[k];
+        // Sums without branches, which the compiler runs many bytes at a time.
+        unsigned special = 0;
+        qsizetype inner = 0;
+        for (char c : f) {
+            const auto u = static_cast<unsigned char>(c);
+            special |= unsigned(u <= 0x20) | unsigned(c == ',');
+            inner += c == '"';
+        }
+        const bool quoted = special != 0 || inner > 0;
+        quotes[k] = quoted ? inner : -1;
+        size += f.size() + (quoted ? 2 + inner : 0);
+    }
+    QByteArray line(size, Qt::Uninitialized);
+    char* d = line.data();
+    for (qsizetype k = 0; k < fields.size(); ++k) {
+        const QByteArray& f = fields[k];
+        if (k > 0)
+            *d++ = ',';
+        if (quotes[k] < 0) {
+            if (!f.isEmpty())
+                memcpy(d, f.constData(), size_t(f.size()));
+            d += f.size();
             continue;
         }
-        line += '"';
-        qsizetype from = 0;
-        for (qsizetype q = f.indexOf('"'); q >= 0; q = f.indexOf('"', from)) {
-            line.append(f.constData() + from, q + 1 - from);
-            line += '"';
-            from = q + 1;
+        *d++ = '"';
+        if (quotes[k] == 0) {
+            memcpy(d, f.constData(), size_t(f.size()));
+            d += f.size();
+        } else {
+            for (char c : f) {
+                *d++ = c;
+                if (c == '"')
+                    *d++ = '"';
+            }
         }
-        line.append(f.constData() + from, f.size() - from);
-        line += '"';
+        *d++ = '"';
     }
     return line;
 }

@@ -21,7 +21,8 @@ namespace {
 // may be split between two pieces.
 class LineSplitter {
 public:
-    explicit LineSplitter(QList<QByteArray>& lines) : m_lines(lines) {}
+    explicit LineSplitter(QList<QByteArray>& lines, const MovieListLineTaker* take = nullptr)
+        : m_lines(lines), m_take(take) {}
 
     // Returns false once a byte 0 has ended the text.
     bool feed(const char* p, qsizetype n) {
@@ -45,9 +46,11 @@ public:
             ++p;
         m_skipLF = false;
         while (p != end) {
-            const char* e = p;
-            while (e != end && *e != '\r' && *e != '\n')
-                ++e;
+            // The line ends at the first CR or LF, whichever comes first.
+            const char* lf = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+            const char* limit = lf ? lf : end;
+            const char* cr = static_cast<const char*>(memchr(p, '\r', size_t(limit - p)));
+            const char* e = cr ? cr : limit;
             if (e == end) {
                 m_partial.append(p, end - p);
                 m_hasPartial = true;
@@ -55,9 +58,12 @@ public:
             }
             if (m_hasPartial) {
                 m_partial.append(p, e - p);
-                m_lines.push_back(std::move(m_partial));
+                keep(std::move(m_partial));
                 m_partial = QByteArray();
                 m_hasPartial = false;
+            } else if (m_take) {
+                // A view of the piece: the taker copies what it keeps.
+                m_lines.push_back((*m_take)(QByteArray::fromRawData(p, e - p)));
             } else {
                 m_lines.emplace_back(p, e - p);
             }
@@ -77,7 +83,7 @@ public:
         if (m_bomPending)
             keepPartialBom();
         if (m_hasPartial)
-            m_lines.push_back(std::move(m_partial));
+            keep(std::move(m_partial));
         m_partial = QByteArray();
         m_hasPartial = false;
     }
@@ -94,7 +100,15 @@ private:
         m_bomPending = false;
     }
 
+    void keep(QByteArray&& line) {
+        if (m_take)
+            m_lines.push_back((*m_take)(line));
+        else
+            m_lines.push_back(std::move(line));
+    }
+
     QList<QByteArray>& m_lines;
+    const MovieListLineTaker* m_take;
     QByteArray m_partial;
     bool m_hasPartial = false;
     bool m_skipLF = false;
@@ -130,7 +144,9 @@ struct Fd {
 
 }  // namespace
 
-bool ReadMovieListFile(const QByteArray& fileName, QList<QByteArray>& lines) {
+namespace {
+
+bool readListFile(const QByteArray& fileName, QList<QByteArray>& lines, const MovieListLineTaker* take) {
     Fd f;
     // A pipe or device with the name must not hang us or be read.
     f.fd = OpenRegularFile(fileName);
@@ -140,7 +156,7 @@ bool ReadMovieListFile(const QByteArray& fileName, QList<QByteArray>& lines) {
     // copy of a large file that is ever held.
     const qsizetype had = lines.size();
     std::unique_ptr<char[]> buffer(new char[size_t(MovieListReadChunk)]);
-    LineSplitter splitter(lines);
+    LineSplitter splitter(lines, take);
     for (;;) {
         const ssize_t n = ::read(f.fd, buffer.get(), size_t(MovieListReadChunk));
         if (n < 0 && errno == EINTR)
@@ -154,6 +170,16 @@ bool ReadMovieListFile(const QByteArray& fileName, QList<QByteArray>& lines) {
     }
     splitter.finish();
     return true;
+}
+
+}  // namespace
+
+bool ReadMovieListFile(const QByteArray& fileName, QList<QByteArray>& lines) {
+    return readListFile(fileName, lines, nullptr);
+}
+
+bool ReadMovieListFile(const QByteArray& fileName, QList<QByteArray>& lines, const MovieListLineTaker& take) {
+    return readListFile(fileName, lines, &take);
 }
 
 QByteArray MovieListText(const QList<QByteArray>& lines) {

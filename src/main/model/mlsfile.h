@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <functional>
+
 // The ".mls" movie list file: plain bytes, one comma-text line per link.
 
 // Lines of a file's content: a line ends at CR, LF or CR LF, a last line
@@ -16,6 +18,12 @@ extern const qsizetype MovieListReadChunk;
 // when the file cannot be opened or read (missing, a folder, no rights,
 // not a regular file).
 bool ReadMovieListFile(const QByteArray& fileName, QList<QByteArray>& lines);
+
+// The same with each line passed through take, which gives the line to
+// keep. The line it is handed may be a view of the bytes read, valid only
+// for the call: what it keeps must be its own copy.
+using MovieListLineTaker = std::function<QByteArray(const QByteArray& line)>;
+bool ReadMovieListFile(const QByteArray& fileName, QList<QByteArray>& lines, const MovieListLineTaker& take);
 
 // Every line followed by CR LF.
 QByteArray MovieListText(const QList<QByteArray>& lines);

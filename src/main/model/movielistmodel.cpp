@@ -2,6 +2,7 @@
 
 #include "main/model/commatext.h"
 #include "main/model/mlsfile.h"
+#include "main/model/moviebatch.h"
 #include "main/model/moviepaths.h"
 #include "platform/exception.h"
 
@@ -118,65 +119,67 @@ void MovieListModel::SetNameExpander(NameExpander expander) {
 }
 
 void MovieListModel::AddMovies(const QList<QByteArray>& names, bool changeDir) {
+    // Relative names and the lists' folders are taken from where we stand;
+    // the entries of lists read without changeDir, from where we then stand.
+    const QByteArray startDir = CurrentDirectory();
+    if (changeDir && !names.isEmpty())
+        ChangeToFolderOf(names.first());
+    AddMovies(ReadMovieBatch(names, changeDir, startDir, CurrentDirectory()));
+}
+
+void MovieListModel::AddMovies(MovieBatch batch) {
     QList<QByteArray> refused;
     try {
-        // Lines read from a list, and the folder their relative entries
-        // resolve against when changeDir asks for the lists' own folders.
-        struct ListLines {
+        // The lines of the batch's lists come resolved; the others are
+        // resolved here, the entries already in the list among them.
+        struct Span {
             qsizetype first, end;
-            QByteArray folder;
         };
-        QList<ListLines> lists;
-        const QByteArray startDir = changeDir ? CurrentDirectory() : QByteArray();
-        m_workList.clear();
-        for (const QByteArray& name : names) {
-            if (!IsMovieListName(name)) {
-                const std::optional<QList<QByteArray>> parts = nameExpander() ? nameExpander()(name) : std::nullopt;
-                for (const QByteArray& part : parts.value_or(QList<QByteArray>{name})) {
-                    if (CanStoreMovieField(part))
-                        insertLine(m_movies.size(), quotedName(part), 0);
+        QList<Span> resolved;
+        for (MovieBatch::Part& part : batch.parts) {
+            if (!part.isList) {
+                const std::optional<QList<QByteArray>> parts =
+                    nameExpander() ? nameExpander()(part.name) : std::nullopt;
+                for (const QByteArray& name : parts.value_or(QList<QByteArray>{part.name})) {
+                    if (CanStoreMovieField(name))
+                        insertLine(m_movies.size(), quotedName(name), 0);
                     else
-                        refused.append(part);
+                        refused.append(name);
                 }
                 continue;
             }
-            m_workList.clear();
-            if (!ReadMovieListFile(name, m_workList))
-                m_workList.clear();
             const qsizetype first = m_movies.size();
-            m_movies.append(std::move(m_workList));
-            m_marks.resize(m_movies.size(), 0);
+            if (m_movies.isEmpty())
+                m_movies = std::move(part.lines);
+            else
+                m_movies.append(std::move(part.lines));
+            m_marks.resize(size_t(m_movies.size()), 0);
             giveNewIds();
-            m_workList.clear();
-            if (changeDir && m_movies.size() > first) {
-                const QByteArray part = PathFolderPart(name);
-                const QByteArray folder = part.isEmpty() ? startDir : AbsolutePath(part, startDir);
-                if (folder.startsWith('/'))
-                    lists.append({first, m_movies.size(), folder});
-            }
+            resolved.append({first, m_movies.size()});
         }
-
-        if (changeDir && !names.isEmpty())
-            ChangeToFolderOf(names.first());
 
         m_batchUpdate = true;
         try {
             // Read once: nothing in the loop changes the directory.
             const QByteArray cwd = CurrentDirectory();
-            // SetMovieField(i, f, AbsolutePath(GetMovieField(i, f))) for
-            // fields 0 and 2, splitting each line once per field.
-            qsizetype list = 0;
-            for (int i = 0; i < MovieCount(); ++i) {
-                while (list < lists.size() && i >= lists[list].end)
-                    ++list;
-                const QByteArray& base = list < lists.size() && i >= lists[list].first ? lists[list].folder : cwd;
-                for (quint8 field : {quint8(0), quint8(2)}) {
-                    const QByteArray old = loadFields(i, field);
-                    const QByteArray absolute = AbsolutePath(old, base);
-                    // A folder whose name holds a line break cannot go into
-                    // the line: the entry stays as the list had it.
-                    if (absolute != old && CanStoreMovieField(absolute))
-                        storeField(i, field, absolute);
+            qsizetype span = 0;
+            for (qsizetype i = 0; i < m_movies.size(); ++i) {
+                while (span < resolved.size() && i >= resolved[span].end)
+                    ++span;
+                if (span < resolved.size() && i >= resolved[span].first) {
+                    i = resolved[span].end - 1;
+                    continue;
+                }
+                if (i != m_currentIndex) {
+                    ResolveEntryPaths(m_movies[i], cwd, m_workList);
+                    continue;
+                }
+                // Rewriting the current entry pauses it first, as SetMovieField does.
+                QByteArray line = m_movies[i];
+                if (ResolveEntryPaths(line, cwd, m_workList)) {
+                    m_host->PauseCommand();
+                    if (i < m_movies.size())
+                        m_movies[i] = std::move(line);
                 }
             }
         } catch (...) {

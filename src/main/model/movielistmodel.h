@@ -1,4 +1,5 @@
 #pragma once
+#include "main/model/moviebatch.h"
 #include "main/model/movielisthost.h"
 
 #include <QByteArray>
@@ -34,6 +35,9 @@ public:
     // the host's RefuseNames, once per call. With changeDir, the relative
     // entries of each list resolve against that list's own folder.
     void AddMovies(const QList<QByteArray>& names, bool changeDir);
+    // The adding half of the same, for lists read by ReadMovieBatch (which
+    // may run on another thread); changeDir has been acted on by then.
+    void AddMovies(MovieBatch batch);
     void SaveMovies(const QByteArray& fileName) const;
     void DeleteMovie(int index);
     int MoveMovie(int from, int to);

@@ -2,6 +2,7 @@
 
 #include <QVarLengthArray>
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -77,49 +78,51 @@ bool isNormalAbsolute(const QByteArray& p) {
 QByteArray AbsolutePath(const QByteArray& path, const QByteArray& cwd) {
     if (path.isEmpty() || isNormalAbsolute(path))
         return path;
-    QByteArray full;
-    if (path[0] == '/') {
-        full = path;
-    } else if (cwd.isEmpty()) {
+    const bool relative = path[0] != '/';
+    if (relative && cwd.isEmpty())
         return path;  // nothing to resolve against: better relative than wrong
-    } else {
-        full.reserve(cwd.size() + 1 + path.size());
-        full += cwd;
-        full += '/';
-        full += path;
-    }
-    // Resolve component by component; each entry is where a kept component
-    // starts in out, so ".." can drop back to it.
-    QByteArray out;
-    out.reserve(full.size());
+    // Resolved component by component into one buffer, the folder's first
+    // for a relative path; each entry of starts is where a kept component
+    // begins, so ".." can drop back to it. This runs for every entry of a
+    // list that is added.
+    // Each part resolves to at most its size and one slash, and a folder
+    // keeps a final slash.
+    QByteArray out((relative ? cwd.size() + 1 : 0) + path.size() + 2, Qt::Uninitialized);
+    char* const begin = out.data();
+    char* o = begin;
     QVarLengthArray<qsizetype, 64> starts;
-    const char* s = full.constData();
-    const qsizetype n = full.size();
-    qsizetype i = 0;
-    while (i < n) {
-        while (i < n && s[i] == '/')
-            ++i;
-        qsizetype j = i;
-        while (j < n && s[j] != '/')
-            ++j;
-        const qsizetype len = j - i;
-        if (len == 0 || (len == 1 && s[i] == '.')) {
-            // nothing to keep
-        } else if (len == 2 && s[i] == '.' && s[i + 1] == '.') {
-            if (!starts.isEmpty()) {
-                out.truncate(starts.back());
-                starts.pop_back();
+    auto resolve = [&](const char* s, qsizetype n) {
+        qsizetype i = 0;
+        while (i < n) {
+            while (i < n && s[i] == '/')
+                ++i;
+            qsizetype j = i;
+            while (j < n && s[j] != '/')
+                ++j;
+            const qsizetype len = j - i;
+            if (len == 0 || (len == 1 && s[i] == '.')) {
+                // nothing to keep
+            } else if (len == 2 && s[i] == '.' && s[i + 1] == '.') {
+                if (!starts.isEmpty()) {
+                    o = begin + starts.back();
+                    starts.pop_back();
+                }
+            } else {
+                starts.push_back(o - begin);
+                *o++ = '/';
+                memcpy(o, s + i, size_t(len));
+                o += len;
             }
-        } else {
-            starts.push_back(out.size());
-            out += '/';
-            out.append(s + i, len);
+            i = j;
         }
-        i = j;
-    }
+    };
+    if (relative)
+        resolve(cwd.constData(), cwd.size());
+    resolve(path.constData(), path.size());
     // A path naming a folder by its final slash keeps it.
-    if (out.isEmpty() || path.endsWith('/'))
-        out += '/';
+    if (o == begin || path.endsWith('/'))
+        *o++ = '/';
+    out.truncate(o - begin);
     return out;
 }
 

@@ -8,9 +8,16 @@
 
 PlaySelection PlaySelectionOf(double start, double stop, std::uint32_t lengthMs)
 {
-    if (!(stop > start))
-        stop = SecondsToTime(lengthMs / 1000.0);
     PlaySelection s;
+    if (!(stop > start)) {
+        if (lengthMs == 0) {
+            s.toEnd = true;
+            s.startMs = s.stopMs = TimeOfDayMs(start);
+            s.startSec = s.stopSec = roundHalfEven(s.startMs / 1000.0);
+            return s;
+        }
+        stop = SecondsToTime(lengthMs / 1000.0);
+    }
     s.startMs = TimeOfDayMs(start);
     s.stopMs = TimeOfDayMs(stop);
     // The selection ends at the movie's end at the latest: a stop beyond it

@@ -4,6 +4,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <QDeadlineTimer>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -71,4 +73,27 @@ MovieProbe probeMovieFile(const QByteArray& path)
     }
     ::close(fd);
     return result;
+}
+
+bool movieTellsItsLength(const QByteArray& path, const QByteArray& format, int budgetMs)
+{
+    const AVInputFormat* input = av_find_input_format(format.constData());
+    AVFormatContext* context = avformat_alloc_context();
+    if (!input || !context) {
+        avformat_free_context(context);
+        return false;
+    }
+    QDeadlineTimer deadline(budgetMs);
+    context->interrupt_callback.callback = [](void* timer) {
+        return static_cast<QDeadlineTimer*>(timer)->hasExpired() ? 1 : 0;
+    };
+    context->interrupt_callback.opaque = &deadline;
+    // On failure the context has been freed.
+    if (avformat_open_input(&context, path.constData(), input, nullptr) < 0)
+        return false;
+    const bool told = avformat_find_stream_info(context, nullptr) >= 0 && !deadline.hasExpired()
+                   && context->duration != AV_NOPTS_VALUE && context->duration > 0
+                   && context->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
+    avformat_close_input(&context);
+    return told;
 }

@@ -149,6 +149,7 @@ MCIERROR MpvDevice::open(std::uint32_t, const char* element)
             probe = probeMovieFile(path);
             switch (probe.verdict) {
             case MovieProbe::Movie:
+                m_lengthGuessed = !movieTellsItsLength(path, probe.format, lengthProbeMs);
                 break;
             case MovieProbe::NoMovie:
                 return MCIERR_INVALID_FILE;
@@ -233,8 +234,12 @@ MCIERROR MpvDevice::openFile(const QByteArray& path)
             const bool still = mpv_get_property(m_mpv, "current-tracks/video/image", MPV_FORMAT_FLAG, &image) >= 0 && image;
             if (!hasVideo || still)
                 return MCIERR_INVALID_FILE;
+            // A length the engine only guesses stays unknown (0): the movie
+            // then plays to the end of its file, wherever that lies.
             double duration = 0;
-            if (mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 && duration > 0)
+            m_length = 0;
+            if (!m_lengthGuessed && mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0
+                && duration > 0)
                 m_length = static_cast<std::uint32_t>(std::llround(std::min(duration * 1000.0, 4.0e9)));
         }
         // The size is known once the first picture has been decoded.
@@ -383,9 +388,15 @@ std::uint32_t MpvDevice::position()
     }
     if (m_mode == Mode::Playing && !m_seeking && atEnd()) {
         // The range has been played: the device holds with the position at its
-        // end, also when the file itself ended a little earlier.
+        // end, also when the file itself ended a little earlier. Without a
+        // length, the end of the file is where the engine stopped.
         m_mode = Mode::Stopped;
-        m_heldAt = m_playTo;
+        if (m_length > 0) {
+            m_heldAt = m_playTo;
+        } else {
+            readEnginePosition();
+            m_heldAt = std::min(m_lastPosition, m_playTo);
+        }
     }
     if (m_heldAt)
         return *m_heldAt;
@@ -394,14 +405,19 @@ std::uint32_t MpvDevice::position()
     // Until the engine stands at a place sought, that place is the position.
     if (m_seeking)
         return m_lastPosition;
-    double pos = 0;
-    if (mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &pos) >= 0) {
-        const double ms = std::clamp(pos * 1000.0, 0.0, static_cast<double>(m_length));
-        m_lastPosition = static_cast<std::uint32_t>(std::llround(ms));
-    }
+    readEnginePosition();
     if (m_mode == Mode::Playing && m_lastPosition > m_playTo)
         return m_playTo;
     return m_lastPosition;
+}
+
+void MpvDevice::readEnginePosition()
+{
+    double pos = 0;
+    if (mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &pos) >= 0) {
+        const double end = m_length > 0 ? static_cast<double>(m_length) : static_cast<double>(unknownEnd);
+        m_lastPosition = static_cast<std::uint32_t>(std::llround(std::clamp(pos * 1000.0, 0.0, end)));
+    }
 }
 
 MCIERROR MpvDevice::command(std::uint32_t message, std::uint32_t flags, void* param)
@@ -487,14 +503,17 @@ MCIERROR MpvDevice::play(std::uint32_t flags, const MCI_PLAY_PARMS* p)
     if ((flags & (MCI_FROM | MCI_TO)) && !p)
         return MCIERR_MISSING_PARAMETER;
     const std::uint32_t from = (flags & MCI_FROM) ? p->dwFrom : position();
-    if (from > m_length)
+    // Without a length, any place may lie inside the movie; one beyond its
+    // end plays nothing and stops there.
+    const std::uint32_t end = m_length > 0 ? m_length : unknownEnd;
+    if (from > end)
         return MCIERR_OUTOFRANGE;
     // A stop beyond the movie plays to its end.
-    const std::uint32_t to = (flags & MCI_TO) ? std::min(p->dwTo, m_length) : m_length;
+    const std::uint32_t to = (flags & MCI_TO) ? std::min(p->dwTo, end) : end;
     if (to < from)
         return MCIERR_OUTOFRANGE;
     // The end goes first: an old, earlier end would stop the seek at once.
-    if (MCIERROR err = setEnd(to < m_length ? std::optional(to) : std::nullopt))
+    if (MCIERROR err = setEnd(to < end ? std::optional(to) : std::nullopt))
         return err;
     if (flags & MCI_FROM) {
         if (m_seeking || !showsPictureAt(m_mpv, from)) {
@@ -525,8 +544,8 @@ MCIERROR MpvDevice::seek(std::uint32_t flags, const MCI_SEEK_PARMS* p)
         return MCIERR_FLAGS_NOT_COMPATIBLE;
     if ((flags & MCI_TO) && !p)
         return MCIERR_MISSING_PARAMETER;
-    const std::uint32_t to = (flags & MCI_TO) ? p->dwTo : (flags & MCI_SEEK_TO_END) ? m_length : 0;
-    if (to > m_length)
+    const std::uint32_t to = (flags & MCI_TO) ? p->dwTo : (flags & MCI_SEEK_TO_END) ? furthestKnownPlace() : 0;
+    if (to > (m_length > 0 ? m_length : unknownEnd))
         return MCIERR_OUTOFRANGE;
     m_mode = Mode::Stopped;
     if (MCIERROR err = setPause(true))
@@ -536,6 +555,18 @@ MCIERROR MpvDevice::seek(std::uint32_t flags, const MCI_SEEK_PARMS* p)
     const MCIERROR err = seekEngine(to, flags & MCI_WAIT);
     m_standing = to;
     return err;
+}
+
+std::uint32_t MpvDevice::furthestKnownPlace()
+{
+    if (m_length > 0)
+        return m_length;
+    // Without a length: as far as the engine has read, or has played.
+    double duration = 0;
+    std::uint32_t place = m_lastPosition;
+    if (mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 && duration > 0)
+        place = std::max(place, static_cast<std::uint32_t>(std::llround(std::min(duration * 1000.0, double(unknownEnd)))));
+    return place;
 }
 
 MCIERROR MpvDevice::status(std::uint32_t flags, MCI_STATUS_PARMS* p)

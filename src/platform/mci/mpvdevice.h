@@ -31,6 +31,11 @@ public:
 
     // Longest wait for the engine in one command.
     static constexpr int timeoutMs = 10000;
+    // The end of a movie whose length the engine cannot tell (its length
+    // reads as 0): every place up to here may lie inside it.
+    static constexpr std::uint32_t unknownEnd = 0x7FFFFFFF;
+    // Longest look for whether a file tells its length.
+    static constexpr int lengthProbeMs = 1000;
 
 private:
     enum class Mode { Stopped, Playing, Paused };
@@ -59,6 +64,10 @@ private:
     static void onWakeup(void* self);
     bool atEnd();
     std::uint32_t position();
+    // The engine's clock into m_lastPosition, kept within the movie.
+    void readEnginePosition();
+    // The movie's end, or without a length the furthest place known.
+    std::uint32_t furthestKnownPlace();
     QRect destination() const;
     void updateTarget();
     void shutdown();
@@ -69,7 +78,8 @@ private:
     mpv_handle* m_mpv = nullptr;
     std::unique_ptr<VideoRenderer> m_renderer;
     bool m_loaded = false;
-    std::uint32_t m_length = 0;
+    std::uint32_t m_length = 0;   // 0: the engine cannot tell it
+    bool m_lengthGuessed = false; // the engine's length would be a guess
     int m_width = 0;
     int m_height = 0;
     Mode m_mode = Mode::Stopped;

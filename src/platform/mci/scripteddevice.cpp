@@ -17,6 +17,10 @@ struct ScriptedMci::State {
     struct Movie {
         std::uint32_t length = 3000;
         QSize size{352, 288};
+        // Where the file really ends when that differs from the length
+        // answered (0: a length the device cannot tell).
+        std::optional<std::uint32_t> fileEnd;
+        std::uint32_t end() const { return fileEnd.value_or(length); }
     };
     QHash<QByteArray, Movie> movies;
     Movie defaultMovie;
@@ -167,7 +171,9 @@ MCIERROR ScriptedDevice::answer(std::uint32_t message, std::uint32_t flags, void
             return MCIERR_MISSING_PARAMETER;
         if (flags & MCI_FROM)
             m_position = p->dwFrom;
-        m_playTo = (flags & MCI_TO) ? p->dwTo : m_movie.length;
+        m_playTo = (flags & MCI_TO) ? p->dwTo : m_movie.end();
+        if (m_movie.fileEnd)
+            m_playTo = std::min(m_playTo, *m_movie.fileEnd);
         m_mode = m_position >= m_playTo ? MCI_MODE_STOP : MCI_MODE_PLAY;
         return 0;
     }
@@ -178,7 +184,7 @@ MCIERROR ScriptedDevice::answer(std::uint32_t message, std::uint32_t flags, void
                 return MCIERR_MISSING_PARAMETER;
             m_position = p->dwTo;
         } else if (flags & MCI_SEEK_TO_END) {
-            m_position = m_movie.length;
+            m_position = m_movie.end();
         } else if (flags & MCI_SEEK_TO_START) {
             m_position = 0;
         }
@@ -313,9 +319,14 @@ void ScriptedMci::setDefaultOpenResult(MCIERROR result) { m_state->defaultOpenRe
 void ScriptedMci::setTypeOpenResult(MCIERROR result) { m_state->typeOpenResult = result; }
 void ScriptedMci::setMovie(const QByteArray& element, std::uint32_t lengthMs, QSize naturalSize)
 {
-    m_state->movies[element] = State::Movie{lengthMs, naturalSize};
+    m_state->movies[element] = State::Movie{lengthMs, naturalSize, std::nullopt};
 }
 void ScriptedMci::setLength(std::uint32_t ms) { m_state->defaultMovie.length = ms; }
+void ScriptedMci::setUnknownLength(std::uint32_t fileEndMs)
+{
+    m_state->defaultMovie.length = 0;
+    m_state->defaultMovie.fileEnd = fileEndMs;
+}
 void ScriptedMci::setNaturalSize(QSize size) { m_state->defaultMovie.size = size; }
 void ScriptedMci::setCapabilities(bool hasVideo, bool usesFiles)
 {

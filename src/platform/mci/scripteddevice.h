@@ -44,6 +44,10 @@ public:
     void setTypeOpenResult(MCIERROR result); // opens without a file
     void setMovie(const QByteArray& element, std::uint32_t lengthMs, QSize naturalSize);
     void setLength(std::uint32_t ms);         // for files without setMovie
+    // For files without setMovie: the length answered is 0, as for a movie
+    // whose length the device cannot tell, and playing to the end stops
+    // at fileEndMs.
+    void setUnknownLength(std::uint32_t fileEndMs);
     void setNaturalSize(QSize size);          // for files without setMovie
     void setCapabilities(bool hasVideo, bool usesFiles);
     void setProduct(const QByteArray& product);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <linux/cdrom.h>
 #include <mutex>
@@ -439,11 +440,11 @@ bool VideoCdDisc::readSectors(const DiscFile& file, std::uint32_t first, std::ui
         const std::uint64_t span = std::uint64_t(count - 1) * file.stride + bytes;
         if (file.stride == bytes)
             return readAt(m_dataFd, out, span, start);
-        QByteArray run(qsizetype(span), Qt::Uninitialized);
-        if (!readAt(m_dataFd, run.data(), span, start))
+        const auto run = std::make_unique_for_overwrite<char[]>(span);
+        if (!readAt(m_dataFd, run.get(), span, start))
             return false;
         for (std::uint32_t i = 0; i < count; ++i)
-            std::memcpy(out + std::size_t(i) * bytes, run.constData() + std::size_t(i) * file.stride, bytes);
+            std::memcpy(out + std::size_t(i) * bytes, run.get() + std::size_t(i) * file.stride, bytes);
         return true;
     }
     auto* cdio = static_cast<CdIo_t*>(m_cdio);

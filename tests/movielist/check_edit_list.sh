@@ -25,11 +25,19 @@ fail() {
 window_id() { xwininfo -root -tree | grep -F "\"$1\": (\"merlodisc\"" | awk '{print $1; exit}'; }
 # focus TITLE: gives that window the keyboard (there is no window manager)
 focus() {
-  local id
-  id=$(window_id "$1")
-  [ -n "$id" ] || fail "no window '$1' to focus"
-  xdotool windowfocus --sync "$id"
-  sleep 0.3
+  local id try
+  # A window is listed by title before it is mapped; focusing it then is an
+  # X error, so wait until it can take the keyboard.
+  for try in $(seq 50); do
+    id=$(window_id "$1")
+    if [ -n "$id" ] && xwininfo -id "$id" | grep -q IsViewable &&
+      xdotool windowfocus --sync "$id" 2>/dev/null; then
+      sleep 0.3
+      return
+    fi
+    sleep 0.1
+  done
+  fail "no window '$1' to focus"
 }
 # item_point INDEX: screen point in the middle of an item of the editor's list
 item_point() {

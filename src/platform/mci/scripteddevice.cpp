@@ -1,7 +1,10 @@
 #include "platform/mci/scripteddevice.h"
 #include "platform/mci/mcidevice.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHash>
+#include <QThread>
 
 #include <algorithm>
 
@@ -29,6 +32,7 @@ struct ScriptedMci::State {
     QByteArray product = "Scripted Video";
     QHash<std::uint32_t, QPair<MCIERROR, int>> failNext;
     QHash<std::uint32_t, MCIERROR> failAlways;
+    std::function<bool()> openHold;
     std::optional<std::uint32_t> stallAt;
     QList<std::uint32_t> positions;
     QList<MciCommandRecord> commands;
@@ -54,6 +58,9 @@ public:
         if (m_openRecord >= 0 && m_openRecord < m_state->commands.size())
             m_state->commands[m_openRecord].deviceId = id;
     }
+
+    bool hasElement() const { return m_hasElement; }
+    const QByteArray& element() const { return m_element; }
 
     void advance(std::uint32_t ms)
     {
@@ -102,6 +109,15 @@ MCIERROR ScriptedDevice::open(std::uint32_t flags, const char* element)
     m_element = element;
     m_movie = m_state->movies.value(m_element, m_state->defaultMovie);
     m_mode = MCI_MODE_STOP;
+    if (m_state->openHold) {
+        const std::function<bool()> until = m_state->openHold;
+        const QDeadlineTimer limit(ScriptedMci::holdLimitMs);
+        while (!until() && !limit.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
+                                            | QEventLoop::X11ExcludeTimers);
+            QThread::msleep(2);
+        }
+    }
     return m_state->openResults.value(m_element, m_state->defaultOpenResult);
 }
 
@@ -342,6 +358,7 @@ void ScriptedMci::failAlways(std::uint32_t message, MCIERROR error)
     else
         m_state->failAlways.remove(message);
 }
+void ScriptedMci::setOpenHold(std::function<bool()> until) { m_state->openHold = std::move(until); }
 void ScriptedMci::setStallAt(std::optional<std::uint32_t> ms) { m_state->stallAt = ms; }
 void ScriptedMci::queuePositions(const QList<std::uint32_t>& positions) { m_state->positions += positions; }
 void ScriptedMci::advance(std::uint32_t ms)
@@ -363,6 +380,14 @@ int ScriptedMci::openDevices() const
 {
     return static_cast<int>(std::count_if(m_state->devices.begin(), m_state->devices.end(),
                                           [](const ScriptedDevice* d) { return d->m_id != 0; }));
+}
+QList<QByteArray> ScriptedMci::openElements() const
+{
+    QList<QByteArray> elements;
+    for (const ScriptedDevice* d : m_state->devices)
+        if (d->m_id != 0 && d->hasElement())
+            elements.append(d->element());
+    return elements;
 }
 int ScriptedMci::configureCount() const { return m_state->configureCount; }
 std::uint32_t ScriptedMci::position(MCIDEVICEID id) const

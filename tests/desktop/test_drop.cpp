@@ -45,7 +45,7 @@ class TestDrop : public QObject {
     {
         QList<QByteArray> out;
         for (int i = 0; i < f.form->MovieCount(); ++i)
-            out << f.form->GetMovieField(i, 0);
+            out << f.form->GetMovieField(i, mfFile);
         return out;
     }
     QStringList opened() const
@@ -153,7 +153,7 @@ private slots:
         const QList<QByteArray> old = {f.file("old1.mpg"), f.file("old2.mpg")};
         if (playing) {
             f.load(old);
-            f.form->BitBtnPlayClick();
+            f.play();
             QCOMPARE(f.form->PlayerState, psPlaying);
         }
         f.mci->clearCommands();
@@ -211,7 +211,7 @@ private slots:
         QFETCH(QString, kind);
         const QList<QByteArray> old = {f.file("old1.mpg"), f.file("old2.mpg")};
         f.load(old);
-        f.form->BitBtnPlayClick();
+        f.play();
         f.mci->clearCommands();
 
         QByteArray target;

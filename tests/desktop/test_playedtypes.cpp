@@ -126,7 +126,7 @@ private slots:
     {
         QCOMPARE(entryTypes(MovieListDesktopFiles(".mls", "/usr/bin/merlodisc")), PlayerMimeTypes());
         TFormMain form;
-        auto* service = new MprisService(&form);
+        auto* service = new MprisService(form.Player(), &form);
         auto* root = service->findChild<MprisRootAdaptor*>();
         QVERIFY(root);
         QList<QByteArray> announced;
@@ -174,7 +174,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(colours(form.MovieSurface->frame()) > 4, 10000);
         // The movie runs on: its position moves and the picture changes.
         const QImage first = form.MovieSurface->frame();
-        QTRY_VERIFY_WITH_TIMEOUT(mciStatus(form.DeviceID, MCI_STATUS_POSITION) >= 500, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(mciStatus(form.DeviceID(), MCI_STATUS_POSITION) >= 500, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(form.MovieSurface->frame() != first, 10000);
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
         form.BitBtnStop->click();

@@ -38,7 +38,7 @@ class TestMainWindowStartup : public QObject {
     {
         QList<QByteArray> out;
         for (int i = 0; i < form.MovieCount(); ++i)
-            out << form.GetMovieField(i, 0);
+            out << form.GetMovieField(i, mfFile);
         return out;
     }
 
@@ -124,7 +124,7 @@ private slots:
         form.OpenCommandLine();
         QDir::setCurrent(before);
         QCOMPARE(lines(form), (QList<QByteArray>{root + "/sub/a.mpg", root + "/sub/b.mpg"}));
-        QCOMPARE(form.GetMovieField(1, 1), QByteArray("Bee"));
+        QCOMPARE(form.GetMovieField(1, mfTitle), QByteArray("Bee"));
         QCOMPARE(form.PlayerState, psPlaying);
     }
 

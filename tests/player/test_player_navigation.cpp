@@ -72,9 +72,9 @@ private slots:
     {
         const QList<QByteArray> paths = files(3);
         f.load(paths);
-        f.form->SetMovieField(1, 3, "0:00:01");
+        f.form->SetMovieField(1, mfStart, "0:00:01");
         f.form->SelectMovie(1);
-        f.form->BitBtnPlayClick();
+        f.play();
         f.mci->clearCommands();
         f.form->SelectMovie(1);   // current and not 0: nothing
         QVERIFY(f.mci->commands().isEmpty());
@@ -94,7 +94,7 @@ private slots:
     void skipWhilePausedLeavesTheNewEntryStopped()
     {
         f.load(files(3));
-        f.form->BitBtnPlayClick();
+        f.play();
         f.form->BitBtnPauseClick();
         f.mci->clearCommands();
         f.form->BitBtnSkipClick(f.form->BitBtnNext);
@@ -107,7 +107,7 @@ private slots:
     {
         const QList<QByteArray> paths = files(3);
         f.load(paths);
-        f.form->BitBtnPlayClick();
+        f.play();
         f.mci->clearCommands();
         f.form->BitBtnSkipClick(f.form->BitBtnNext);
         QCOMPARE(openedFiles(), QList<QByteArray>{paths[1]});
@@ -147,7 +147,7 @@ private slots:
         f.mci->setLength(1000);
         f.load(paths);
         f.form->CheckBoxLoop->setChecked(true);
-        f.form->BitBtnPlayClick();
+        f.play();
         f.form->BitBtnSkipClick(f.form->BitBtnNext);
         f.form->BitBtnSkipClick(f.form->BitBtnPrior);
         f.tick(2);   // the end of the movie
@@ -160,7 +160,7 @@ private slots:
     {
         f.mci->setLength(1000);
         f.load(files(3));
-        f.form->BitBtnPlayClick();
+        f.play();
         f.form->SetCloseAtEnd(true);
         f.tick(2);
         QCOMPARE(f.form->CurrentIndex(), 1);
@@ -185,7 +185,7 @@ private slots:
         QCOMPARE(closes.closes, 1);
         QVERIFY(!f.form->isVisible());
         QCOMPARE(f.form->PlayerState, psClosed);
-        QCOMPARE(f.form->DeviceID, 0u);
+        QCOMPARE(f.form->DeviceID(), 0u);
         QCOMPARE(f.form->CurrentIndex(), 0);   // the entry still moves, but nothing plays
         QCOMPARE(openedFiles(), paths);
     }
@@ -268,7 +268,7 @@ private slots:
         // Play on to the end of the last movie: the list starts over instead.
         f.form->SelectMovie(1);
         if (f.form->PlayerState != psPlaying)
-            f.form->BitBtnPlayClick();
+            f.play();
         QCOMPARE(f.form->CurrentIndex(), 1);
         f.tick(2);
         QCOMPARE(closes.closes, 0);

@@ -20,7 +20,7 @@ class TestPlayerOpening : public QObject {
     QByteArray drives;   // a folder that Qt cannot name, removed by its bytes
 
     // The entry the list shows as current, as a file name.
-    QByteArray currentFile() const { return f.form->GetMovieField(f.form->CurrentIndex(), 0); }
+    QByteArray currentFile() const { return f.form->GetMovieField(f.form->CurrentIndex(), mfFile); }
 
     // The ids of the devices opened on element.
     QList<MCIDEVICEID> devicesOf(const QByteArray& element) const
@@ -81,7 +81,7 @@ private slots:
 
     void mediaKeyNextWhileOpening()
     {
-        auto* mpris = new MprisService(f.form);
+        auto* mpris = new MprisService(f.form->Player(), f.form);
         const QByteArray a = f.file("a first.mpg"), b = f.file("b 'second'.mpg");
         f.load({a, b});
         f.mci->setOpenHold([this] { return f.form->CurrentIndex() == 1; });
@@ -89,7 +89,7 @@ private slots:
         // first movie is still opening.
         QMetaObject::invokeMethod(mpris, [mpris] { mpris->Next(); }, Qt::QueuedConnection);
 
-        f.form->BitBtnPlayClick();
+        f.play();
 
         playsCurrentOnly();
         QCOMPARE(currentFile(), b);
@@ -117,7 +117,7 @@ private slots:
         f.form->BitBtnVideoCDClick();
         f.mci->setOpenHold([this] { return !f.form->VideoCDSearching(); });
 
-        f.form->BitBtnPlayClick();
+        f.play();
 
         playsCurrentOnly();
         QCOMPARE(f.form->MovieCount(), 2);

@@ -1,10 +1,9 @@
 #include "platform/mci/scripteddevice.h"
 #include "platform/mci/mcidevice.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHash>
-#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -51,6 +50,7 @@ public:
     ~ScriptedDevice() override { m_state->devices.removeOne(this); }
 
     MCIERROR open(std::uint32_t flags, const char* element) override;
+    MCIERROR openNotify(std::uint32_t flags, const char* element, MciOpenDone done) override;
     MCIERROR command(std::uint32_t message, std::uint32_t flags, void* param) override;
     void attached(MCIDEVICEID id) override
     {
@@ -85,6 +85,8 @@ private:
 
     std::shared_ptr<ScriptedMci::State> m_state;
     int m_openRecord = -1;
+    // A held open: asks its hold as the event loop turns.
+    std::unique_ptr<QTimer> m_holding;
     bool m_hasElement = false;
     QByteArray m_element;
     ScriptedMci::State::Movie m_movie;
@@ -109,16 +111,27 @@ MCIERROR ScriptedDevice::open(std::uint32_t flags, const char* element)
     m_element = element;
     m_movie = m_state->movies.value(m_element, m_state->defaultMovie);
     m_mode = MCI_MODE_STOP;
-    if (m_state->openHold) {
-        const std::function<bool()> until = m_state->openHold;
-        const QDeadlineTimer limit(ScriptedMci::holdLimitMs);
-        while (!until() && !limit.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
-                                            | QEventLoop::X11ExcludeTimers);
-            QThread::msleep(2);
-        }
-    }
     return m_state->openResults.value(m_element, m_state->defaultOpenResult);
+}
+
+MCIERROR ScriptedDevice::openNotify(std::uint32_t flags, const char* element, MciOpenDone done)
+{
+    if (!element || !m_state->openHold)
+        return MciDevice::openNotify(flags, element, std::move(done));
+    // Held, the answer comes once the hold lets it go, a failure included.
+    const MCIERROR result = open(flags, element);
+    const std::function<bool()> until = m_state->openHold;
+    m_holding = std::make_unique<QTimer>();
+    m_holding->setInterval(5);
+    QObject::connect(m_holding.get(), &QTimer::timeout,
+                     [this, until, limit = QDeadlineTimer(ScriptedMci::holdLimitMs), result, done = std::move(done)] {
+                         if (!until() && !limit.hasExpired())
+                             return;
+                         m_holding.release()->deleteLater();
+                         done(result);
+                     });
+    m_holding->start();
+    return 0;
 }
 
 MCIERROR ScriptedDevice::command(std::uint32_t message, std::uint32_t flags, void* param)
@@ -180,6 +193,7 @@ MCIERROR ScriptedDevice::answer(std::uint32_t message, std::uint32_t flags, void
     switch (message) {
     case MCI_CLOSE:
         m_mode = 0;
+        m_holding.reset();
         return 0;
     case MCI_PLAY: {
         auto* p = static_cast<MCI_PLAY_PARMS*>(param);

@@ -56,9 +56,9 @@ public:
     void failNext(std::uint32_t message, MCIERROR error, int times = 1);
     // Every command of this kind fails with error (0: no longer).
     void failAlways(std::uint32_t message, MCIERROR error);
-    // Opens of files take until `until` holds (null: no time at all), at
-    // most holdLimitMs; meanwhile the device waits as the engine device waits
-    // for its engine.
+    // Opens of files sent with MCI_NOTIFY end once `until` holds, at the
+    // latest after holdLimitMs, and tell their result only then (null: at
+    // once, failures before the open returns).
     void setOpenHold(std::function<bool()> until);
     static constexpr int holdLimitMs = 3000;
     // Playing stops moving at this position (a device that stalls short of the end).

@@ -87,7 +87,7 @@ void BM_ReadAllTitles(benchmark::State& state) {
     for (auto _ : state) {
         qsizetype total = 0;
         for (int i = 0; i < model.MovieCount(); ++i)
-            total += model.GetMovieField(i, 1).size();
+            total += model.GetMovieField(i, mfTitle).size();
         benchmark::DoNotOptimize(total);
     }
 }

@@ -381,7 +381,7 @@ int inProcess(const QByteArray& noMovie, const QByteArray& clip, int argc, char*
         const Clock::time_point t0 = Clock::now();
         form->BitBtnPlayClick();
         refusals.push_back(msSince(t0));
-        if (form->DeviceID != 0 || errors.isEmpty()) {
+        if (form->DeviceID() != 0 || errors.isEmpty()) {
             std::fprintf(stderr, "the file was not refused\n");
             return 1;
         }
@@ -397,7 +397,7 @@ int inProcess(const QByteArray& noMovie, const QByteArray& clip, int argc, char*
     spin(1500);
     form->BitBtnPauseClick();
     spin(500);
-    if (form->DeviceID == 0) {
+    if (form->DeviceID() == 0) {
         std::fprintf(stderr, "the clip did not open\n");
         return 1;
     }

@@ -154,11 +154,7 @@ void TFormAbout::createControls()
 
 void TFormAbout::FormCreate()
 {
-    try {
-        StringContainer.TranslateForm(this);
-    } catch (...) {
-        // An untranslated window is still a working window.
-    }
+    TranslateWindow(this);
     LabelPrgName->setText(Application::title());
     const TFileVersionInfo info(Application::exeName());
     LabelPrgVersion->setText(info.Valid ? formatted(6, QString::fromUtf8(info.GetValue("FileVersion"))) : QString());

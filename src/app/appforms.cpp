@@ -13,11 +13,31 @@ TFormAbout* FormAbout = nullptr;
 
 void CreateApplicationForms()
 {
-    new TFormMain();
-    FormMovieList = new TFormMovieList();
-    FormFullScreen = new TFormFullScreen();
-    FormEdit = new TFormEdit();
+    auto* main = new TFormMain();
+    PlayerControl* player = main->Player();
+    FormMovieList = new TFormMovieList(player);
+    auto* fullScreen = new TFormFullScreen(player, main, main->PopupMenu);
+    FormFullScreen = fullScreen;
+    FormEdit = new TFormEdit(player, [editor = FormMovieList] { return editor->SelectedIndex(); });
     FormAbout = new TFormAbout();
+    ConnectApplicationForms(main, FormMovieList, fullScreen, FormEdit, FormAbout);
+}
+
+void ConnectApplicationForms(TFormMain* main, TFormMovieList* editor, TFormFullScreen* fullScreen, TFormEdit* edit,
+                             TFormAbout* about)
+{
+    if (!main)
+        return;
+    if (editor)
+        QObject::connect(main, &TFormMain::MovieListWanted, editor, [editor] { editor->setVisible(!editor->isVisible()); });
+    if (about)
+        QObject::connect(main, &TFormMain::AboutWanted, about, [about] { about->exec(); });
+    if (fullScreen)
+        main->SetFullScreenWindow(fullScreen, fullScreen->Surface());
+    if (editor && edit)
+        QObject::connect(editor, &TFormMovieList::EditWanted, edit, [edit] { edit->exec(); });
+    if (edit)
+        QObject::connect(edit, &TFormEdit::CurrentCoverEdited, main, &TFormMain::ShowEditedCover);
 }
 
 QList<QWidget*> ApplicationForms()

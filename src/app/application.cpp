@@ -1,6 +1,5 @@
 #include "app/application.h"
 
-#include "main/formmain.h"
 #include "platform/sharedbytes.h"
 
 #include <QCoreApplication>
@@ -38,8 +37,6 @@ QString title()
 void setTitle(const QString& text)
 {
     titleText() = text;
-    if (FormMain && FormMain->windowTitle() != text)
-        FormMain->setWindowTitle(text);
 }
 
 QList<QByteArray> arguments()

@@ -8,7 +8,7 @@
 // the executable, and the end of the program.
 namespace Application {
 QString title();
-void setTitle(const QString& text);   // the main window shows it as its title
+void setTitle(const QString& text);   // the main window takes it as its title
 
 QList<QByteArray> arguments();        // argument 0 is the executable
 void setArguments(const QList<QByteArray>& args);

@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     CreateApplicationForms();
     // Media keys and desktop controls; without a session bus nothing changes.
     if (FormMain)
-        (new MprisService(FormMain))->Register();
+        (new MprisService(FormMain->Player(), FormMain))->Register();
     ShowMainForm();
     const int rc = app.exec();
     DestroyApplicationForms();

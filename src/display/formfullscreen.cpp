@@ -2,11 +2,10 @@
 
 #include "display/fullscreenidle.h"
 
-#include "main/formmain.h"
+#include "main/playercontrol.h"
 #include "platform/mci/videosurface.h"
 #include "platform/widgets/alignlayout.h"
 
-#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -14,7 +13,11 @@
 #include <QScreen>
 #include <QWindow>
 
-TFormFullScreen::TFormFullScreen(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+TFormFullScreen::TFormFullScreen(PlayerControl* player, QWidget* owner, QMenu* popupMenu, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , m_player(player)
+    , m_owner(owner)
+    , m_popupMenu(popupMenu)
 {
     setObjectName(QStringLiteral("FormFullScreen"));
     QPalette p = palette();
@@ -25,19 +28,16 @@ TFormFullScreen::TFormFullScreen(QWidget* parent) : QWidget(parent, Qt::Window |
     m_surface = new VideoSurface(this);
     m_surface->setObjectName(QStringLiteral("FullScreenSurface"));
     alignLayout(this)->add(m_surface, Align::Client);
-    if (FormMain) {
-        setFont(FormMain->font());
-        auto* idle = new FullScreenIdle(this, DesktopScreenSaver());
-        connect(FormMain, &TFormMain::ControlsUpdated, idle, [idle] { idle->SetPlaying(FormMain->PlayerState == psPlaying); });
-    }
+    if (m_owner)
+        setFont(m_owner->font());
+    auto* idle = new FullScreenIdle(this, DesktopScreenSaver());
+    connect(m_player, &PlayerControl::Changed, idle, [this, idle] { idle->SetPlaying(m_player->State() == psPlaying); });
 }
 
 void TFormFullScreen::FormShow()
 {
     // The screen the main window is on, not always the first one.
-    QScreen* screen = nullptr;
-    if (FormMain)
-        screen = FormMain->screen();
+    QScreen* screen = m_owner ? m_owner->screen() : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
@@ -50,24 +50,18 @@ void TFormFullScreen::FormShow()
 
 void TFormFullScreen::FormKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (key != Qt::Key_Escape || !FormMain)
-        return;
-    FormMain->CheckBoxFullScreen->setChecked(false);
-    FormMain->CheckBoxFullScreenClick();
+    if (key == Qt::Key_Escape)
+        m_player->SetFullScreen(false);
 }
 
 void TFormFullScreen::FormHide()
 {
-    if (!FormMain)
-        return;
-    FormMain->CheckBoxFullScreen->setChecked(false);
-    FormMain->CheckBoxFullScreenClick();
+    m_player->SetFullScreen(false);
 }
 
 void TFormFullScreen::FormDblClick()
 {
-    if (FormMain)
-        FormMain->CheckBoxFullScreen->setChecked(!FormMain->CheckBoxFullScreen->isChecked());
+    m_player->SetFullScreen(!m_player->FullScreen());
 }
 
 void TFormFullScreen::showEvent(QShowEvent* event)
@@ -102,7 +96,8 @@ void TFormFullScreen::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TFormFullScreen::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (FormMain && FormMain->isEnabled())
-        FormMain->PopupMenu->popup(event->globalPos());
+    // Not while a modal window keeps the player's commands away.
+    if (m_popupMenu && (!m_owner || m_owner->isEnabled()))
+        m_popupMenu->popup(event->globalPos());
     event->accept();
 }

@@ -1,15 +1,17 @@
 #pragma once
 #include <QWidget>
 
+class PlayerControl;
+class QMenu;
 class VideoSurface;
 
 // The black borderless window that hosts the video in full-screen mode. It
-// leaves full screen on Escape or a double-click and shares the main
-// window's popup menu.
+// leaves full screen on Escape or a double-click, and offers the player's
+// popup menu. It goes to the screen its owner (the main window) is on.
 class TFormFullScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TFormFullScreen(QWidget* parent = nullptr);
+    TFormFullScreen(PlayerControl* player, QWidget* owner, QMenu* popupMenu, QWidget* parent = nullptr);
 
     void FormShow();
     void FormKeyDown(int key, Qt::KeyboardModifiers shift);
@@ -27,5 +29,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    PlayerControl* m_player;
+    QWidget* m_owner;
+    QMenu* m_popupMenu;
     VideoSurface* m_surface;
 };

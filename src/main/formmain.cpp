@@ -21,6 +21,7 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent), model(static_cast<Movie
     FormMain = this;
     createControls();
     createMenus();
+    CreatePlayerControl();
     setWindowTitle(Application::title());
 
     connect(BitBtnPlay, &QPushButton::clicked, this, [this] { BitBtnPlayClick(); });
@@ -42,6 +43,8 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent), model(static_cast<Movie
     connect(ItemAbout, &QAction::triggered, this, [this] { if (isEnabled()) ItemAboutClick(); });
     connect(systemMenu, &SystemMenu::command, this, [this](int id) { SystemCommand(id); });
     connect(TimerOpen, &QTimer::timeout, this, [this] { TimerOpenTimer(); });
+    connect(&movie_, &MovieDevice::opened, this, [this] { MovieOpened(); });
+    connect(&movie_, &MovieDevice::openFailed, this, [this](MCIERROR error) { MovieOpenFailed(error); });
 
     FormCreate();
     TimerOpen->start();

@@ -2,10 +2,13 @@
 #include "main/model/movielisthost.h"
 #include "main/model/movielistmodel.h"
 #include "main/model/endofselection.h"
+#include "main/moviedevice.h"
+#include "main/playercontrol.h"
 #include "platform/mci/mci.h"
 #include "platform/widgets/panel.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <deque>
@@ -26,17 +29,27 @@ class MovieListLoader;
 class QSettings;
 class SystemMenu;
 class TImageEx;
+class TPicture;
 class VideoSurface;
 
-enum TPlayerState { psClosed, psPaused, psPlaying, psPositioned };
+// The shortcut keys' commands, by the Tag of their menu items.
+enum ShortcutTag { tagPlayPause = 1, tagStop = 2, tagPrior = 3, tagNext = 4 };
+// The popup menu's Full item, by its Tag; the scale items' Tags are their percentages.
+constexpr int tagFullScreen = -1;
 
 // The main window: the hub that owns the movie list, the player state and the
-// timers. Its concerns are split over formmain_*.cpp files.
+// timers. Its concerns are split over formmain_*.cpp files. The other windows
+// reach it through Player() only.
 class TFormMain : public QWidget, private MovieListHost {
     Q_OBJECT
 public:
     explicit TFormMain(QWidget* parent = nullptr);
     ~TFormMain() override;
+
+    PlayerControl* Player() const { return player_.get(); }
+    // The window that shows the picture full screen, and its surface; set
+    // once, where the windows are put together.
+    void SetFullScreenWindow(QWidget* window, VideoSurface* surface);
 
     // Controls, named as designed.
     QStackedWidget* PageControl;
@@ -104,7 +117,12 @@ public:
     bool BreakOnError = false;
     quint8 PendingFocus = 0;
     float CheckSpacingRatio = 1.0f;
-    MCIDEVICEID DeviceID = 0;
+    // The device the movie plays on (0: none).
+    MCIDEVICEID DeviceID() const { return movie_.id(); }
+    // A movie is being opened; it plays once open.
+    bool Opening() const { return movie_.opening(); }
+    // The walk over missing files goes on between turns of the event loop.
+    bool Walking() const { return playWalking_; }
 
     // Start-up, show, close (formmain_startup.cpp).
     void FormCreate();
@@ -128,8 +146,8 @@ public:
 
     // The movie list (formmain_movies.cpp).
     int MovieCount() const { return model.MovieCount(); }
-    QByteArray GetMovieField(int index, quint8 field) { return model.GetMovieField(index, field); }
-    void SetMovieField(int index, quint8 field, const QByteArray& value) { model.SetMovieField(index, field, value); }
+    QByteArray GetMovieField(int index, MovieField field) { return model.GetMovieField(index, field); }
+    void SetMovieField(int index, MovieField field, const QByteArray& value) { model.SetMovieField(index, field, value); }
     // Also drops the adds still waiting: the list they were for is gone.
     void ClearMovies();
     // Adds names to the list at once, whatever their size.
@@ -180,7 +198,6 @@ public:
     // (SelToEnd) reaches as far as the movie has played.
     bool SelLengthUnknown = false;
     bool SelToEnd = false;
-    MCI_PLAY_PARMS PlayParams;
     qint32 PositionSec = 0;
     bool TimerUpdating = false;
     EndOfSelection EndDetection;
@@ -190,14 +207,16 @@ public:
     VideoSurface* MovieSurface = nullptr;   // the Movie page's drawing surface
 
     void SetPlayerState(TPlayerState state);
-    void ActiveMovieOpenComplete(QObject* sender);
+    // The second half of opening, once the device has opened the movie.
+    void ActiveMovieOpenComplete();
     void ActiveMovieTimer();
+    // Every error of the device is told here: kept as LastMCIError, shown when not 0.
+    void ReportMCIError(MCIERROR error);
     void ReportMCIError();
     void ResetEndDetection() { EndDetection.Reset(); }
-    // MCI_PLAY from `from` to the selection's stop, or to the movie's end
+    // Plays from `from` to the selection's stop, or to the movie's end
     // when that is the stop and the device could not tell where it lies.
     MCIERROR PlaySelectionFrom(std::uint32_t from);
-    bool DeviceStoppedByItself();
 
     void TrackBarChange();
     void TrackBarMouseDown();
@@ -235,12 +254,22 @@ public:
     QString Caption() const;
     QString ApplicationTitle() const { return windowTitle(); }
 
+    // The Edit Movie Link dialog's picture for the current entry: shown at
+    // once, and decoded again from file for the preview's own size when the
+    // dialog's is smaller or still on its way.
+    void ShowEditedCover(const TPicture* picture, const QByteArray& file, bool decodeAgain);
+
 signals:
     // After every refresh of the controls: the list, the current entry or
     // the player state may have changed.
     void ControlsUpdated();
     // The movie's position jumped other than by playing: a seek was made.
     void PositionJumped();
+    // The list or the current entry changed; reload: its entries did.
+    void ListChanged(bool reload);
+    // The user asked for the Movie List Editor (shown or hidden), or About.
+    void MovieListWanted();
+    void AboutWanted();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -258,6 +287,9 @@ private:
 
     void createControls();
     void createMenus();
+    // About in the window menu: its place among the standard entries, its command.
+    static constexpr int SystemAboutPlace = 5;
+    static constexpr int SystemAboutCommand = 1;
     // Start-up steps that other concerns of the window supply.
     void TranslateOwnTexts();
     void BindRuntimeEvents();
@@ -269,11 +301,21 @@ private:
 
     // Devices and Video CDs (formmain_devices.cpp, formmain_videocd.cpp).
     void BindDeviceEvents();
+    // The types that open a movie after the first ones: listed once.
+    QList<QByteArray> ListedDeviceTypes();
     void PlayVideoCD(const QList<QByteArray>& names, const QByteArray& folder);
     bool videoCDSearching_ = false;
 
     // Player internals (formmain_player.cpp, formmain_position.cpp).
+    // The walk over the list from the current entry: missing files are
+    // passed over, the first one there is opened. Between slices of it the
+    // event loop runs; a command of the user's ends it.
+    void StartWalk();
+    void WalkSlice();
+    void EndWalk();
     void OpenCurrentMovie();
+    void MovieOpened();
+    void MovieOpenFailed(MCIERROR error);
     void OpenMissingMovie(const QByteArray& file);
     void StopPlaying();          // the Stop command less its clearing of CloseAtEnd
     void EndOfSelectionReached();
@@ -302,6 +344,8 @@ private:
     quint64 userCommands_ = 0;   // the user's commands so far: each clears CloseAtEnd
     bool playWalking_ = false;   // the missing-file walk is running
     bool playAgain_ = false;     // a Play asked for during the walk
+    quint64 walkCommands_ = 0;   // the user's commands when the walk began
+    bool walkSlicePosted_ = false;
     bool opening_ = false;       // the opening step runs (it may wait on a box)
     bool ticking_ = false;       // a status tick runs (it may wait on a box)
     bool trackBarByProgram_ = false;
@@ -322,6 +366,15 @@ private:
     // Gone before the widget's own teardown, whose focus changes would
     // otherwise reach the handlers of a half-destroyed window.
     std::unique_ptr<QObject> trackBarEvents_;
+
+    MovieDevice movie_;
+    // Gone before this window when the program ends.
+    QPointer<QWidget> fullScreenWindow_;
+    QPointer<VideoSurface> fullScreenSurface_;
+    bool FullScreenShown() const;
+    class Control;
+    void CreatePlayerControl();
+    std::unique_ptr<PlayerControl> player_;
 };
 
 extern TFormMain* FormMain;

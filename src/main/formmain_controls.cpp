@@ -2,9 +2,6 @@
 #include "main/formmain.h"
 
 #include "app/application.h"
-#include "about/formabout.h"
-#include "app/appforms.h"
-#include "movielist/formmovielist.h"
 #include "main/model/checkboxlayout.h"
 #include "main/model/displaytext.h"
 #include "platform/widgets/systemmenu.h"
@@ -33,15 +30,17 @@ void TFormMain::UpdateControls()
     else if (PendingFocus == 2 && BitBtnPlay->isEnabled())
         BitBtnPlay->setFocus();
     PendingFocus = 0;
-    BitBtnStop->setEnabled(n > 0 && s != psClosed);
+    BitBtnStop->setEnabled(n > 0 && (s != psClosed || movie_.opening()));
     BitBtnPrior->setEnabled(n > 0 && (i > 0 || loop));
     BitBtnNext->setEnabled(n > 0 && (i < n - 1 || loop));
-    LabelTitle->setText(DisplayText(model.GetMovieField(i, 1)));
+    LabelTitle->setText(DisplayText(model.GetMovieField(i, mfTitle)));
     UpdateTimeLabels();
     LabelPositions->setText(n < 1 ? QString() : QString::asprintf("%d/%d", i + 1, n));
     Application::setTitle(LabelTitle->text().isEmpty()
                               ? Caption()
                               : QStringLiteral("%1 - [%2]").arg(LabelTitle->text(), LabelPositions->text()));
+    if (windowTitle() != Application::title())
+        setWindowTitle(Application::title());
     emit ControlsUpdated();
 }
 
@@ -51,21 +50,21 @@ void TFormMain::ItemButtonsClick(QAction* sender)
     if (!isEnabled())
         return;
     switch (sender->property("Tag").toInt()) {
-    case 1:
+    case tagPlayPause:
         if (BitBtnPlay->isVisibleTo(PanelButtons) && BitBtnPlay->isEnabled())
             BitBtnPlayClick();
         else if (BitBtnPause->isVisibleTo(PanelButtons) && BitBtnPause->isEnabled())
             BitBtnPauseClick();
         break;
-    case 2:
+    case tagStop:
         if (BitBtnStop->isEnabled())
             BitBtnStopClick();
         break;
-    case 3:
+    case tagPrior:
         if (BitBtnPrior->isEnabled())
             BitBtnSkipClick(BitBtnPrior);
         break;
-    case 4:
+    case tagNext:
         if (BitBtnNext->isEnabled())
             BitBtnSkipClick(BitBtnNext);
         break;
@@ -77,14 +76,12 @@ void TFormMain::ItemButtonsClick(QAction* sender)
 void TFormMain::BitBtnOpenClick()
 {
     SetCloseAtEnd(false);
-    if (FormMovieList)
-        FormMovieList->setVisible(!FormMovieList->isVisible());
+    emit MovieListWanted();
 }
 
 void TFormMain::ItemAboutClick()
 {
-    if (FormAbout)
-        FormAbout->exec();
+    emit AboutWanted();
 }
 
 void TFormMain::CheckBoxLoopClick()
@@ -94,7 +91,7 @@ void TFormMain::CheckBoxLoopClick()
 
 void TFormMain::CheckBoxOnTopClick()
 {
-    QWidget* target = FormFullScreen && FormFullScreen->isVisible() ? FormFullScreen : static_cast<QWidget*>(this);
+    QWidget* target = FullScreenShown() ? fullScreenWindow_.data() : static_cast<QWidget*>(this);
     const bool onTop = CheckBoxOnTop->isChecked();
     if (target->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop && target->isVisible())
         return;
@@ -126,6 +123,6 @@ void TFormMain::PanelChecksResize()
 
 void TFormMain::SystemCommand(int id)
 {
-    if (id == 1)
+    if (id == SystemAboutCommand)
         ItemAbout->trigger();
 }

@@ -18,7 +18,7 @@ void TFormMain::ShowCoverPreview()
     const int index = model.CurrentIndex();
     if (index < 0)
         return;
-    const QByteArray cover = ResolveMovieFile(model.GetMovieField(index, 2));
+    const QByteArray cover = ResolveMovieFile(model.GetMovieField(index, mfCover));
     if (!cover.isEmpty())
         ImagePreview->LoadFromFile(cover);
 }
@@ -26,4 +26,11 @@ void TFormMain::ShowCoverPreview()
 void TFormMain::ClearPreviewPicture()
 {
     ImagePreview->Picture()->clear();
+}
+
+void TFormMain::ShowEditedCover(const TPicture* picture, const QByteArray& file, bool decodeAgain)
+{
+    ImagePreview->setPicture(picture);
+    if (!file.isEmpty() && decodeAgain)
+        ImagePreview->LoadFromFile(ResolveMovieFile(file), true);
 }

@@ -6,9 +6,6 @@
 
 #include <QAction>
 
-#include <algorithm>
-#include <iterator>
-
 namespace {
 bool sameName(const QByteArray& a, const QByteArray& b)
 {
@@ -23,49 +20,13 @@ void TFormMain::MenuItemUpdateDeviceClick()
         SetPlayerState(psPaused);
     DevicesListed = true;
     Devices.clear();
-
-    char buffer[256] = {};
-    MCI_SYSINFO_PARMS sysinfo;
-    sysinfo.lpstrReturn = buffer;
-    sysinfo.dwRetSize = sizeof buffer;
-    sysinfo.wDeviceType = MCI_ALL_DEVICE_ID;
-    // A failed count lists nothing.
-    int count = 0;
-    if (mciSendCommandA(MCI_ALL_DEVICE_ID, MCI_SYSINFO, MCI_SYSINFO_QUANTITY, &sysinfo) == 0)
-        count = quint8(buffer[0]) | quint8(buffer[1]) << 8;
-
-    for (int number = 1; number <= count; ++number) {
-        std::fill(std::begin(buffer), std::end(buffer), '\0');
-        sysinfo.dwNumber = std::uint32_t(number);
-        if (mciSendCommandA(MCI_ALL_DEVICE_ID, MCI_SYSINFO, MCI_SYSINFO_NAME, &sysinfo) != 0)
-            continue;
-        const QByteArray name(buffer, qstrnlen(buffer, sizeof buffer));
-        MCI_OPEN_PARMS open;
-        open.lpstrDeviceType = name.constData();
-        if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE, &open) != 0)
-            continue;
-        const MCIDEVICEID id = open.wDeviceID;
-
-        MCI_GETDEVCAPS_PARMS video;
-        video.dwItem = MCI_GETDEVCAPS_HAS_VIDEO;
-        mciSendCommandA(id, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM | MCI_WAIT, &video);
-        MCI_GETDEVCAPS_PARMS files;
-        files.dwItem = MCI_GETDEVCAPS_USES_FILES;
-        mciSendCommandA(id, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM | MCI_WAIT, &files);
-        // Only ten items: further devices stay unlisted.
-        if ((video.dwReturn & files.dwReturn & 0xFF) != 0 && Devices.size() < MenuItemDevices.size()) {
-            char product[256] = {};
-            MCI_INFO_PARMS info;
-            info.lpstrReturn = product;
-            info.dwRetSize = sizeof product;
-            LastMCIError = mciSendCommandA(id, MCI_INFO, MCI_INFO_PRODUCT, &info);
-            ReportMCIError();
-            QAction* item = MenuItemDevices[Devices.size()];
-            Devices.append(name);
-            item->setText(QString::fromLocal8Bit(product, qstrnlen(product, sizeof product)));
-            item->setVisible(true);
-        }
-        mciSendCommandA(id, MCI_CLOSE, 0, nullptr);
+    // Only as many as the menu has items: further devices stay unlisted.
+    for (const MovieDevice::VideoType& type : MovieDevice::videoTypes(int(MenuItemDevices.size()))) {
+        ReportMCIError(type.productError);
+        QAction* item = MenuItemDevices[Devices.size()];
+        Devices.append(type.name);
+        item->setText(QString::fromLocal8Bit(type.product));
+        item->setVisible(true);
     }
     for (qsizetype i = Devices.size(); i < MenuItemDevices.size(); ++i)
         MenuItemDevices[i]->setVisible(false);
@@ -109,7 +70,7 @@ void TFormMain::MenuItemDeviceClick(QAction* item)
     item->setChecked(true);
     DeviceName = Devices[index];
     // The movie starts again from its selection's start on the new device.
-    if (PlayerState == psPlaying || PlayerState == psPaused) {
+    if (PlayerState == psPlaying || PlayerState == psPaused || movie_.opening()) {
         BitBtnStopClick();
         BitBtnPlayClick();
     }
@@ -118,16 +79,7 @@ void TFormMain::MenuItemDeviceClick(QAction* item)
 void TFormMain::ConfigureClick()
 {
     // A second device of the type shows the dialog, apart from the movie's own.
-    MCI_OPEN_PARMS open;
-    open.lpstrDeviceType = DeviceName.constData();
-    LastMCIError = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_WAIT, &open);
-    ReportMCIError();
-    if (LastMCIError == 0) {
-        const MCIDEVICEID id = open.wDeviceID;
-        LastMCIError = mciSendCommandA(id, MCI_CONFIGURE, MCI_WAIT, nullptr);
-        LastMCIError = mciSendCommandA(id, MCI_CLOSE, 0, nullptr);
-        ReportMCIError();
-    }
+    ReportMCIError(MovieDevice::configure(DeviceName));
     if (PlayerState == psPlaying) {
         SetPlayerState(psPaused);
         SetPlayerState(psPlaying);

@@ -2,8 +2,6 @@
 // window, the scale commands, and the switch to and from full screen.
 #include "main/formmain.h"
 
-#include "app/appforms.h"
-#include "display/formfullscreen.h"
 #include "main/model/videoscale.h"
 #include "platform/mci/videosurface.h"
 #include "platform/widgets/alignlayout.h"
@@ -40,11 +38,6 @@ private:
     std::function<void()> m_action;
 };
 
-TFormFullScreen* fullScreen()
-{
-    return qobject_cast<TFormFullScreen*>(FormFullScreen);
-}
-
 QSize screenSize(QWidget* onScreenOf)
 {
     QScreen* screen = onScreenOf ? onScreenOf->screen() : nullptr;
@@ -72,19 +65,28 @@ void TFormMain::BindDisplayEvents()
     connect(MenuItemScale1, &QAction::triggered, this, [this] { MenuItemScale1Click(); });
 }
 
+void TFormMain::SetFullScreenWindow(QWidget* window, VideoSurface* surface)
+{
+    fullScreenWindow_ = window;
+    fullScreenSurface_ = surface;
+}
+
+bool TFormMain::FullScreenShown() const
+{
+    return fullScreenWindow_ && fullScreenWindow_->isVisible();
+}
+
 void TFormMain::FormResize()
 {
     // Full ticked leaves the page alone, even while the picture is still on it.
-    if (DeviceID == 0 || CheckBoxFullScreen->isChecked())
+    if (!movie_.isOpen() || CheckBoxFullScreen->isChecked())
         return;
-    MCI_DGV_PUT_PARMS put;
-    put.rc = MciRect{0, 0, TabSheetMovie->width(), TabSheetMovie->height()};
-    LastMCIError = mciSendCommandA(DeviceID, MCI_PUT, MCI_DGV_PUT_DESTINATION | MCI_DGV_RECT, &put);
-    ReportMCIError();
+    ReportMCIError(movie_.fill(TabSheetMovie->size()));
 }
 
 void TFormMain::MenuItemScale100Click(QAction* sender)
 {
+    // The item's Tag is its percentage.
     const QSize pixels = scaledVideoSize(VideoWidth, VideoHeight, sender ? sender->property("Tag").toInt() : 0);
     if (!pixels.isValid())
         return;
@@ -93,7 +95,7 @@ void TFormMain::MenuItemScale100Click(QAction* sender)
     const QSize page = pageUnits(pixels, devicePixelRatioF());
     // The frame is measured now: it follows whatever the panels take.
     resize(scaledWindowSize(page, size(), TabSheetMovie->size()));
-    if (FormFullScreen && FormFullScreen->isVisible())
+    if (FullScreenShown())
         CheckBoxFullScreen->setChecked(!CheckBoxFullScreen->isChecked());
 }
 
@@ -109,18 +111,13 @@ void TFormMain::TabSheetMovieDblClick()
 
 void TFormMain::CheckBoxFullScreenClick()
 {
-    TFormFullScreen* full = fullScreen();
-    // The device draws into a surface; the placement's return codes are not looked at.
+    QWidget* full = fullScreenWindow_;
+    // The device draws into a surface; the placement's results are not looked at.
     auto place = [this](VideoSurface* surface, QSize area) {
         const TPlayerState s = PlayerState;
         if (s == psPlaying)
             SetPlayerState(psPaused);
-        MCI_DGV_WINDOW_PARMS window;
-        window.hWnd = surface;
-        mciSendCommandA(DeviceID, MCI_WINDOW, MCI_DGV_WINDOW_HWND | MCI_WAIT, &window);
-        MCI_DGV_PUT_PARMS put;
-        put.rc = MciRect{0, 0, area.width(), area.height()};
-        mciSendCommandA(DeviceID, MCI_PUT, MCI_DGV_PUT_DESTINATION | MCI_DGV_RECT, &put);
+        movie_.showIn(surface, area);
         SetPlayerState(s);
     };
 
@@ -131,14 +128,14 @@ void TFormMain::CheckBoxFullScreenClick()
             full->activateWindow();
             full->setFocus();
         }
-        if (DeviceID != 0)
-            place(full ? full->Surface() : MovieSurface, screenSize(this));
+        if (movie_.isOpen())
+            place(full ? fullScreenSurface_.data() : MovieSurface, screenSize(this));
         CheckBoxOnTopClick();
         return;
     }
     // Hiding a shown window runs its FormHide, which comes back here once.
     if (full)
         full->hide();
-    if (DeviceID != 0)
+    if (movie_.isOpen())
         place(MovieSurface, TabSheetMovie->size());
 }

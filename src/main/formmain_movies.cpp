@@ -2,10 +2,8 @@
 // that list changes ask for.
 #include "main/formmain.h"
 
-#include "app/appforms.h"
 #include "main/model/moviepaths.h"
 #include "main/movielistloader.h"
-#include "movielist/formmovielist.h"
 
 #include <utility>
 
@@ -39,9 +37,7 @@ void TFormMain::PauseCommand()
 
 void TFormMain::UpdateList(bool reload)
 {
-    // The editor is kept up to date while it is hidden too.
-    if (FormMovieList)
-        FormMovieList->UpdateList(reload);
+    emit ListChanged(reload);
 }
 
 void TFormMain::ClearMovies()

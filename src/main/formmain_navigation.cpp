@@ -14,7 +14,8 @@ void TFormMain::SelectMovie(int index)
     // Entry 0 always goes on, so that a one-entry loop plays again.
     if (index == model.CurrentIndex() && model.CurrentIndex() != 0)
         return;
-    const bool wasPlaying = PlayerState == psPlaying;
+    // A movie being opened counts as playing: the new one takes its place.
+    const bool wasPlaying = PlayerState == psPlaying || movie_.opening();
     StopPlaying();
     model.SetCurrentIndex(index);
     RefreshControls();

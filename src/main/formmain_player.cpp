@@ -3,13 +3,13 @@
 #include "main/formmain.h"
 
 #include "app/application.h"
-#include "app/appforms.h"
 #include "app/options.h"
 #include "main/model/displaytext.h"
 #include "main/model/moviepaths.h"
 #include "main/model/playselection.h"
 #include "main/model/timetext.h"
 #include "platform/videocddisc.h"
+#include "platform/warnings.h"
 #include "platform/widgets/messagebox.h"
 #include "strings/fatalmessages.h"
 #include "strings/stringcontainer.h"
@@ -21,12 +21,12 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
 
 namespace {
-// Sets a flag for the life of a scope, also when the scope is left by an exception.
 // The walk over missing files gives the event loop a turn this often.
 constexpr int WalkSliceMs = 20;
 
@@ -42,6 +42,7 @@ private:
     int& level_;
 };
 
+// Sets a flag for the life of a scope, also when the scope is left by an exception.
 class FlagScope {
 public:
     explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
@@ -62,32 +63,31 @@ bool holdsName(const QList<QByteArray>& names, const QByteArray& name)
 
 void TFormMain::SetPlayerState(TPlayerState state)
 {
+    // An open under way is given up: the state it would end in is no longer wanted.
+    if (state == psClosed && movie_.opening())
+        movie_.close();
     if (state != PlayerState) {
         switch (state) {
         case psClosed:
-            if (DeviceID != 0) {
-                LastMCIError = mciSendCommandA(DeviceID, MCI_CLOSE, 0, nullptr);
-                DeviceID = 0;
+            if (movie_.isOpen()) {
+                const MCIERROR closed = movie_.close();
                 SetTrackBarByProgram(0, 0, 0);
                 VideoWidth = 0;
                 VideoHeight = 0;
                 // A track bar move still pending belonged to the closed movie.
                 StateBeforeSeek = psClosed;
-                ReportMCIError();
+                ReportMCIError(closed);
             }
             break;
         case psPaused:
-            LastMCIError = mciSendCommandA(DeviceID, MCI_PAUSE, 0, nullptr);
-            ReportMCIError();
+            ReportMCIError(movie_.pause());
             break;
         case psPlaying:
             if (PlayerState == psPaused) {
-                LastMCIError = mciSendCommandA(DeviceID, MCI_RESUME, 0, nullptr);
-                ReportMCIError();
+                ReportMCIError(movie_.resume());
             } else if (PlayerState == psPositioned) {
                 ResetEndDetection();
-                LastMCIError = PlaySelectionFrom(PositionedPlaceMs());
-                ReportMCIError();
+                ReportMCIError(PlaySelectionFrom(PositionedPlaceMs()));
             }
             break;
         case psPositioned:
@@ -105,45 +105,70 @@ void TFormMain::BitBtnPlayClick()
     if (PlayerState == psPaused || PlayerState == psPositioned) {
         SetPlayerState(psPlaying);
         CheckBoxFullScreenClick();
-    } else if (model.CurrentIndex() >= 0) {
+    } else if (model.CurrentIndex() >= 0 && !movie_.opening()) {
+        // A movie being opened is the current one: it plays once open.
         if (playWalking_) {
             // Asked for by the walk over missing files: the walk's loop
             // tries the next movie, so a long list cannot exhaust the stack.
             playAgain_ = true;
         } else {
-            FlagScope walking(playWalking_);
-            // The window answers between slices of the walk; a command of
-            // the user's (Stop, Next, close, ...) ends it there.
-            const quint64 commands = userCommands_;
-            QElapsedTimer slice;
-            slice.start();
-            do {
-                playAgain_ = false;
-                try {
-                    OpenCurrentMovie();
-                } catch (...) {
-                    // A failed opening leaves the player as it stands.
-                }
-                if (!playAgain_)
-                    break;
-                if (slice.elapsed() >= WalkSliceMs) {
-                    FlushRefreshes(false);
-                    QCoreApplication::processEvents();
-                    slice.restart();
-                }
-            } while (userCommands_ == commands && model.CurrentIndex() >= 0);
-            playAgain_ = false;
-            FlushRefreshes(true);
+            StartWalk();
         }
     }
-    if (!(FormFullScreen && FormFullScreen->isVisible()))
+    if (!FullScreenShown())
         TrackBar->setFocus();
+}
+
+void TFormMain::StartWalk()
+{
+    playWalking_ = true;
+    walkCommands_ = userCommands_;
+    WalkSlice();
+}
+
+void TFormMain::WalkSlice()
+{
+    QElapsedTimer slice;
+    slice.start();
+    for (;;) {
+        playAgain_ = false;
+        try {
+            OpenCurrentMovie();
+        } catch (...) {
+            // A failed opening leaves the player as it stands.
+            WarnOfCaughtException("Opening the current movie");
+        }
+        // A command of the user's (Stop, Next, close, ...) ends the walk.
+        if (!playAgain_ || userCommands_ != walkCommands_ || model.CurrentIndex() < 0)
+            break;
+        if (slice.elapsed() >= WalkSliceMs) {
+            // The window answers between slices.
+            FlushRefreshes(false);
+            QTimer::singleShot(0, this, [this] {
+                if (!playWalking_)
+                    return;
+                if (userCommands_ != walkCommands_ || model.CurrentIndex() < 0)
+                    EndWalk();
+                else
+                    WalkSlice();
+            });
+            return;
+        }
+    }
+    EndWalk();
+}
+
+void TFormMain::EndWalk()
+{
+    playWalking_ = false;
+    playAgain_ = false;
+    FlushRefreshes(true);
 }
 
 void TFormMain::OpenCurrentMovie()
 {
     // The entry as written, or as a list written on Windows meant it.
-    const QByteArray file = ResolveMovieFile(model.GetMovieField(model.CurrentIndex(), 0));
+    const QByteArray file = ResolveMovieFile(model.GetMovieField(model.CurrentIndex(), mfFile));
     // A folder or a special file is no movie file either; a track on a disc is.
     if (file.isEmpty() || !MovieFileExists(file)) {
         OpenMissingMovie(file);
@@ -151,43 +176,44 @@ void TFormMain::OpenCurrentMovie()
     }
     // What the walk held back comes first, as it would have.
     FlushRefreshes(true);
-    if (DeviceID != 0)
+    if (movie_.isOpen() || movie_.opening())
         BitBtnStopClick();
+    // The type tried first, the two the system names, then every listed
+    // one; the answer comes from the event loop.
+    movie_.open(file, {DeviceName, "ActiveMovie", "MPEGVideo"}, [this] { return ListedDeviceTypes(); });
+    DeviceName = movie_.typeName();
+    // Stop can give the open up.
+    RefreshControls();
+}
 
-    MCIDEVICEID opened = 0;
-    auto tryOpen = [&](const QByteArray& name) {
-        DeviceName = name;
-        MCI_OPEN_PARMS open;
-        open.lpstrDeviceType = DeviceName.constData();
-        open.lpstrElementName = file.constData();
-        LastMCIError = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, &open);
-        if (LastMCIError == 0)
-            opened = open.wDeviceID;
-        return LastMCIError == 0;
-    };
-    if (!tryOpen(DeviceName) && !tryOpen("ActiveMovie") && !tryOpen("MPEGVideo")) {
-        if (!DevicesListed)
-            MenuItemUpdateDeviceClick();
-        const QList<QByteArray> names = Devices;
-        for (const QByteArray& name : names)
-            if (tryOpen(name))
-                break;
-    }
-    ReportMCIError();
+QList<QByteArray> TFormMain::ListedDeviceTypes()
+{
+    DeviceName = movie_.typeName();
+    if (!DevicesListed)
+        MenuItemUpdateDeviceClick();
+    return Devices;
+}
 
-    if (opened == 0) {
-        if (!holdsName(Devices, "ActiveMovie") && !holdsName(Devices, "MPEGVideo")) {
-            if (MessageBox::askYesNo(this, QString::fromLocal8Bit(StringContainer.GetString(fmDriverMissing)))) {
-                if (!RunDriverInstaller())
-                    MessageBox::error(this, QString::fromLocal8Bit(StringContainer.GetString(fmInstallerFailed)));
-            }
-            Application::terminate();
+void TFormMain::MovieOpenFailed(MCIERROR error)
+{
+    DeviceName = movie_.typeName();
+    RefreshControls();
+    // Only the last failure is told, once.
+    ReportMCIError(error);
+    if (!holdsName(Devices, "ActiveMovie") && !holdsName(Devices, "MPEGVideo")) {
+        if (MessageBox::askYesNo(this, QString::fromLocal8Bit(StringContainer.GetString(fmDriverMissing)))) {
+            if (!RunDriverInstaller())
+                MessageBox::error(this, QString::fromLocal8Bit(StringContainer.GetString(fmInstallerFailed)));
         }
-        return;
+        Application::terminate();
     }
-    DeviceID = opened;
+}
+
+void TFormMain::MovieOpened()
+{
+    DeviceName = movie_.typeName();
     SetPlayerState(psPlaying);
-    ActiveMovieOpenComplete(nullptr);
+    ActiveMovieOpenComplete();
     UpdateControls();
     MissingCount = 0;
     for (int i = 0; i < Devices.size() && i < MenuItemDevices.size(); ++i) {
@@ -311,45 +337,37 @@ void TFormMain::RefuseNames(const QList<QByteArray>& names)
     MessageBox::error(this, lines.join(QLatin1Char('\n')));
 }
 
-void TFormMain::ActiveMovieOpenComplete(QObject* sender)
+void TFormMain::ActiveMovieOpenComplete()
 {
-    (void)sender;
     // A status tick waits while the opening may wait on an error box: the
     // selection it would test against is not known yet.
     FlagScope opening(opening_);
-    const MCIDEVICEID device = DeviceID;
+    const MCIDEVICEID device = DeviceID();
     PageControl->setCurrentWidget(TabSheetMovie);
 
-    MCI_DGV_RECT_PARMS where;
-    const MCIERROR whereResult = mciSendCommandA(DeviceID, MCI_WHERE, MCI_DGV_WHERE_SOURCE, &where);
-    if (whereResult != 0) {
+    const MciAnswer<QSize> source = movie_.sourceSize();
+    if (source.error != 0) {
         SetPlayerState(psClosed);
-        LastMCIError = whereResult;
-        ReportMCIError();
+        ReportMCIError(source.error);
         UpdateControls();
         return;
     }
-    VideoWidth = where.rc.right;
-    VideoHeight = where.rc.bottom;
+    VideoWidth = source.value.width();
+    VideoHeight = source.value.height();
     FormResize();
 
-    const double start = StrToTimeDef(model.GetMovieField(model.CurrentIndex(), 3), 0.0);
-    const double stop = StrToTimeDef(model.GetMovieField(model.CurrentIndex(), 4), 0.0);
+    const double start = StrToTimeDef(model.GetMovieField(model.CurrentIndex(), mfStart), 0.0);
+    const double stop = StrToTimeDef(model.GetMovieField(model.CurrentIndex(), mfStop), 0.0);
 
-    MCI_SET_PARMS set;
-    set.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
-    LastMCIError = mciSendCommandA(DeviceID, MCI_SET, MCI_SET_TIME_FORMAT, &set);
-    ReportMCIError();
-    MCI_STATUS_PARMS length;
-    length.dwItem = MCI_STATUS_LENGTH;
-    LastMCIError = mciSendCommandA(DeviceID, MCI_STATUS, MCI_STATUS_ITEM, &length);
-    ReportMCIError();
+    ReportMCIError(movie_.useMilliseconds());
+    const MciAnswer<std::uint32_t> length = movie_.length();
+    ReportMCIError(length.error);
     // Something run while an error box was open may have closed the movie.
-    if (DeviceID != device)
+    if (DeviceID() != device)
         return;
 
     // A length the device cannot tell reads as 0, also after a failed query.
-    const std::uint32_t lengthMs = LastMCIError == 0 ? length.dwReturn : 0;
+    const std::uint32_t lengthMs = length.error == 0 ? length.value : 0;
     const PlaySelection selection = PlaySelectionOf(start, stop, lengthMs);
     SelStartSec = selection.startSec;
     SelStopMs = selection.stopMs;
@@ -360,13 +378,9 @@ void TFormMain::ActiveMovieOpenComplete(QObject* sender)
     CheckBoxFullScreenClick();
     ResetEndDetection();
 
-    // A record of its own, not PlayParams.
-    MCI_PLAY_PARMS play;
-    play.dwFrom = std::uint32_t(selection.startMs);
-    play.dwTo = std::uint32_t(selection.stopMs);
-    LastMCIError = mciSendCommandA(DeviceID, MCI_PLAY, SelToEnd ? MCI_FROM : MCI_FROM | MCI_TO, &play);
-    ReportMCIError();
-    if (DeviceID != device)
+    ReportMCIError(movie_.play(std::uint32_t(selection.startMs),
+                               SelToEnd ? std::nullopt : std::optional(std::uint32_t(selection.stopMs))));
+    if (DeviceID() != device)
         return;
     PlayerState = psPlaying;
 
@@ -405,18 +419,16 @@ void TFormMain::ActiveMovieTimer()
 {
     // A tick that comes while an earlier one waits on an error box, or while
     // a movie is being opened, leaves the work to them.
-    if (PlayerState != psPlaying || DeviceID == 0 || ticking_ || opening_)
+    if (PlayerState != psPlaying || !movie_.isOpen() || ticking_ || opening_)
         return;
     FlagScope ticking(ticking_);
 
-    MCI_STATUS_PARMS status;
-    status.dwItem = MCI_STATUS_POSITION;
-    LastMCIError = mciSendCommandA(DeviceID, MCI_STATUS, MCI_STATUS_ITEM, &status);
-    ReportMCIError();
+    const MciAnswer<std::uint32_t> position = movie_.position();
+    ReportMCIError(position.error);
     // Without a position there is nothing to show or to test.
-    if (LastMCIError != 0 || PlayerState != psPlaying || DeviceID == 0)
+    if (position.error != 0 || PlayerState != psPlaying || !movie_.isOpen())
         return;
-    const std::uint32_t pos = status.dwReturn;
+    const std::uint32_t pos = position.value;
     PositionSec = qint32(pos / 1000) + 1;
 
     int maximum = TrackBar->maximum();
@@ -440,24 +452,15 @@ void TFormMain::ActiveMovieTimer()
     // The stop that grows with the position is always reached: such a
     // selection ends only where the device stops.
     const bool sampled = EndDetection.Sample(pos, SelStopMs);
-    if ((sampled && !SelToEnd) || (SelLengthUnknown && DeviceStoppedByItself()))
-        EndOfSelectionReached();
-}
-
-bool TFormMain::DeviceStoppedByItself()
-{
-    // Asked only of a movie whose length the device could not tell: the
+    // Only a movie whose length the device could not tell is asked: the
     // end of its file shows as the device stopping while we play.
-    MCI_STATUS_PARMS mode;
-    mode.dwItem = MCI_STATUS_MODE;
-    return mciSendCommandA(DeviceID, MCI_STATUS, MCI_STATUS_ITEM, &mode) == 0 && mode.dwReturn == MCI_MODE_STOP;
+    if ((sampled && !SelToEnd) || (SelLengthUnknown && movie_.stoppedByItself()))
+        EndOfSelectionReached();
 }
 
 MCIERROR TFormMain::PlaySelectionFrom(std::uint32_t from)
 {
-    PlayParams.dwFrom = from;
-    PlayParams.dwTo = std::uint32_t(SelStopMs);
-    return mciSendCommandA(DeviceID, MCI_PLAY, SelToEnd ? MCI_FROM : MCI_FROM | MCI_TO, &PlayParams);
+    return movie_.play(from, SelToEnd ? std::nullopt : std::optional(std::uint32_t(SelStopMs)));
 }
 
 void TFormMain::EndOfSelectionReached()
@@ -470,12 +473,14 @@ void TFormMain::EndOfSelectionReached()
     }
 }
 
+void TFormMain::ReportMCIError(MCIERROR error)
+{
+    LastMCIError = error;
+    ReportMCIError();
+}
+
 void TFormMain::ReportMCIError()
 {
-    if (LastMCIError == 0)
-        return;
-    char buffer[150] = {};
-    mciGetErrorStringA(LastMCIError, buffer, sizeof buffer);
-    const QByteArray text(buffer);
-    MessageBox::error(this, QString::fromLocal8Bit(text.mid(11)));
+    if (LastMCIError != 0)
+        MessageBox::error(this, MovieDevice::errorText(LastMCIError));
 }

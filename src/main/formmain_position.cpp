@@ -96,7 +96,7 @@ void TFormMain::SetTrackBarByProgram(int minimum, int maximum, int position)
 void TFormMain::TrackBarChange()
 {
     SetCloseAtEnd(false);
-    if (!TimerUpdating && DeviceID != 0) {
+    if (!TimerUpdating && movie_.isOpen()) {
         StateBeforeSeek = PlayerState;
         UpdateTimeLabels();
     }
@@ -132,7 +132,7 @@ void TFormMain::TrackBarMouseUp()
 
 void TFormMain::SeekTo(std::uint32_t placeMs)
 {
-    if (DeviceID == 0 || PlayerState == psClosed)
+    if (!movie_.isOpen() || PlayerState == psClosed)
         return;
     SetCloseAtEnd(false);
     const qint64 second = qint64(placeMs) / 1000 - SelStartSec;
@@ -151,22 +151,20 @@ void TFormMain::SeekMovie(std::uint32_t placeMs, TPlayerState before)
         // reached while the movie plays: it goes on from the new place.
         if (SelToEnd || qint64(placeMs) < qint64(SelStopMs)) {
             ResetEndDetection();
-            LastMCIError = PlaySelectionFrom(placeMs);
-            if (LastMCIError == 0)
+            const MCIERROR played = PlaySelectionFrom(placeMs);
+            if (played == 0)
                 emit PositionJumped();
-            ReportMCIError();
+            ReportMCIError(played);
         } else {
             EndOfSelectionReached();
         }
     } else if (before == psPaused || before == psPositioned) {
-        MCI_SEEK_PARMS seek;
-        seek.dwTo = placeMs;
-        LastMCIError = mciSendCommandA(DeviceID, MCI_SEEK, MCI_TO, &seek);
-        if (LastMCIError == 0) {
+        const MCIERROR sought = movie_.seek(placeMs);
+        if (sought == 0) {
             positionedMs_ = placeMs;
             emit PositionJumped();
         }
-        ReportMCIError();
+        ReportMCIError(sought);
         PlayerState = psPositioned;
     }
 }
@@ -182,10 +180,11 @@ std::uint32_t TFormMain::PositionedPlaceMs() const
 
 std::uint32_t TFormMain::DevicePlaceMs()
 {
-    MCI_STATUS_PARMS status;
-    status.dwItem = MCI_STATUS_POSITION;
-    if (DeviceID != 0 && mciSendCommandA(DeviceID, MCI_STATUS, MCI_STATUS_ITEM, &status) == 0)
-        return status.dwReturn;
+    if (movie_.isOpen()) {
+        const MciAnswer<std::uint32_t> position = movie_.position();
+        if (position.error == 0)
+            return position.value;
+    }
     return TrackBarPlaceMs();
 }
 

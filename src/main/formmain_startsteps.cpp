@@ -12,7 +12,7 @@
 
 void TFormMain::TranslateOwnTexts()
 {
-    StringContainer.TranslateForm(this);
+    TranslateWindow(this);
 }
 
 void TFormMain::BindRuntimeEvents()

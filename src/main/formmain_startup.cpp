@@ -21,22 +21,19 @@ void TFormMain::FormCreate()
     // file translates it.
     setProperty("RefusedNameText",
                 QStringLiteral("Can not add \"%s\": a movie list cannot keep a name that holds a line break"));
-    try {
-        TranslateOwnTexts();
-    } catch (...) {
-        // An untranslated window is still a working window.
-    }
+    TranslateOwnTexts();
     PageControl->setCurrentWidget(TabSheetMovie);
     BitBtnPause->setGeometry(BitBtnPlay->geometry());
     CheckSpacingRatio = float(double(PanelChecks->width()) / double(CheckBoxShuffle->x() - CheckBoxFullScreen->x()));
     model.SetCurrentIndex(-1);
     BindRuntimeEvents();
     AcceptDroppedFiles();
-    systemMenu->insertSeparator(5);
-    systemMenu->insertCommand(6, 1, ItemAbout->text() + QLatin1Char('\t') + ItemAbout->shortcut().toString(QKeySequence::NativeText));
+    // About goes after the standard entries, apart from them.
+    systemMenu->insertSeparator(SystemAboutPlace);
+    systemMenu->insertCommand(SystemAboutPlace + 1, SystemAboutCommand,
+                              ItemAbout->text() + QLatin1Char('\t') + ItemAbout->shortcut().toString(QKeySequence::NativeText));
     BreakOnError = ReadOptionBreakOnError();
     RegisterFileType();
-    DeviceID = 0;
 }
 
 void TFormMain::FormShow()

@@ -2,19 +2,17 @@
 
 #include "main/model/displaytext.h"
 
-#include "main/formmain.h"
+#include "main/playercontrol.h"
 #include "platform/desktopfiles.h"
 #include "platform/mci/mpvsettings.h"
 #include "platform/widgets/filedrop.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QFile>
 #include <QMimeData>
-#include <QPushButton>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +46,7 @@ MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService* service) : QDBusAbstractAda
     connect(service, &MprisService::Seeked, this, &MprisPlayerAdaptor::Seeked);
 }
 
-MprisService::MprisService(TFormMain* form) : QObject(form), form_(form)
+MprisService::MprisService(PlayerControl* player, QWidget* window) : QObject(window), player_(player), window_(window)
 {
     new MprisRootAdaptor(this);
     new MprisPlayerAdaptor(this);
@@ -58,9 +56,8 @@ MprisService::MprisService(TFormMain* form) : QObject(form), form_(form)
     announceTimer_.setSingleShot(true);
     announceTimer_.setInterval(0);
     connect(&announceTimer_, &QTimer::timeout, this, [this] { announce(); });
-    connect(form_, &TFormMain::ControlsUpdated, this, [this] { changed(); });
-    connect(form_->CheckBoxShuffle, &QCheckBox::toggled, this, [this] { changed(); });
-    connect(form_, &TFormMain::PositionJumped, this, [this] {
+    connect(player_, &PlayerControl::Changed, this, [this] { changed(); });
+    connect(player_, &PlayerControl::PositionJumped, this, [this] {
         jumped_ = true;
         changed();
     });
@@ -81,13 +78,13 @@ bool MprisService::Register()
         bus.unregisterObject(QLatin1String(ObjectPath));
     sent_ = playerProperties();
     sentTrack_ = TrackId().path();
-    sentDevice_ = form_->DeviceID;
+    sentDevice_ = player_->PlayingDevice();
     return registered_;
 }
 
 bool MprisService::usable() const
 {
-    return form_->isEnabled() && !QApplication::activeModalWidget();
+    return window_->isEnabled() && !QApplication::activeModalWidget();
 }
 
 void MprisService::later(std::function<void()> command)
@@ -113,51 +110,45 @@ void MprisService::runCommands()
 
 void MprisService::Raise()
 {
-    if (form_->isMinimized())
-        form_->showNormal();
-    form_->raise();
-    form_->activateWindow();
+    if (window_->isMinimized())
+        window_->showNormal();
+    window_->raise();
+    window_->activateWindow();
 }
 
 void MprisService::Quit()
 {
-    later([this] { form_->close(); });
+    later([this] { window_->close(); });
 }
 
 void MprisService::Play()
 {
-    later([this] {
-        if (form_->BitBtnPlay->isVisibleTo(form_->PanelButtons) && form_->BitBtnPlay->isEnabled())
-            form_->ItemButtonsClick(form_->ItemPlayPause);
-    });
+    later([this] { player_->Press(PlayerButton::Play); });
 }
 
 void MprisService::Pause()
 {
-    later([this] {
-        if (form_->BitBtnPause->isVisibleTo(form_->PanelButtons) && form_->BitBtnPause->isEnabled())
-            form_->ItemButtonsClick(form_->ItemPlayPause);
-    });
+    later([this] { player_->Press(PlayerButton::Pause); });
 }
 
 void MprisService::PlayPause()
 {
-    later([this] { form_->ItemButtonsClick(form_->ItemPlayPause); });
+    later([this] { player_->PressPlayPause(); });
 }
 
 void MprisService::Stop()
 {
-    later([this] { form_->ItemButtonsClick(form_->ItemStop); });
+    later([this] { player_->Press(PlayerButton::Stop); });
 }
 
 void MprisService::Next()
 {
-    later([this] { form_->ItemButtonsClick(form_->ItemNext); });
+    later([this] { player_->Press(PlayerButton::Next); });
 }
 
 void MprisService::Previous()
 {
-    later([this] { form_->ItemButtonsClick(form_->ItemPrior); });
+    later([this] { player_->Press(PlayerButton::Prior); });
 }
 
 void MprisService::Seek(qlonglong offset)
@@ -168,10 +159,10 @@ void MprisService::Seek(qlonglong offset)
         const qlonglong position = Position();
         // Past the end, as the end of the selection would.
         if (offset > lengthUs() - position) {
-            form_->ItemButtonsClick(form_->ItemNext);
+            player_->Press(PlayerButton::Next);
             return;
         }
-        form_->SeekTo(placeMs(std::max<qlonglong>(0, position + offset)));
+        player_->SeekTo(placeMs(std::max<qlonglong>(0, position + offset)));
     });
 }
 
@@ -180,7 +171,7 @@ void MprisService::SetPosition(const QDBusObjectPath& trackId, qlonglong positio
     // The track named must still be the current one when the seek is made.
     later([this, trackId, position] {
         if (CanSeek() && trackId == TrackId() && position >= 0 && position <= lengthUs())
-            form_->SeekTo(placeMs(position));
+            player_->SeekTo(placeMs(position));
     });
 }
 
@@ -192,23 +183,24 @@ void MprisService::OpenUri(const QString& uri)
         QMimeData drop;
         drop.setData(QStringLiteral("text/uri-list"), uri.toUtf8());
         if (UsableDroppedFiles(&drop).size() == 1)
-            form_->WMDropFiles(&drop);
+            player_->PlayDroppedFiles(&drop);
     });
 }
 
 qlonglong MprisService::lengthUs() const
 {
-    return std::max<qlonglong>(0, form_->SelStopMs - qlonglong(form_->SelStartSec) * 1000) * 1000;
+    const PlaySpan selection = player_->Selection();
+    return std::max<qlonglong>(0, qlonglong(selection.stopMs) - qlonglong(selection.startMs)) * 1000;
 }
 
 std::uint32_t MprisService::placeMs(qlonglong position) const
 {
-    return std::uint32_t(qlonglong(form_->SelStartSec) * 1000 + position / 1000);
+    return std::uint32_t(qlonglong(player_->Selection().startMs) + position / 1000);
 }
 
 QString MprisService::PlaybackStatus() const
 {
-    switch (form_->PlayerState) {
+    switch (player_->State()) {
     case psPlaying: return QStringLiteral("Playing");
     case psPaused:
     case psPositioned: return QStringLiteral("Paused");
@@ -218,7 +210,7 @@ QString MprisService::PlaybackStatus() const
 
 QDBusObjectPath MprisService::TrackId() const
 {
-    const quint64 id = form_->model.EntryId(form_->CurrentIndex());
+    const quint64 id = player_->Movies().EntryId(player_->CurrentEntry());
     if (id == 0)
         return QDBusObjectPath(QLatin1String(NoTrack));
     return QDBusObjectPath(QStringLiteral("/org/merlodisc/track/%1").arg(id));
@@ -227,33 +219,34 @@ QDBusObjectPath MprisService::TrackId() const
 QVariantMap MprisService::Metadata() const
 {
     QVariantMap m;
-    const int i = form_->CurrentIndex();
+    const MovieListModel& movies = player_->Movies();
+    const int i = player_->CurrentEntry();
     m.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackId()));
-    if (i < 0 || i >= form_->MovieCount())
+    if (i < 0 || i >= movies.MovieCount())
         return m;
-    m.insert(QStringLiteral("xesam:title"), DisplayText(form_->GetMovieField(i, 1)));
-    const QByteArray file = form_->GetMovieField(i, 0);
+    m.insert(QStringLiteral("xesam:title"), DisplayText(movies.GetMovieField(i, mfTitle)));
+    const QByteArray file = movies.GetMovieField(i, mfFile);
     if (!file.isEmpty())
         m.insert(QStringLiteral("xesam:url"), fileUrl(file));
-    const QByteArray cover = form_->GetMovieField(i, 2);
+    const QByteArray cover = movies.GetMovieField(i, mfCover);
     if (!cover.isEmpty())
         m.insert(QStringLiteral("mpris:artUrl"), fileUrl(cover));
-    if (form_->PlayerState != psClosed)
+    if (player_->State() != psClosed)
         m.insert(QStringLiteral("mpris:length"), lengthUs());
     return m;
 }
 
 qlonglong MprisService::Position() const
 {
-    if (form_->PlayerState == psClosed)
+    if (player_->State() == psClosed)
         return 0;
-    const qlonglong fromStart = qlonglong(form_->DevicePlaceMs()) - qlonglong(form_->SelStartSec) * 1000;
+    const qlonglong fromStart = qlonglong(player_->PositionMs()) - qlonglong(player_->Selection().startMs);
     return std::clamp<qlonglong>(fromStart * 1000, 0, lengthUs());
 }
 
 double MprisService::Volume() const
 {
-    return MpvSettings::load(form_->DeviceName).volume / 100.0;
+    return MpvSettings::load(player_->DeviceType()).volume / 100.0;
 }
 
 void MprisService::SetVolume(double volume)
@@ -261,15 +254,15 @@ void MprisService::SetVolume(double volume)
     if (!usable() || std::isnan(volume))
         return;
     // Kept with the device's settings; the engine takes it at the next open.
-    MpvSettings settings = MpvSettings::load(form_->DeviceName);
+    MpvSettings settings = MpvSettings::load(player_->DeviceType());
     settings.volume = int(std::lround(qBound(0.0, volume, 1.0) * 100));
-    settings.save(form_->DeviceName);
+    settings.save(player_->DeviceType());
     changed();
 }
 
 QString MprisService::LoopStatus() const
 {
-    return form_->CheckBoxLoop->isChecked() ? QStringLiteral("Playlist") : QStringLiteral("None");
+    return player_->Loop() ? QStringLiteral("Playlist") : QStringLiteral("None");
 }
 
 void MprisService::SetLoopStatus(const QString& status)
@@ -277,45 +270,45 @@ void MprisService::SetLoopStatus(const QString& status)
     if (!usable())
         return;
     if (status == QLatin1String("None"))
-        form_->CheckBoxLoop->setChecked(false);
+        player_->SetLoop(false);
     else if (status == QLatin1String("Playlist"))
-        form_->CheckBoxLoop->setChecked(true);
+        player_->SetLoop(true);
 }
 
 bool MprisService::Shuffle() const
 {
-    return form_->CheckBoxShuffle->isChecked();
+    return player_->Shuffle();
 }
 
 void MprisService::SetShuffle(bool on)
 {
     if (usable())
-        form_->CheckBoxShuffle->setChecked(on);
+        player_->SetShuffle(on);
 }
 
 bool MprisService::CanGoNext() const
 {
-    return form_->BitBtnNext->isEnabled();
+    return player_->CanPress(PlayerButton::Next);
 }
 
 bool MprisService::CanGoPrevious() const
 {
-    return form_->BitBtnPrior->isEnabled();
+    return player_->CanPress(PlayerButton::Prior);
 }
 
 bool MprisService::CanPlay() const
 {
-    return form_->MovieCount() > 0;
+    return player_->Movies().MovieCount() > 0;
 }
 
 bool MprisService::CanPause() const
 {
-    return form_->MovieCount() > 0;
+    return player_->Movies().MovieCount() > 0;
 }
 
 bool MprisService::CanSeek() const
 {
-    return form_->PlayerState != psClosed;
+    return player_->State() != psClosed;
 }
 
 QVariantMap MprisService::playerProperties() const
@@ -358,9 +351,9 @@ void MprisService::announce()
     // A jump within the same track: a seek, or the track started again on
     // a device of its own (a one-movie loop). A new track says so itself.
     const QString track = TrackId().path();
-    const quint32 device = form_->DeviceID;
+    const quint32 device = player_->PlayingDevice();
     const bool restarted = sentDevice_ != 0 && device != 0 && device != sentDevice_;
-    if ((std::exchange(jumped_, false) || restarted) && track == sentTrack_ && form_->PlayerState != psClosed)
+    if ((std::exchange(jumped_, false) || restarted) && track == sentTrack_ && player_->State() != psClosed)
         emit Seeked(Position());
     sentTrack_ = track;
     sentDevice_ = device;

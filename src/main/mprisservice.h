@@ -9,18 +9,20 @@
 #include <cstdint>
 #include <functional>
 
-class TFormMain;
+class PlayerControl;
+class QWidget;
 
 // The player on the session bus as org.mpris.MediaPlayer2.merlodisc, for
-// media keys and desktop controls. Every command goes through the same
-// handlers as the keys, so it obeys the same enabled states as the buttons.
+// media keys and desktop controls. Every command goes to the player as its
+// key gives it, so it obeys the same enabled states as the buttons.
 // A command is answered at once and run from the event loop: it may end in a
 // message box, which waits for the user, not for the caller's time limit.
 // Changes are announced once per turn of the event loop, as they stand then.
 class MprisService : public QObject {
     Q_OBJECT
 public:
-    explicit MprisService(TFormMain* form);
+    // window: the player's main window, raised and closed from the bus.
+    MprisService(PlayerControl* player, QWidget* window);
 
     // Registers the service on the session bus; false, and nothing else, when
     // there is no bus or the name is taken.
@@ -69,10 +71,10 @@ private:
     void changed();
     void announce();
     QVariantMap playerProperties() const;
-    TFormMain* form_;
+    PlayerControl* player_;
+    QWidget* window_;
     QList<std::function<void()>> commands_;
-    // Timers, unlike posted events, wait while the device opens a movie:
-    // neither a command nor an announcement comes in the middle of one.
+    // A command is run from the event loop, never in the caller's call.
     QTimer commandTimer_;
     QTimer announceTimer_;
     QVariantMap sent_;       // the properties last announced

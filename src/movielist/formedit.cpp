@@ -1,14 +1,11 @@
 // The Edit Movie Link dialog's handlers.
 #include "movielist/formedit.h"
 
-#include "app/appforms.h"
 #include "display/imageex.h"
 #include "display/picturedecode.h"
-#include "main/formmain.h"
 #include "main/model/displaytext.h"
-#include "main/model/moviepaths.h"
 #include "main/model/timetext.h"
-#include "movielist/formmovielist.h"
+#include "main/playercontrol.h"
 #include "movielist/picturedialog.h"
 #include "movielist/timeedit.h"
 #include "platform/widgets/messagebox.h"
@@ -33,7 +30,10 @@ double timeOf(const TTimeEdit* edit)
 }
 } // namespace
 
-TFormEdit::TFormEdit(QWidget* parent) : QDialog(parent)
+TFormEdit::TFormEdit(PlayerControl* player, std::function<int()> entryToEdit, QWidget* parent)
+    : QDialog(parent)
+    , player_(player)
+    , entryToEdit_(std::move(entryToEdit))
 {
     createControls();
     bindEvents();
@@ -57,11 +57,7 @@ void TFormEdit::bindEvents()
 
 void TFormEdit::FormCreate()
 {
-    try {
-        StringContainer.TranslateForm(this);
-    } catch (...) {
-        // An untranslated dialog is still a working dialog.
-    }
+    TranslateWindow(this);
     for (QLabel* l : findChildren<QLabel*>())
         l->adjustSize();
     fitWidth(CheckBoxSelection);
@@ -78,19 +74,18 @@ void TFormEdit::FormShow()
 {
     WaitCursor wait;
     refusing_ = nullptr;
-    const int i = FormMovieList ? FormMovieList->SelectedIndex() : -1;
+    const int i = entryToEdit_ ? entryToEdit_() : -1;
     editIndex_ = i;
-    if (!FormMain)
-        return;
-    if (i == FormMain->CurrentIndex())
-        FormMain->BitBtnPauseClick();
+    if (i == player_->CurrentEntry())
+        player_->Pause();
 
-    EditFileName->setText(DisplayText(FormMain->GetMovieField(i, 0)));
+    const MovieListModel& movies = player_->Movies();
+    EditFileName->setText(DisplayText(movies.GetMovieField(i, mfFile)));
     EditFileName->setCursorPosition(0);
-    storedTitle_ = FormMain->GetMovieField(i, 1);
+    storedTitle_ = movies.GetMovieField(i, mfTitle);
     shownTitle_ = DisplayText(storedTitle_);
     EditTitle->setText(shownTitle_);
-    OpenPictureDialog->FileName = FormMain->GetMovieField(i, 2);
+    OpenPictureDialog->FileName = movies.GetMovieField(i, mfCover);
 
     // Decoded off this thread; a cover that cannot be shown leaves the
     // frame empty.
@@ -98,13 +93,13 @@ void TFormEdit::FormShow()
     if (!OpenPictureDialog->FileName.isEmpty())
         ImageLink->LoadFromFile(OpenPictureDialog->FileName);
 
-    const bool position = i == FormMain->CurrentIndex()
-                          && (FormMain->PlayerState == psPaused || FormMain->PlayerState == psPlaying);
+    const bool position = i == player_->CurrentEntry()
+                          && (player_->State() == psPaused || player_->State() == psPlaying);
     SpeedButtonStart->setEnabled(position);
     SpeedButtonStop->setEnabled(position);
 
-    EditStart->setEditText(LinkTimeText(StrToTimeDef(FormMain->GetMovieField(i, 3), 0)));
-    EditStop->setEditText(LinkTimeText(StrToTimeDef(FormMain->GetMovieField(i, 4), 0)));
+    EditStart->setEditText(LinkTimeText(StrToTimeDef(movies.GetMovieField(i, mfStart), 0)));
+    EditStop->setEditText(LinkTimeText(StrToTimeDef(movies.GetMovieField(i, mfStop), 0)));
     CheckBoxSelection->setChecked(timeOf(EditStart) > 0 || timeOf(EditStop) > 0);
     CheckBoxSelectionClick();
     EditTitle->setFocus();
@@ -156,15 +151,13 @@ void TFormEdit::EditStopExit()
 
 void TFormEdit::SpeedButtonStartClick()
 {
-    if (FormMain)
-        EditStart->setEditText(LinkTimeText(SecondsToTime(FormMain->PositionSec)));
+    EditStart->setEditText(LinkTimeText(SecondsToTime(player_->PositionSec())));
     EditStart->setFocus();
 }
 
 void TFormEdit::SpeedButtonStopClick()
 {
-    if (FormMain)
-        EditStop->setEditText(LinkTimeText(SecondsToTime(FormMain->PositionSec)));
+    EditStop->setEditText(LinkTimeText(SecondsToTime(player_->PositionSec())));
     EditStop->setFocus();
 }
 
@@ -263,12 +256,13 @@ void TFormEdit::ButtonOKClick()
         return;
     }
     const int i = editIndex_;
-    if (!FormMain || i < 0 || i >= FormMain->MovieCount()) {
+    MovieListModel& movies = player_->Movies();
+    if (i < 0 || i >= movies.MovieCount()) {
         reject();
         return;
     }
-    FormMain->SetMovieField(i, 1, title);
-    FormMain->SetMovieField(i, 2, cover);
+    movies.SetMovieField(i, mfTitle, title);
+    movies.SetMovieField(i, mfCover, cover);
     QByteArray start, stop;
     if (CheckBoxSelection->isChecked()) {
         if (timeOf(EditStart) != 0)
@@ -276,16 +270,14 @@ void TFormEdit::ButtonOKClick()
         if (timeOf(EditStop) != 0)
             stop = EditStop->EditText().toLocal8Bit();
     }
-    FormMain->SetMovieField(i, 3, start);
-    FormMain->SetMovieField(i, 4, stop);
-    if (i == FormMain->CurrentIndex()) {
-        FormMain->ImagePreview->setPicture(ImageLink->Picture());
+    movies.SetMovieField(i, mfStart, start);
+    movies.SetMovieField(i, mfStop, stop);
+    if (i == player_->CurrentEntry()) {
         // What the dialog shows may be smaller than the preview, or still
         // on its way: the preview decodes the cover for its own size.
         const QSize own = ImageLink->PictureOwnSize();
         const bool reduced = own.isValid() && own != ImageLink->Picture()->image().size();
-        if (!cover.isEmpty() && (ImageLink->Loading() || reduced))
-            FormMain->ImagePreview->LoadFromFile(ResolveMovieFile(cover), true);
+        emit CurrentCoverEdited(ImageLink->Picture(), cover, ImageLink->Loading() || reduced);
     }
     accept();
 }

@@ -1,8 +1,13 @@
 #pragma once
+#include "display/picture.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
+class PlayerControl;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -24,7 +29,8 @@ void fitWidth(QWidget* w);
 class TFormEdit : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormEdit(QWidget* parent = nullptr);
+    // entryToEdit: the entry the dialog edits when it is shown.
+    TFormEdit(PlayerControl* player, std::function<int()> entryToEdit, QWidget* parent = nullptr);
 
     // Controls, named as designed.
     QLabel* LabelImage;
@@ -67,6 +73,11 @@ public:
     void EditStopKeyDown();
     void ButtonOKClick();
 
+signals:
+    // OK gave the current entry this cover: shown, and to be decoded again
+    // from file when what the dialog holds is smaller or not there yet.
+    void CurrentCoverEdited(const TPicture* picture, const QByteArray& file, bool decodeAgain);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -79,6 +90,8 @@ private:
     void refuseLeaving(TTimeEdit* edit);
     QByteArray titleBytes() const;
 
+    PlayerControl* player_;
+    std::function<int()> entryToEdit_;
     int editIndex_ = -1;
     QByteArray storedTitle_;   // the title as the list holds it
     QString shownTitle_;       // and as it was shown

@@ -2,12 +2,13 @@
 // its handlers.
 #include "movielist/formmovielist.h"
 
-#include "main/formmain.h"
+#include "main/playercontrol.h"
 #include "platform/widgets/formstorage.h"
 #include "platform/widgets/panel.h"
 #include "strings/stringcontainer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QLayout>
@@ -15,8 +16,10 @@
 #include <QMimeData>
 #include <QPushButton>
 
-TFormMovieList::TFormMovieList(QWidget* parent) : QDialog(parent)
+TFormMovieList::TFormMovieList(PlayerControl* player, QWidget* parent) : QDialog(parent), player_(player)
 {
+    // The editor is kept up to date while it is hidden too.
+    connect(player_, &PlayerControl::ListChanged, this, &TFormMovieList::UpdateList);
     createControls();
     bindEvents();
     FormCreate();
@@ -73,15 +76,11 @@ void TFormMovieList::bindEvents()
 
 void TFormMovieList::FormCreate()
 {
-    try {
-        StringContainer.TranslateForm(this);
-    } catch (...) {
-        // An untranslated window is still a working window.
-    }
+    TranslateWindow(this);
     releaseShortcutClashes();
     LabelMovies->resize(LabelMovies->sizeHint().width(), LabelMovies->height());
     PanelCaption->layout()->invalidate();
-    Titles->setSource(FormMain ? &FormMain->model : nullptr);
+    Titles->setSource(&player_->Movies());
     ListBoxMovies->reload();
     setAcceptDrops(true);
 }
@@ -113,14 +112,13 @@ void TFormMovieList::TakeKeyboard()
 
 void TFormMovieList::releaseShortcutClashes()
 {
-    // The main window's keys act in every window and come first, as they
-    // did where an accelerator of this window had the same key.
-    if (!FormMain)
-        return;
+    // The player's keys act in every window and come first, as they did
+    // where an accelerator of this window had the same key.
     QList<QKeySequence> global;
-    for (const QAction* a : FormMain->actions())
-        if (a->shortcutContext() == Qt::ApplicationShortcut && !a->shortcut().isEmpty())
-            global.append(a->shortcut());
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        for (const QAction* a : window->actions())
+            if (a->shortcutContext() == Qt::ApplicationShortcut && !a->shortcut().isEmpty())
+                global.append(a->shortcut());
     for (QAbstractButton* b : findChildren<QAbstractButton*>())
         if (global.contains(QKeySequence::mnemonic(b->text())))
             b->setShortcut(QKeySequence());
@@ -146,7 +144,7 @@ void TFormMovieList::UpdateList(bool reload)
     // anew, and the bold mark where the current entry now is.
     ListBoxMovies->viewport()->update();
     if (CheckBoxLink->isChecked())
-        SelectItem(FormMain ? FormMain->CurrentIndex() : -1);
+        SelectItem(player_->CurrentEntry());
     UpdatePositions();
 }
 
@@ -154,8 +152,8 @@ void TFormMovieList::UpdatePositions()
 {
     const int n = ListBoxMovies->count();
     const int s = SelectedIndex();
-    const int c = FormMain ? FormMain->CurrentIndex() : -1;
-    const int total = FormMain ? FormMain->MovieCount() : 0;
+    const int c = player_->CurrentEntry();
+    const int total = player_->Movies().MovieCount();
     ButtonSaveAs->setEnabled(n > 0);
     ButtonClear->setEnabled(n > 0);
     ButtonCopy->setEnabled(n > 0);
@@ -182,8 +180,7 @@ void TFormMovieList::ButtonCloseClick()
 void TFormMovieList::DropFiles(const QMimeData* drop)
 {
     // Added to the list as it stands: play goes on, nothing comes forward.
-    if (FormMain)
-        FormMain->AddDroppedFiles(drop);
+    player_->AddDroppedFiles(drop);
 }
 
 void TFormMovieList::showEvent(QShowEvent* event)

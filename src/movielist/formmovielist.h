@@ -4,6 +4,7 @@
 #include <QDialog>
 
 class FormStorage;
+class PlayerControl;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -13,14 +14,14 @@ class QPushButton;
 class TFileDialog;
 class TPanel;
 
-// The Movie List Editor: the main window's movie list shown as titles, with
-// the commands that add, save, clear, edit, copy, delete, reorder and choose
-// entries. It keeps no list of its own and changes the main window's only
-// through the list operations; they tell it to redraw, shown or not.
+// The Movie List Editor: the player's movie list shown as titles, with the
+// commands that add, save, clear, edit, copy, delete, reorder and choose
+// entries. It keeps no list of its own and changes the player's only through
+// the list operations; the player tells it to redraw, shown or not.
 class TFormMovieList : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormMovieList(QWidget* parent = nullptr);
+    explicit TFormMovieList(PlayerControl* player, QWidget* parent = nullptr);
     ~TFormMovieList() override;
 
     // Controls, named as designed.
@@ -91,6 +92,10 @@ public:
     // Files dropped on the window from outside.
     void DropFiles(const QMimeData* drop);
 
+signals:
+    // Edit... asks for the Edit Movie Link dialog on the selected entry.
+    void EditWanted();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -103,4 +108,6 @@ private:
     void bindEvents();
     void releaseShortcutClashes();
     void SelectItem(int index) { ListBoxMovies->setItemIndex(index); }
+
+    PlayerControl* player_;
 };

@@ -2,7 +2,7 @@
 // reordering by drag.
 #include "movielist/formmovielist.h"
 
-#include "main/formmain.h"
+#include "main/playercontrol.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -21,7 +21,7 @@ void TFormMovieList::ListBoxMoviesDrawItem(QPainter& canvas, int index, const QR
     canvas.setPen(palette.color(group, marked ? QPalette::HighlightedText : QPalette::Text));
     // The current entry is known by its bold title alone.
     QFont font = ListBoxMovies->font();
-    font.setBold(FormMain && index == FormMain->CurrentIndex());
+    font.setBold(index == player_->CurrentEntry());
     canvas.setFont(font);
     const QRect text = rect.adjusted(2, 0, -2, 0);
     const QString title = QFontMetrics(font).elidedText(Titles->title(index), Qt::ElideRight, text.width());
@@ -30,13 +30,12 @@ void TFormMovieList::ListBoxMoviesDrawItem(QPainter& canvas, int index, const QR
 
 void TFormMovieList::ListBoxMoviesClick()
 {
-    if (CheckBoxLink->isChecked() && FormMain) {
+    if (CheckBoxLink->isChecked()) {
         if (UserSelecting) {
-            FormMain->SetCloseAtEnd(false);
-            FormMain->SelectMovie(SelectedIndex());
+            player_->SelectEntry(SelectedIndex());
         } else {
             // Linked, only the user moves the current entry.
-            SelectItem(FormMain->CurrentIndex());
+            SelectItem(player_->CurrentEntry());
         }
     }
     UpdatePositions();
@@ -81,12 +80,12 @@ bool TFormMovieList::ListBoxMoviesDragOver(QObject* source, const QPoint& point,
 
 void TFormMovieList::ListBoxMoviesDragDrop(QObject* source, const QPoint& point)
 {
-    if (!FormMain || source != ListBoxMovies)
+    if (source != ListBoxMovies)
         return;
     const int i = ListBoxMovies->ItemAtPos(point);
     const int s = SelectedIndex();
     // The entry takes the place of the one it was dropped on; below the
     // last item (no item) it goes to the top.
-    SelectItem(FormMain->MoveMovie(s, i > s ? i + 1 : i));
+    SelectItem(player_->Movies().MoveMovie(s, i > s ? i + 1 : i));
     UpdatePositions();
 }

@@ -51,6 +51,11 @@ private:
 
 extern TStringContainer StringContainer;
 
+// Translates a window from the strings file. A window whose texts cannot be
+// read keeps its own, with a warning on standard error: an untranslated
+// window still works.
+void TranslateWindow(QObject* window);
+
 // Adds to `document` the keys of the window's texts (in the layout StoreForm
 // writes) that it does not hold yet, with the window's current texts. What
 // the document holds stays as it is: its order, comments, bytes and values.

@@ -45,7 +45,7 @@ class TestDrop : public QObject {
     {
         QList<QByteArray> out;
         for (int i = 0; i < f.form->MovieCount(); ++i)
-            out << f.form->GetMovieField(i, 0);
+            out << f.form->GetMovieField(i, mfFile);
         return out;
     }
     QStringList opened() const
@@ -153,7 +153,7 @@ private slots:
         const QList<QByteArray> old = {f.file("old1.mpg"), f.file("old2.mpg")};
         if (playing) {
             f.load(old);
-            f.form->BitBtnPlayClick();
+            f.play();
             QCOMPARE(f.form->PlayerState, psPlaying);
         }
         f.mci->clearCommands();
@@ -172,6 +172,7 @@ private slots:
             f.form->WMDropFiles(drop.get());
         else
             f.form->AddDroppedFiles(drop.get());
+        f.settle();
 
         QList<QByteArray> expected;
         for (const QByteArray& e : listAfter)
@@ -211,7 +212,7 @@ private slots:
         QFETCH(QString, kind);
         const QList<QByteArray> old = {f.file("old1.mpg"), f.file("old2.mpg")};
         f.load(old);
-        f.form->BitBtnPlayClick();
+        f.play();
         f.mci->clearCommands();
 
         QByteArray target;
@@ -254,6 +255,7 @@ private slots:
         QVERIFY(drop.isAccepted());
         files.reset();   // the drag source is gone once the drop is over
         QTRY_COMPARE(entries(), two);
+        f.settle();
         QCOMPARE(f.form->PlayerState, psPlaying);
         QVERIFY2(opened().size() == 1 && opened()[0] == QFile::decodeName(two[0]), qPrintable(opened().join('|')));
     }

@@ -15,8 +15,9 @@ class TestMpris : public QObject {
     PlayerFixture f;
     MprisService* mpris = nullptr;
 
-    // Lets the event loop run the commands the service has taken.
-    static void settle() { QCoreApplication::processEvents(); }
+    // Lets the event loop run the commands the service has taken, and the
+    // opens they start.
+    void settle() const { f.settle(); }
 
     void playing(const QList<QByteArray>& paths)
     {
@@ -37,7 +38,7 @@ private slots:
     void init()
     {
         f.init();
-        mpris = new MprisService(f.form);
+        mpris = new MprisService(f.form->Player(), f.form);
     }
     void cleanup() { f.cleanup(); }
 
@@ -116,8 +117,8 @@ private slots:
         const QByteArray cover = f.file("cover #1.jpg");
         f.mci->setMovie(movie, 90500, QSize(320, 240));
         f.load({movie});
-        f.form->SetMovieField(0, 1, "Le film");
-        f.form->SetMovieField(0, 2, cover);
+        f.form->SetMovieField(0, mfTitle, "Le film");
+        f.form->SetMovieField(0, mfCover, cover);
         QVariantMap m = mpris->Metadata();
         QCOMPARE(m.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("Le film"));
         QCOMPARE(m.value(QStringLiteral("xesam:url")).toString(),
@@ -194,7 +195,7 @@ private slots:
         mpris->OpenUri(QString::fromLatin1("file://" + movie.toPercentEncoding("/")));
         settle();
         QCOMPARE(f.form->MovieCount(), 1);
-        QCOMPARE(f.form->GetMovieField(0, 0), movie);
+        QCOMPARE(f.form->GetMovieField(0, mfFile), movie);
         QCOMPARE(f.form->PlayerState, psPlaying);
     }
 
@@ -271,7 +272,7 @@ private slots:
         settle();
         QCOMPARE(f.boxTexts().size(), 1);
         QCOMPARE(f.form->CurrentIndex(), landsOn);
-        QCOMPARE(f.form->GetMovieField(landsOn, 0), text);
+        QCOMPARE(f.form->GetMovieField(landsOn, mfFile), text);
         QCOMPARE(f.form->PlayerState, psClosed);
     }
 
@@ -307,7 +308,7 @@ private slots:
         const QByteArray a = f.file("a.mpg");
         f.mci->setMovie(a, 119980, QSize(320, 240));
         f.load({a});
-        f.form->SetMovieField(0, 3, start);
+        f.form->SetMovieField(0, mfStart, start);
         const qlonglong length = start.isEmpty() ? 119980000LL : 106980000LL;
         playing({a});
         QCOMPARE(mpris->Metadata().value(QStringLiteral("mpris:length")).toLongLong(), length);
@@ -364,7 +365,7 @@ private slots:
         playing({b, a});
         mpris->Next();
         settle();
-        QCOMPARE(f.form->GetMovieField(f.form->CurrentIndex(), 0), a);
+        QCOMPARE(f.form->GetMovieField(f.form->CurrentIndex(), mfFile), a);
         const QDBusObjectPath old = mpris->TrackId();
 
         if (change == "replace") {
@@ -381,14 +382,14 @@ private slots:
             f.form->CopyMovie(1);
             mpris->Next();
         } else if (change == "title") {
-            f.form->SetMovieField(1, 1, "A new title");
+            f.form->SetMovieField(1, mfTitle, "A new title");
         }
         settle();
         if (f.form->PlayerState == psClosed) {
             mpris->Play();
             settle();
         }
-        QCOMPARE(f.form->GetMovieField(f.form->CurrentIndex(), 0), a);
+        QCOMPARE(f.form->GetMovieField(f.form->CurrentIndex(), mfFile), a);
         QCOMPARE(mpris->TrackId() == old, sameTrack);
         QCOMPARE(mpris->Metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>(), mpris->TrackId());
 

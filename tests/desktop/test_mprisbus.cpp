@@ -104,7 +104,7 @@ private slots:
     void init()
     {
         f.init();
-        mpris = new MprisService(f.form);
+        mpris = new MprisService(f.form->Player(), f.form);
         QVERIFY(mpris->Register());
     }
     void cleanup()
@@ -156,7 +156,7 @@ private slots:
         f.mci->setMovie(b, 50000, QSize(320, 240));
         f.load(scenario.startsWith("loop one") ? QList<QByteArray>{a} : QList<QByteArray>{a, b});
         if (scenario != "start")
-            f.form->BitBtnPlayClick();
+            f.play();
         if (scenario == "seek" || scenario == "ticks")
             f.tick(2, 500);
         settle();

@@ -126,7 +126,7 @@ private slots:
     {
         QCOMPARE(entryTypes(MovieListDesktopFiles(".mls", "/usr/bin/merlodisc")), PlayerMimeTypes());
         TFormMain form;
-        auto* service = new MprisService(&form);
+        auto* service = new MprisService(form.Player(), &form);
         auto* root = service->findChild<MprisRootAdaptor*>();
         QVERIFY(root);
         QList<QByteArray> announced;
@@ -169,12 +169,14 @@ private slots:
         form.AddMovies({file}, false);
         QVERIFY(form.MovieCount() >= 1);
         form.BitBtnPlayClick();
+        // The movie opens while the window answers.
+        QTRY_VERIFY_WITH_TIMEOUT(!form.Opening(), 10000);
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
         QCOMPARE(form.PlayerState, psPlaying);
         QTRY_VERIFY_WITH_TIMEOUT(colours(form.MovieSurface->frame()) > 4, 10000);
         // The movie runs on: its position moves and the picture changes.
         const QImage first = form.MovieSurface->frame();
-        QTRY_VERIFY_WITH_TIMEOUT(mciStatus(form.DeviceID, MCI_STATUS_POSITION) >= 500, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(mciStatus(form.DeviceID(), MCI_STATUS_POSITION) >= 500, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(form.MovieSurface->frame() != first, 10000);
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
         form.BitBtnStop->click();

@@ -22,7 +22,7 @@ class TestFullScreen : public QObject {
     TFormFullScreen* full = nullptr;
 
     QSize screenSize() const { return f.form->screen()->geometry().size(); }
-    MCIDEVICEID device() const { return f.form->DeviceID; }
+    MCIDEVICEID device() const { return f.form->DeviceID(); }
     VideoSurface* drawnOn() const { return f.mci->window(device()); }
 
     // Plays a 352x288 movie (and a second one after it).
@@ -33,7 +33,7 @@ class TestFullScreen : public QObject {
         f.mci->setMovie(a, 60000, QSize(352, 288));
         f.mci->setMovie(b, 60000, QSize(352, 240));
         f.load({a, b});
-        f.form->BitBtnPlayClick();
+        f.play();
         QCOMPARE(f.form->PlayerState, psPlaying);
         f.mci->clearCommands();
     }
@@ -54,8 +54,9 @@ private slots:
     void init()
     {
         f.init();
-        full = new TFormFullScreen();
+        full = new TFormFullScreen(f.form->Player(), f.form, f.form->PopupMenu);
         FormFullScreen = full;
+        ConnectApplicationForms(f.form, nullptr, full, nullptr, nullptr);
         f.form->resize(372, 438);
         f.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.form));
@@ -111,7 +112,7 @@ private slots:
         QVERIFY(!full->isVisible());
         QCOMPARE(drawnOn(), f.form->MovieSurface);
 
-        f.form->BitBtnPlayClick();
+        f.play();
         QCOMPARE(f.sent(), QStringList({"RESUME", "PAUSE", "RESUME"}));
         QVERIFY(full->isVisible());
         QCOMPARE(full->geometry(), f.form->screen()->geometry());
@@ -237,6 +238,7 @@ private slots:
         full->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(full));
         QTest::keyClick(full, Qt::Key(key));
+        f.settle();
         QTEST(int(f.form->PlayerState), "state");
         QTEST(f.form->CurrentIndex(), "current");
         if (f.form->PlayerState == psPlaying)
@@ -258,7 +260,7 @@ private slots:
     {
         f.form->DeviceName = "MPEGVideo";
         f.load({mediaPath("quadrants.mpg")});
-        f.form->BitBtnPlayClick();
+        f.play();
         QCOMPARE(f.form->PlayerState, psPlaying);
         auto shows = [](VideoSurface* surface, QSize size) {
             const QImage picture = surface->frame();

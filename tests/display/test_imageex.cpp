@@ -469,7 +469,7 @@ private slots:
         form.AddMovies({movie}, false);
         form.SuppressCover = false;
         const QByteArray cover = saveImage(dir, "cover.bmp", twoColours(400, 100), "bmp");
-        form.SetMovieField(0, 2, cover);
+        form.SetMovieField(0, mfCover, cover);
 
         // The cover is decoded off the UI thread: Stop returns with the
         // placeholder on view, and the cover follows.
@@ -498,10 +498,10 @@ private slots:
         // Bad covers: empty, no box, cursor back.
         for (const QByteArray& bad : {writeFile(dir, "bad.jpg", "text, not a picture"),
                                       writeFile(dir, "huge.bmp", hugeBitmapHeader()), QByteArray("/nonexistent/c.gif")}) {
-            form.SetMovieField(0, 2, cover);
+            form.SetMovieField(0, mfCover, cover);
             form.BitBtnStopClick();
             QTRY_VERIFY(form.ImagePreview->Picture()->hasGraphic());
-            form.SetMovieField(0, 2, bad);
+            form.SetMovieField(0, mfCover, bad);
             form.BitBtnStopClick();
             QTRY_VERIFY(!form.ImagePreview->Loading());
             QVERIFY2(!form.ImagePreview->Picture()->hasGraphic(), bad.constData());

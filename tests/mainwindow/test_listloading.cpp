@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(countAtThen, expected.size());
         QCOMPARE(linesOf(*form), expected);
         QCOMPARE(form->CurrentIndex(), 0);
-        QCOMPARE(form->GetMovieField(0, 1), QByteArray("First, \"the\" one"));
+        QCOMPARE(form->GetMovieField(0, mfTitle), QByteArray("First, \"the\" one"));
         QCOMPARE(CurrentDirectory(), changeDir ? folder : here);
         chdir(here.constData());
     }
@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(form->windowTitle(), QStringLiteral("Video CD Player"));
         QTRY_COMPARE_WITH_TIMEOUT(form->PlayerState, psPlaying, 60000);
         QCOMPARE(form->CurrentIndex(), 0);
-        QCOMPARE(form->GetMovieField(0, 0), first);
+        QCOMPARE(form->GetMovieField(0, mfFile), first);
         QVERIFY(!form->SuppressCover);
         chdir(here.constData());
     }

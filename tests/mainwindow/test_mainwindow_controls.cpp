@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(form->LabelTitle->text(), QStringLiteral("clip"));
         QCOMPARE(form->ApplicationTitle(), QStringLiteral("clip - [2/5]"));
 
-        form->SetMovieField(1, 1, "Tom & Jerry");
+        form->SetMovieField(1, mfTitle, "Tom & Jerry");
         QCOMPARE(form->LabelTitle->text(), QStringLiteral("Tom & Jerry"));
         QCOMPARE(form->ApplicationTitle(), QStringLiteral("Tom & Jerry - [2/5]"));
 

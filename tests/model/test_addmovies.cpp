@@ -97,10 +97,10 @@ void TestAddMovies::addToListInUse() {
 void TestAddMovies::nameWithQuotes() {
     MovieListModel model;
     model.AddMovies({"/m/say \"hi\".mpg", "/m/x\"y.mpg"}, false);
-    QCOMPARE(model.GetMovieField(0, 0), QByteArray("/m/say \"hi\".mpg"));
-    QCOMPARE(model.GetMovieField(1, 0), QByteArray("/m/x\"y.mpg"));
-    QCOMPARE(model.GetMovieField(1, 1), QByteArray("x\"y"));
-    QCOMPARE(model.GetMovieField(1, 2), QByteArray());
+    QCOMPARE(model.GetMovieField(0, mfFile), QByteArray("/m/say \"hi\".mpg"));
+    QCOMPARE(model.GetMovieField(1, mfFile), QByteArray("/m/x\"y.mpg"));
+    QCOMPARE(model.GetMovieField(1, mfTitle), QByteArray("x\"y"));
+    QCOMPARE(model.GetMovieField(1, mfCover), QByteArray());
 }
 
 void TestAddMovies::relativeEntriesOfList_data() {
@@ -128,7 +128,7 @@ void TestAddMovies::relativeEntriesOfList() {
                                    "",
                                    base + "/second.mpg"}));
     QCOMPARE(CurrentDirectory(), base);
-    QCOMPARE(model.GetMovieField(3, 0), QByteArray());
+    QCOMPARE(model.GetMovieField(3, mfFile), QByteArray());
     QCOMPARE(model.CurrentIndex(), 0);
 }
 
@@ -199,7 +199,7 @@ void TestAddMovies::saveAndAddBack() {
     MovieListModel back;
     back.AddMovies({out}, false);
     QCOMPARE(back.Lines(), model.Lines());
-    QCOMPARE(back.GetMovieField(0, 3), QByteArray(" 0:00:05"));
+    QCOMPARE(back.GetMovieField(0, mfStart), QByteArray(" 0:00:05"));
 }
 
 void TestAddMovies::failedSaveChangesNothing() {
@@ -235,17 +235,17 @@ void TestAddMovies::lineBreaksNeverEnterTheList() {
     for (const QByteArray& bad : {QByteArray("a\nb"), QByteArray("a\rb"), QByteArray("a\0b", 3)}) {
         QVERIFY(!CanStoreMovieField(bad));
         host.calls.clear();
-        QVERIFY_THROWS_EXCEPTION(Exception, model.SetMovieField(1, 1, bad));
+        QVERIFY_THROWS_EXCEPTION(Exception, model.SetMovieField(1, mfTitle, bad));
         QCOMPARE(host.calls, QStringList{});   // not even a pause
     }
-    model.SetMovieField(1, 1, "Fine, \"title\"");
+    model.SetMovieField(1, mfTitle, "Fine, \"title\"");
 
     const QByteArray out = m_root + "/out.mls";
     model.SaveMovies(out);
     MovieListModel back;
     back.AddMovies({out}, false);
     QCOMPARE(back.Lines(), model.Lines());
-    QCOMPARE(back.GetMovieField(1, 1), QByteArray("Fine, \"title\""));
+    QCOMPARE(back.GetMovieField(1, mfTitle), QByteArray("Fine, \"title\""));
 }
 
 // Lists on the command line, each with relative entries: every list's

@@ -24,7 +24,7 @@ void fillFive(MovieListModel& model, RecordingHost& host, int current) {
 QByteArray order(const MovieListModel& model) {
     QByteArray out;
     for (int i = 0; i < model.MovieCount(); ++i)
-        out += model.GetMovieField(i, 0).mid(3, 1);
+        out += model.GetMovieField(i, mfFile).mid(3, 1);
     return out;
 }
 
@@ -172,7 +172,7 @@ void TestMovieListOps::marksTravelWithLines() {
     QCOMPARE(model.PlayedMarks(), (std::vector<quint8>{0, 0, 0, 1, 0}));
     QCOMPARE(model.CopyMovie(3), 5);  // the copy is marked as well
     QCOMPARE(model.IsPlayed(5), true);
-    model.SetMovieField(3, 1, "Renamed");  // a rewrite keeps the mark
+    model.SetMovieField(3, mfTitle, "Renamed");  // a rewrite keeps the mark
     QCOMPARE(model.IsPlayed(3), true);
     model.DeleteMovie(0);
     QCOMPARE(model.PlayedMarks(), (std::vector<quint8>{0, 0, 1, 0, 1}));
@@ -201,7 +201,7 @@ void TestMovieListOps::idsNameEntriesForTheirLife() {
     QCOMPARE(QSet<quint64>(first.cbegin(), first.cend()).size(), 4);
     QVERIFY(!first.contains(0));
 
-    model.SetMovieField(1, 1, "Renamed");  // a rewrite is the same entry
+    model.SetMovieField(1, mfTitle, "Renamed");  // a rewrite is the same entry
     QCOMPARE(model.EntryId(1), first[1]);
     model.DeleteMovie(0);
     QCOMPARE(model.EntryId(0), first[1]);
@@ -246,10 +246,10 @@ void TestMovieListOps::getField() {
     MovieListModel model;
     model.AddMovies({QFile::encodeName(f.fileName())}, false);
     QCOMPARE(model.MovieCount(), 1);
-    QCOMPARE(model.GetMovieField(0, quint8(field)), text);
+    QCOMPARE(model.GetMovieField(0, MovieField(field)), text);
     // Outside the list: empty, never an error.
-    QCOMPARE(model.GetMovieField(1, quint8(field)), QByteArray());
-    QCOMPARE(model.GetMovieField(-1, 1), QByteArray());
+    QCOMPARE(model.GetMovieField(1, MovieField(field)), QByteArray());
+    QCOMPARE(model.GetMovieField(-1, mfTitle), QByteArray());
 }
 
 void TestMovieListOps::setField_data() {
@@ -290,20 +290,20 @@ void TestMovieListOps::setField() {
     model.SetCurrentIndex(-1);
     host.calls.clear();
 
-    model.SetMovieField(0, quint8(field), value);
+    model.SetMovieField(0, MovieField(field), value);
     QCOMPARE(model.Lines().at(0), result);
     QCOMPARE(host.calls, (changes ? QStringList{"UpdateControls", "UpdateList(reload)"} : QStringList{}));
     if (changes)
-        QCOMPARE(model.GetMovieField(0, quint8(field)), field == 1 && value.isEmpty() ? QByteArray("a") : value);
+        QCOMPARE(model.GetMovieField(0, MovieField(field)), field == 1 && value.isEmpty() ? QByteArray("a") : value);
 }
 
 void TestMovieListOps::setFieldRefreshAndPause() {
     RecordingHost host;
     MovieListModel model(&host);
     fillFive(model, host, 2);
-    model.SetMovieField(2, 1, "Now playing");  // the current line pauses first
+    model.SetMovieField(2, mfTitle, "Now playing");  // the current line pauses first
     QCOMPARE(host.take(), (QStringList{"Pause", "UpdateControls", "UpdateList(reload)"}));
-    model.SetMovieField(2, 1, "Now playing");
+    model.SetMovieField(2, mfTitle, "Now playing");
     QCOMPARE(host.take(), QStringList{});
 }
 
@@ -312,7 +312,7 @@ void TestMovieListOps::setFieldOutOfBounds() {
     MovieListModel model(&host);
     fillFive(model, host, 0);
     try {
-        model.SetMovieField(7, 1, "x");
+        model.SetMovieField(7, mfTitle, "x");
         QFAIL("no error");
     } catch (const Exception& e) {
         QCOMPARE(QByteArray(e.what()), QByteArray("List index out of bounds (7)"));
@@ -320,9 +320,9 @@ void TestMovieListOps::setFieldOutOfBounds() {
     QCOMPARE(host.take(), QStringList{});
     QCOMPARE(model.MovieCount(), 5);
     // An empty value equals what an absent line reads as: nothing happens.
-    model.SetMovieField(-1, 0, QByteArray());
+    model.SetMovieField(-1, mfFile, QByteArray());
     QCOMPARE(host.take(), QStringList{});
-    QVERIFY_THROWS_EXCEPTION(Exception, model.SetMovieField(-1, 0, "x"));
+    QVERIFY_THROWS_EXCEPTION(Exception, model.SetMovieField(-1, mfFile, "x"));
 }
 
 void TestMovieListOps::randomUnplayedIndex() {

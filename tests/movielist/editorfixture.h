@@ -38,10 +38,11 @@ struct EditorFixture : PlayerFixture {
         // Each test starts from no stored placement and no stored Linked.
         QFile::remove(settingsFile());
         PlayerFixture::init();
-        editor = new TFormMovieList();
+        editor = new TFormMovieList(form->Player());
         FormMovieList = editor;
-        edit = new TFormEdit();
+        edit = new TFormEdit(form->Player(), [this] { return editor->SelectedIndex(); });
         FormEdit = edit;
+        ConnectApplicationForms(form, editor, nullptr, edit, nullptr);
     }
 
     void cleanup()
@@ -78,7 +79,7 @@ struct EditorFixture : PlayerFixture {
     {
         QStringList t;
         for (int i = 0; i < form->MovieCount(); ++i)
-            t << QString::fromLocal8Bit(form->GetMovieField(i, 1));
+            t << QString::fromLocal8Bit(form->GetMovieField(i, mfTitle));
         return t;
     }
 

@@ -148,15 +148,15 @@ private slots:
         QTRY_VERIFY(!dialog()->ImageLink->Picture()->isEmpty());
         dialog()->ButtonClear->click();
         dialog()->ButtonOK->click();
-        QCOMPARE(f.form->GetMovieField(0, 2), QByteArray());
+        QCOMPARE(f.form->GetMovieField(0, mfCover), QByteArray());
         QVERIFY(f.form->ImagePreview->Picture()->isEmpty());
     }
 
     void uncheckingSelectionEmptiesTheTimes()
     {
         f.load({"/m/a.mpg"});
-        f.form->SetMovieField(0, 3, " 0:00:10");
-        f.form->SetMovieField(0, 4, " 0:01:00");
+        f.form->SetMovieField(0, mfStart, " 0:00:10");
+        f.form->SetMovieField(0, mfStop, " 0:01:00");
         openFor(0);
         dialog()->CheckBoxSelection->setChecked(false);
         QVERIFY(!dialog()->GroupBoxSelection->isVisible());
@@ -188,8 +188,8 @@ private slots:
         QFETCH(bool, editStart);
         QFETCH(QString, typed);
         f.load({"/m/a.mpg"});
-        f.form->SetMovieField(0, 3, start);
-        f.form->SetMovieField(0, 4, stop);
+        f.form->SetMovieField(0, mfStart, start);
+        f.form->SetMovieField(0, mfStop, stop);
         openFor(0);
         TTimeEdit* edit = editStart ? dialog()->EditStart : dialog()->EditStop;
         type(edit, typed);
@@ -261,7 +261,7 @@ private slots:
         QFETCH(QString, replaced);
         QFETCH(QString, typed);
         f.load({"/m/a.mpg", "/m/b.mpg"});
-        f.form->SetMovieField(0, 1, title);
+        f.form->SetMovieField(0, mfTitle, title);
         const QList<QByteArray> before = f.form->model.Lines();
         openFor(0);
         if (!replaced.isNull())
@@ -273,7 +273,7 @@ private slots:
         dialog()->ButtonOK->click();
         QVERIFY(!dialog()->isVisible());
         QFETCH(QByteArray, stored);
-        QCOMPARE(f.form->GetMovieField(0, 1), stored);
+        QCOMPARE(f.form->GetMovieField(0, mfTitle), stored);
         if (stored == title)
             QCOMPARE(f.form->model.Lines(), before);
     }
@@ -314,7 +314,7 @@ private slots:
         f.mci->setMovie(paths[0], 100000, QSize(352, 288));
         f.load(paths);
         if (state != psClosed) {
-            f.form->BitBtnPlayClick();
+            f.play();
             f.tick(8);   // four seconds in
         }
         if (state == psPaused || state == psPositioned)
@@ -356,7 +356,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, message);
         f.load({"/m/a.mpg"});
-        f.form->SetMovieField(0, 3, " 0:00:10");
+        f.form->SetMovieField(0, mfStart, " 0:00:10");
         const QList<QByteArray> before = f.form->model.Lines();
         openFor(0);
         type(dialog()->EditStart, typed);
@@ -389,7 +389,7 @@ private slots:
         const QByteArray bad = QFile::encodeName(f.dir->path()) + "/not a picture.jpg";
         writeTestFile(bad, "this is text, not a picture");
         f.load({"/m/a.mpg"});
-        f.form->SetMovieField(0, 2, good);
+        f.form->SetMovieField(0, mfCover, good);
         const QList<QByteArray> before = f.form->model.Lines();
         openFor(0);
         f.answerDialogs({bad});
@@ -411,7 +411,7 @@ private slots:
         f.form->resize(600, 600);
         f.form->show();
         f.load({"/m/a.mpg"});
-        f.form->SetMovieField(0, 2, big);
+        f.form->SetMovieField(0, mfCover, big);
         openFor(0);
         QVERIFY(dialog()->ImageLink->Loading());
         QVERIFY(dialog()->ImageLink->Picture()->isEmpty());

@@ -307,7 +307,7 @@ private slots:
         f.load(f.files(4));
         f.form->SelectMovie(current);
         if (playing)
-            f.form->BitBtnPlayClick();
+            f.play();
         f.showEditor();
         list()->setItemIndex(selected);
         f.mci->clearCommands();
@@ -324,7 +324,7 @@ private slots:
     {
         f.load(f.files(4));
         f.form->SelectMovie(3);
-        f.form->BitBtnPlayClick();
+        f.play();
         f.showEditor();
         editor()->CheckBoxLink->setChecked(true);
         f.mci->clearCommands();
@@ -341,7 +341,7 @@ private slots:
     {
         f.load(f.files(3));
         f.form->SelectMovie(1);
-        f.form->BitBtnPlayClick();
+        f.play();
         f.showEditor();
         list()->setItemIndex(1);
         f.mci->clearCommands();
@@ -375,7 +375,7 @@ private slots:
         const QList<QByteArray> paths = f.files(3);
         f.load(paths);
         if (state != psClosed)
-            f.form->BitBtnPlayClick();
+            f.play();
         if (state == psPaused)
             f.form->BitBtnPauseClick();
         f.form->CloseAtEnd = true;
@@ -383,6 +383,7 @@ private slots:
         list()->setItemIndex(selected);
         f.mci->clearCommands();
         f.key(Qt::Key_Space);
+        f.settle();
         QTEST(f.form->CurrentIndex(), "currentAfter");
         QTEST(int(f.form->PlayerState), "stateAfter");
         QStringList commands;
@@ -401,10 +402,11 @@ private slots:
     {
         const QList<QByteArray> paths = f.files(3);
         f.load(paths);
-        f.form->BitBtnPlayClick();
+        f.play();
         f.showEditor();
         f.mci->clearCommands();
         QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, list()->ItemRect(2).center());
+        f.settle();
         QCOMPARE(f.form->CurrentIndex(), 2);
         QCOMPARE(f.form->PlayerState, psPlaying);
         QCOMPARE(f.mci->commands(MCI_OPEN).last().element, paths[2]);
@@ -422,10 +424,11 @@ private slots:
         QCOMPARE(editor()->LabelPositions->text(), QStringLiteral("3/4"));
 
         // A click while a movie plays stops it and plays the clicked entry.
-        f.form->BitBtnPlayClick();
+        f.play();
         f.form->CloseAtEnd = true;
         f.mci->clearCommands();
         f.clickItem(1);
+        f.settle();
         QCOMPARE(f.form->CurrentIndex(), 1);
         QCOMPARE(f.form->PlayerState, psPlaying);
         QCOMPARE(f.sent().first(), QStringLiteral("CLOSE"));
@@ -446,7 +449,7 @@ private slots:
     void unlinkedClickOnlySelects()
     {
         f.load(f.files(3));
-        f.form->BitBtnPlayClick();
+        f.play();
         f.showEditor();
         f.mci->clearCommands();
         f.clickItem(2);
@@ -479,7 +482,7 @@ private slots:
         QFETCH(int, selectedAfter);
         f.load(f.files(3));
         f.form->SelectMovie(1);
-        f.form->BitBtnPlayClick();
+        f.play();
         f.showEditor();
         editor()->CheckBoxLink->setChecked(linked);
         list()->setItemIndex(selected);
@@ -535,7 +538,7 @@ private slots:
         if (removeAt >= 0)
             f.form->DeleteMovie(removeAt);
         else
-            f.form->SetMovieField(1, 1, "Renamed");
+            f.form->SetMovieField(1, mfTitle, "Renamed");
         QTEST(editor()->SelectedIndex(), "selectedAfter");
     }
 
@@ -544,7 +547,7 @@ private slots:
         f.load(f.files(3));
         QVERIFY(!editor()->isVisible());
         QCOMPARE(list()->count(), 3);
-        f.form->SetMovieField(1, 1, "Second, renamed");
+        f.form->SetMovieField(1, mfTitle, "Second, renamed");
         f.form->ClearMovies();
         QCOMPARE(list()->count(), 0);
         f.load({"/x/one.mpg", "/x/two.mpg"});
@@ -563,17 +566,17 @@ private slots:
         const QByteArray listFile = folder + "/evening.mls";
         writeBytes(listFile, "\"sub dir/a clip.mpg\",\"A, quoted \"\"title\"\"\"\r\nb.mpg,,cover.jpg\r\n");
         f.load({f.file("first.mpg")});
-        f.form->BitBtnPlayClick();
+        f.play();
         f.showEditor();
         f.mci->clearCommands();
         f.answerDialogs({listFile, folder + "/c clip.mpg"});
         f.key(Qt::Key_Insert);
         QCOMPARE(f.form->MovieCount(), 4);
-        QCOMPARE(f.form->GetMovieField(1, 0), folder + "/sub dir/a clip.mpg");
-        QCOMPARE(f.form->GetMovieField(1, 1), QByteArray("A, quoted \"title\""));
-        QCOMPARE(f.form->GetMovieField(2, 0), folder + "/b.mpg");
-        QCOMPARE(f.form->GetMovieField(2, 2), folder + "/cover.jpg");
-        QCOMPARE(f.form->GetMovieField(3, 0), folder + "/c clip.mpg");
+        QCOMPARE(f.form->GetMovieField(1, mfFile), folder + "/sub dir/a clip.mpg");
+        QCOMPARE(f.form->GetMovieField(1, mfTitle), QByteArray("A, quoted \"title\""));
+        QCOMPARE(f.form->GetMovieField(2, mfFile), folder + "/b.mpg");
+        QCOMPARE(f.form->GetMovieField(2, mfCover), folder + "/cover.jpg");
+        QCOMPARE(f.form->GetMovieField(3, mfFile), folder + "/c clip.mpg");
         QCOMPARE(CurrentDirectory(), folder);
         QCOMPARE(f.form->CurrentIndex(), 0);
         QCOMPARE(f.form->PlayerState, psPlaying);
@@ -642,7 +645,7 @@ private slots:
     {
         const QByteArray target = QFile::encodeName(f.dir->path()) + "/saved \xe9 list.mls";
         f.load({"/x/a b.mpg", "/x/c.mpg"});
-        f.form->SetMovieField(1, 3, " 0:00:10");
+        f.form->SetMovieField(1, mfStart, " 0:00:10");
         f.showEditor();
         f.answerDialogs({target});
         f.key(Qt::Key_F2);
@@ -762,7 +765,7 @@ private slots:
     void clearAllStopsAndEmpties()
     {
         f.load(f.files(3));
-        f.form->BitBtnPlayClick();
+        f.play();
         f.showEditor();
         editor()->ButtonClear->click();
         QCOMPARE(f.form->MovieCount(), 0);
@@ -789,13 +792,13 @@ private slots:
         QCOMPARE(CurrentDirectory(), folder);
         QDir::setCurrent(QFile::decodeName(f.startDir));
 
-        f.form->BitBtnPlayClick();
+        f.play();
         f.mci->clearCommands();
         f.showEditor();
         dropOn(list()->viewport(), list()->ItemRect(0).center(), data);
         QCOMPARE(f.form->MovieCount(), 4);
-        QCOMPARE(f.form->GetMovieField(2, 0), folder + "/one clip.mpg");
-        QCOMPARE(f.form->GetMovieField(3, 0), folder + "/two.mpg");
+        QCOMPARE(f.form->GetMovieField(2, mfFile), folder + "/one clip.mpg");
+        QCOMPARE(f.form->GetMovieField(3, mfFile), folder + "/two.mpg");
         QCOMPARE(CurrentDirectory(), f.startDir);
         QCOMPARE(f.form->PlayerState, psPlaying);
         QVERIFY(f.sent().isEmpty());
@@ -808,14 +811,18 @@ private slots:
         f.load(paths);
         f.showEditor();
         QTest::keyClick(list(), Qt::Key_Z);
+        f.settle();
         QCOMPARE(f.form->PlayerState, psPlaying);
         QTest::keyClick(list(), Qt::Key_Z);
         QCOMPARE(f.form->PlayerState, psPaused);
         QTest::keyClick(list(), Qt::Key_V);
+        f.settle();
         QCOMPARE(f.form->CurrentIndex(), 1);
         QTest::keyClick(list(), Qt::Key_C);
+        f.settle();
         QCOMPARE(f.form->CurrentIndex(), 0);
         QTest::keyClick(list(), Qt::Key_Z);
+        f.settle();
         QCOMPARE(f.form->PlayerState, psPlaying);
         QTest::keyClick(list(), Qt::Key_X);
         QCOMPARE(f.form->PlayerState, psClosed);

@@ -261,7 +261,7 @@ private slots:
     void choosingTheOtherDeviceRestartsThePausedMovie()
     {
         QCOMPARE(form->DeviceName, QByteArray("ActiveMovie"));
-        const MCIDEVICEID before = form->DeviceID;
+        const MCIDEVICEID before = form->DeviceID();
         QCOMPARE(product(before), activeProduct);
         // Well into the movie, so that a start from the beginning shows.
         QTRY_VERIFY_WITH_TIMEOUT(mciStatus(before, MCI_STATUS_POSITION) > 3000, 20000);
@@ -283,7 +283,7 @@ private slots:
         QVERIFY(other->isChecked());
         QVERIFY(!form->MenuItemDevices[1]->isChecked());
         QTRY_COMPARE(form->PlayerState, psPlaying);
-        const MCIDEVICEID after = form->DeviceID;
+        const MCIDEVICEID after = form->DeviceID();
         QCOMPARE(product(after), mpegProduct);
         const std::uint32_t position = mciStatus(after, MCI_STATUS_POSITION);
         QVERIFY2(position < pausedAt, qPrintable(QStringLiteral("%1 after %2").arg(position).arg(pausedAt)));
@@ -320,7 +320,7 @@ private slots:
     void volumeKeptAfterRestart()
     {
         QCOMPARE(form->DeviceName, QByteArray("MPEGVideo"));
-        QCOMPARE(product(form->DeviceID), mpegProduct);
+        QCOMPARE(product(form->DeviceID()), mpegProduct);
         int shownVolume = -1;
         bool seen = false;
         configure([&](MpvConfigDialog& dialog) {

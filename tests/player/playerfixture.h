@@ -8,6 +8,8 @@
 #include "platform/widgets/messagebox.h"
 #include "testsupport.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QFile>
 #include <QSlider>
@@ -138,6 +140,24 @@ struct PlayerFixture {
 
     void load(const QList<QByteArray>& paths) { form->AddMovies(paths, false); }
 
+    // Lets the event loop run until the device has answered the open under
+    // way and the walk over missing files is done: what a user sees a
+    // moment after a command.
+    void settle() const
+    {
+        const QDeadlineTimer limit(10000);
+        do
+            QCoreApplication::processEvents();
+        while ((form->Opening() || form->Walking()) && !limit.hasExpired());
+        QCoreApplication::sendPostedEvents();
+    }
+    // Play, as the Play button gives it, and its answer.
+    void play() const
+    {
+        form->BitBtnPlayClick();
+        settle();
+    }
+
     // The commands sent, by name, leaving out the placement of the picture.
     QStringList sent() const
     {
@@ -155,12 +175,14 @@ struct PlayerFixture {
         return texts;
     }
 
-    // The status tick after the device has moved on by ms.
+    // The status tick after the device has moved on by ms; the end of the
+    // selection brings the next movie, which opens meanwhile.
     void tick(int times = 1, std::uint32_t ms = 500)
     {
         for (int i = 0; i < times; ++i) {
             mci->advance(ms);
             form->ActiveMovieTimer();
+            settle();
         }
     }
 

@@ -21,7 +21,7 @@ class TestPlayerCommands : public QObject {
     void playing(const QList<QByteArray>& paths)
     {
         f.load(paths);
-        f.form->BitBtnPlayClick();
+        f.play();
         QCOMPARE(f.form->PlayerState, psPlaying);
         f.mci->clearCommands();
         PlayerFixture::boxes().clear();
@@ -62,11 +62,11 @@ private slots:
         const QByteArray a = f.file("a.mpg");
         f.mci->setMovie(a, lengthMs, QSize(320, 240));
         f.load({a});
-        f.form->SetMovieField(0, 3, start);
-        f.form->SetMovieField(0, 4, stop);
+        f.form->SetMovieField(0, mfStart, start);
+        f.form->SetMovieField(0, mfStop, stop);
         f.mci->clearCommands();
 
-        f.form->BitBtnPlayClick();
+        f.play();
 
         QCOMPARE(f.sent(), QStringList({"OPEN", "WHERE", "SET", "STATUS", "PAUSE", "RESUME", "PLAY"}));
         const MciCommandRecord open = f.mci->commands(MCI_OPEN).value(0);
@@ -80,14 +80,14 @@ private slots:
         QTEST(play.to, "to");
 
         QCOMPARE(f.form->PlayerState, psPlaying);
-        QVERIFY(f.form->DeviceID != 0);
-        QCOMPARE(f.mci->mode(f.form->DeviceID), MCI_MODE_PLAY);
+        QVERIFY(f.form->DeviceID() != 0);
+        QCOMPARE(f.mci->mode(f.form->DeviceID()), MCI_MODE_PLAY);
         QCOMPARE(f.form->VideoWidth, 320);
         QCOMPARE(f.form->VideoHeight, 240);
         QTEST(f.form->TrackBar->maximum(), "maximum");
         QCOMPARE(f.form->PageControl->currentWidget(), f.form->TabSheetMovie);
         // The picture goes on the Movie page's surface.
-        QCOMPARE(f.mci->window(f.form->DeviceID), f.form->MovieSurface);
+        QCOMPARE(f.mci->window(f.form->DeviceID()), f.form->MovieSurface);
         QTEST(f.form->LabelDuration->text(), "duration");
         QCOMPARE(f.form->LabelCurrent->text(), QStringLiteral("0:00:00"));
         QVERIFY(f.form->BitBtnPause->isEnabled());
@@ -120,9 +120,9 @@ private slots:
         const QByteArray a = f.file("a.mpg");
         f.mci->setMovie(a, 60000, QSize(352, 288));
         f.load({a});
-        f.form->SetMovieField(0, 3, "0:00:13");
+        f.form->SetMovieField(0, mfStart, "0:00:13");
         if (from != psClosed) {
-            f.form->BitBtnPlayClick();
+            f.play();
             if (from != psPlaying)
                 f.form->SetPlayerState(psPaused);
             if (from == psPositioned)
@@ -143,7 +143,7 @@ private slots:
             QCOMPARE(play.to, 60000u);
         }
         if (to == psClosed) {
-            QCOMPARE(f.form->DeviceID, 0u);
+            QCOMPARE(f.form->DeviceID(), 0u);
             QCOMPARE(f.form->TrackBar->maximum(), 0);
             QCOMPARE(f.form->TrackBar->value(), 0);
             QCOMPARE(f.form->VideoWidth, 0);
@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(f.sent(), QStringList{"PAUSE"});
         QVERIFY(!f.form->CloseAtEnd);
 
-        f.form->BitBtnPlayClick();
+        f.play();
         // Resuming puts the picture where Full says, pausing around the move.
         QCOMPARE(f.sent(), QStringList({"PAUSE", "RESUME", "PAUSE", "RESUME"}));
         QCOMPARE(f.form->PlayerState, psPlaying);
@@ -192,11 +192,11 @@ private slots:
     {
         const QByteArray a = f.file("a.mpg");
         playing({a});
-        const MCIDEVICEID first = f.form->DeviceID;
+        const MCIDEVICEID first = f.form->DeviceID();
         f.form->SetCloseAtEnd(true);
-        f.form->BitBtnPlayClick();
+        f.play();
         QCOMPARE(f.sent(), QStringList({"CLOSE", "OPEN", "WHERE", "SET", "STATUS", "PAUSE", "RESUME", "PLAY"}));
-        QVERIFY(f.form->DeviceID != first);
+        QVERIFY(f.form->DeviceID() != first);
         QCOMPARE(f.mci->openDevices(), 1);
         QVERIFY(!f.form->CloseAtEnd);   // it was the Stop command
     }
@@ -206,10 +206,10 @@ private slots:
         const QByteArray a = f.file("a.mpg");
         f.load({a});
         f.mci->failNext(MCI_WHERE, MCIERR_DRIVER_INTERNAL);
-        f.form->BitBtnPlayClick();
+        f.play();
         QCOMPARE(f.sent(), QStringList({"OPEN", "WHERE", "CLOSE"}));
         QCOMPARE(f.form->PlayerState, psClosed);
-        QCOMPARE(f.form->DeviceID, 0u);
+        QCOMPARE(f.form->DeviceID(), 0u);
         QCOMPARE(f.mci->openDevices(), 0);
         QCOMPARE(f.boxTexts(), QStringList{"The playback engine failed."});
         QCOMPARE(f.form->LastMCIError, MCIERR_DRIVER_INTERNAL);
@@ -220,7 +220,7 @@ private slots:
         const QByteArray a = f.file("a.mpg");
         f.load({a});
         f.mci->failNext(MCI_SET, MCIERR_BAD_TIME_FORMAT);
-        f.form->BitBtnPlayClick();
+        f.play();
         QCOMPARE(f.boxTexts(), QStringList{"The device does not support this time format."});
         QCOMPARE(f.form->PlayerState, psPlaying);
         QCOMPARE(f.mci->commands(MCI_PLAY).size(), 1);
@@ -254,7 +254,7 @@ private slots:
         const QByteArray a = f.file("a.mpg");
         f.load({a});
         f.form->DeviceName = "NoSuchDevice";
-        f.form->BitBtnPlayClick();
+        f.play();
         QCOMPARE(f.form->PlayerState, psPlaying);
         QCOMPARE(f.form->DeviceName, QByteArray("ActiveMovie"));
         QCOMPARE(activeMovie.openDevices(), 1);
@@ -262,7 +262,7 @@ private slots:
         QVERIFY(!f.form->DevicesListed);
 
         f.form->BitBtnStopClick();
-        f.form->BitBtnPlayClick();
+        f.play();
         QCOMPARE(f.form->DeviceName, QByteArray("ActiveMovie"));
         QCOMPARE(activeMovie.commands(MCI_OPEN).size(), 2);
     }
@@ -275,7 +275,7 @@ private slots:
         f.mci->setDefaultOpenResult(MCIERR_INVALID_FILE);
         const QByteArray a = f.file("a.mpg");
         f.load({a});
-        f.form->BitBtnPlayClick();
+        f.play();
         QCOMPARE(f.form->DeviceName, QByteArray("MPEGVideo"));
         QCOMPARE(f.mci->commands(MCI_OPEN).size(), 1);
         QCOMPARE(activeMovie.commands(MCI_OPEN).size(), 1);
@@ -295,7 +295,7 @@ private slots:
             failing->setDefaultOpenResult(MCIERR_INVALID_FILE);
         const QByteArray a = f.file("a.mpg");
         f.load({a});
-        f.form->BitBtnPlayClick();
+        f.play();
 
         QVERIFY(f.form->DevicesListed);
         // Built-in order first (MPEGVideo, ActiveMovie replaced in place), then the added types.
@@ -323,12 +323,12 @@ private slots:
         f.mci->setDefaultOpenResult(MCIERR_FILE_READ);
         const QByteArray a = f.file("a.mpg");
         f.load({a});
-        f.form->BitBtnPlayClick();
+        f.play();
         // Listed: MPEGVideo, ActiveMovie, Scripted; the last one tried names the error.
         QCOMPARE(f.form->DeviceName, QByteArray("Scripted"));
         QCOMPARE(f.boxTexts(), QStringList{"The file could not be read."});
         QCOMPARE(f.form->PlayerState, psClosed);
-        QCOMPARE(f.form->DeviceID, 0u);
+        QCOMPARE(f.form->DeviceID(), 0u);
         QCOMPARE(PlayerFixture::terminations(), 0);
     }
 
@@ -364,7 +364,7 @@ private slots:
         const QByteArray a = f.file("a.mpg");
         f.load({a});
 
-        f.form->BitBtnPlayClick();
+        f.play();
         SetOptionsFileName(QByteArray());
 
         QTEST(f.boxTexts(), "texts");
@@ -391,8 +391,8 @@ private slots:
         const QByteArray a = f.file("a.mpg");
         f.mci->setMovie(a, 60000, QSize(352, 288));
         f.load({a});
-        f.form->SetMovieField(0, 3, start);
-        f.form->BitBtnPlayClick();
+        f.form->SetMovieField(0, mfStart, start);
+        f.play();
         f.form->SetCloseAtEnd(true);
         f.tick(ticks);
         QTEST(f.form->PositionSec, "positionSec");
@@ -461,9 +461,9 @@ private slots:
         f.mci->setLength(3000);
         f.mci->setStallAt(3000);
         f.load({a, b});
-        f.form->SetMovieField(0, 3, start);
-        f.form->SetMovieField(0, 4, "0:01:00");
-        f.form->BitBtnPlayClick();
+        f.form->SetMovieField(0, mfStart, start);
+        f.form->SetMovieField(0, mfStop, "0:01:00");
+        f.play();
         QVERIFY(PlayerFixture::boxes().isEmpty());
         for (int i = 0; i < 8 && f.form->CurrentIndex() == 0; ++i)
             f.tick(1);
@@ -506,9 +506,9 @@ private slots:
         const QByteArray b = f.file("b.mpg");
         f.mci->setUnknownLength(4500);
         f.load({a, b});
-        f.form->SetMovieField(0, 3, start);
-        f.form->SetMovieField(0, 4, stop);
-        f.form->BitBtnPlayClick();
+        f.form->SetMovieField(0, mfStart, start);
+        f.form->SetMovieField(0, mfStop, stop);
+        f.play();
         QCOMPARE(f.form->PlayerState, psPlaying);
         const MciCommandRecord play = f.mci->commands(MCI_PLAY).value(0);
         QTEST(play.flags, "flags");
@@ -537,7 +537,7 @@ private slots:
         QCOMPARE(f.form->TrackBar->maximum(), 2);
         f.tick(1);
         QCOMPARE(f.form->PlayerState, psClosed);
-        QCOMPARE(f.form->DeviceID, 0u);
+        QCOMPARE(f.form->DeviceID(), 0u);
         QCOMPARE(f.form->TrackBar->maximum(), 0);
     }
 
@@ -549,7 +549,7 @@ private slots:
         f.form->CheckBoxFullScreen->setChecked(true);
         f.tick(2);
         QCOMPARE(f.form->PlayerState, psClosed);
-        QCOMPARE(f.form->DeviceID, 0u);
+        QCOMPARE(f.form->DeviceID(), 0u);
         QVERIFY(!f.form->CheckBoxFullScreen->isChecked());
         QCOMPARE(f.form->PageControl->currentWidget(), f.form->TabSheetPreview);
     }

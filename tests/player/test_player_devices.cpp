@@ -23,7 +23,7 @@ class TestPlayerDevices : public QObject {
         f.load({a});
         if (state == psClosed)
             return;
-        f.form->BitBtnPlayClick();
+        f.play();
         if (state == psPaused)
             f.form->BitBtnPauseClick();
         QCOMPARE(f.form->PlayerState, state);
@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(f.form->PlayerState, TPlayerState(state));
         QStringList toMovie;
         for (const MciCommandRecord& r : f.mci->commands())
-            if (r.deviceId == f.form->DeviceID && r.deviceId != 0)
+            if (r.deviceId == f.form->DeviceID() && r.deviceId != 0)
                 toMovie << mciName(r.message);
         QCOMPARE(toMovie, around);
         // Listed by product text, in the order of the types; no sound-only types.
@@ -139,6 +139,7 @@ private slots:
         playing(TPlayerState(state));
         clearAll();
         f.form->MenuItemDevices[1]->trigger(); // ActiveMovie
+        f.settle();
         QCOMPARE(f.form->DeviceName, QByteArray("ActiveMovie"));
         QVERIFY(f.form->MenuItemDevices[1]->isChecked());
         QVERIFY(!f.form->MenuItemDevices[2]->isChecked());
@@ -164,7 +165,7 @@ private slots:
         QFETCH(QStringList, toMovie);
         playing(TPlayerState(state));
         clearAll();
-        const MCIDEVICEID movie = f.form->DeviceID;
+        const MCIDEVICEID movie = f.form->DeviceID();
         f.form->MenuItemConfigure->trigger();
         QCOMPARE(f.mci->configureCount(), 1);
         QCOMPARE(f.form->PlayerState, TPlayerState(state));

@@ -35,7 +35,7 @@ private slots:
         f.load({gone, f.file("b.mpg")});
         f.form->BreakOnError = true;
         f.form->PageControl->setCurrentWidget(f.form->TabSheetMovie);
-        f.form->BitBtnPlayClick();
+        f.play();
         QCOMPARE(f.boxTexts(), QStringList{QStringLiteral("Can not find/play file \"%1\"").arg(QFile::decodeName(gone))});
         QCOMPARE(f.form->MissingCount, 1);
         QCOMPARE(f.form->CurrentIndex(), 0);
@@ -82,7 +82,7 @@ private slots:
         }
         f.load({root + entry});
         f.form->BreakOnError = true;
-        f.form->BitBtnPlayClick();
+        f.play();
         if (opened.isEmpty()) {
             QVERIFY(f.mci->commands(MCI_OPEN).isEmpty());
             QCOMPARE(f.form->MissingCount, 1);
@@ -91,7 +91,7 @@ private slots:
             QCOMPARE(f.form->PlayerState, psPlaying);
         }
         // The entry itself keeps its bytes.
-        QCOMPARE(f.form->GetMovieField(0, 0), root + entry);
+        QCOMPARE(f.form->GetMovieField(0, mfFile), root + entry);
     }
 
     // A file name in a message is text, never markup.
@@ -113,7 +113,7 @@ private slots:
                 }
         });
         poll.start(10);
-        f.form->BitBtnPlayClick();
+        f.play();
         poll.stop();
         PlayerFixture::installHook();
         QCOMPARE(format, Qt::PlainText);
@@ -150,7 +150,7 @@ private slots:
             else
                 f.form->BitBtnSkipClick(f.form->BitBtnNext);
         });
-        f.form->BitBtnPlayClick();
+        f.play();
         QVERIFY2(walkedTo >= 0, "the window never answered during the walk");
         QVERIFY(walkedTo < count);
         QCOMPARE(f.form->PlayerState, psClosed);
@@ -167,7 +167,7 @@ private slots:
         QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
         f.load({folder});
         f.form->BreakOnError = true;
-        f.form->BitBtnPlayClick();
+        f.play();
         QCOMPARE(f.form->MissingCount, 1);
         QVERIFY(f.mci->commands(MCI_OPEN).isEmpty());
     }
@@ -176,7 +176,7 @@ private slots:
     {
         const QByteArray b = f.file("b.mpg");
         f.load({f.missing("a.mpg"), b});
-        f.form->BitBtnPlayClick();
+        f.play();
         QCOMPARE(f.form->CurrentIndex(), 1);
         QCOMPARE(f.form->PlayerState, psPlaying);
         QCOMPARE(f.mci->commands(MCI_OPEN).value(0).element, b);
@@ -188,7 +188,7 @@ private slots:
     {
         f.load({f.missing("a.mpg"), f.missing("b.mpg"), f.missing("c.mpg")});
         f.form->CheckBoxLoop->setChecked(true);
-        f.form->BitBtnPlayClick();
+        f.play();
         QCOMPARE(f.form->CurrentIndex(), 2);   // three files tried, no fourth
         QCOMPARE(f.form->MissingCount, 0);
         QCOMPARE(f.form->PlayerState, psClosed);
@@ -201,7 +201,7 @@ private slots:
         const QByteArray a = f.file("a.mpg");
         f.load({a, f.missing("b.mpg"), f.missing("c.mpg")});
         f.form->SelectMovie(1);
-        f.form->BitBtnPlayClick();
+        f.play();
         QCOMPARE(f.form->CurrentIndex(), 2);
         QCOMPARE(f.form->MissingCount, 2);   // kept: no success, not the whole list
         QCOMPARE(f.form->PlayerState, psClosed);
@@ -209,7 +209,7 @@ private slots:
 
         // The count goes on from there and returns to 0 at the next success.
         f.form->SelectMovie(0);
-        f.form->BitBtnPlayClick();
+        f.play();
         QCOMPARE(f.form->PlayerState, psPlaying);
         QCOMPARE(f.form->MissingCount, 0);
     }
@@ -223,7 +223,7 @@ private slots:
         const QByteArray last = f.file("last.mpg");
         names << last;
         f.load(names);
-        f.form->BitBtnPlayClick();
+        f.play();
         QCOMPARE(f.form->CurrentIndex(), 3000);
         QCOMPARE(f.form->PlayerState, psPlaying);
         QCOMPARE(f.mci->commands(MCI_OPEN).value(0).element, last);

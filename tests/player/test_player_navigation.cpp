@@ -36,6 +36,7 @@ class TestPlayerNavigation : public QObject {
         Application::setArguments({"merlodisc", playSwitch, paths[0], paths[1]});
         f.form->OpenCommandLine();
         Application::setArguments({});
+        f.settle();
     }
 
 private slots:
@@ -72,18 +73,20 @@ private slots:
     {
         const QList<QByteArray> paths = files(3);
         f.load(paths);
-        f.form->SetMovieField(1, 3, "0:00:01");
+        f.form->SetMovieField(1, mfStart, "0:00:01");
         f.form->SelectMovie(1);
-        f.form->BitBtnPlayClick();
+        f.play();
         f.mci->clearCommands();
         f.form->SelectMovie(1);   // current and not 0: nothing
         QVERIFY(f.mci->commands().isEmpty());
 
         f.form->SelectMovie(0);   // playing, so entry 0 plays
+        f.settle();
         QCOMPARE(f.form->PlayerState, psPlaying);
         f.form->model.SetPlayed(2, true);
         f.mci->clearCommands();
         f.form->SelectMovie(0);   // entry 0 always goes on: stopped and played again
+        f.settle();
         QCOMPARE(f.sent(), QStringList({"CLOSE", "OPEN", "WHERE", "SET", "STATUS", "PAUSE", "RESUME", "PLAY"}));
         QCOMPARE(f.mci->commands(MCI_PLAY).value(0).from, 0u);
         QCOMPARE(f.form->PlayerState, psPlaying);
@@ -94,7 +97,7 @@ private slots:
     void skipWhilePausedLeavesTheNewEntryStopped()
     {
         f.load(files(3));
-        f.form->BitBtnPlayClick();
+        f.play();
         f.form->BitBtnPauseClick();
         f.mci->clearCommands();
         f.form->BitBtnSkipClick(f.form->BitBtnNext);
@@ -107,11 +110,13 @@ private slots:
     {
         const QList<QByteArray> paths = files(3);
         f.load(paths);
-        f.form->BitBtnPlayClick();
+        f.play();
         f.mci->clearCommands();
         f.form->BitBtnSkipClick(f.form->BitBtnNext);
+        f.settle();
         QCOMPARE(openedFiles(), QList<QByteArray>{paths[1]});
         f.form->BitBtnSkipClick(f.form->BitBtnPrior);
+        f.settle();
         QCOMPARE(openedFiles(), QList<QByteArray>({paths[1], paths[0]}));
         QCOMPARE(f.form->PlayerState, psPlaying);
     }
@@ -147,9 +152,11 @@ private slots:
         f.mci->setLength(1000);
         f.load(paths);
         f.form->CheckBoxLoop->setChecked(true);
-        f.form->BitBtnPlayClick();
+        f.play();
         f.form->BitBtnSkipClick(f.form->BitBtnNext);
+        f.settle();
         f.form->BitBtnSkipClick(f.form->BitBtnPrior);
+        f.settle();
         f.tick(2);   // the end of the movie
         QCOMPARE(openedFiles(), QList<QByteArray>(4, paths[0]));
         QCOMPARE(f.form->PlayerState, psPlaying);
@@ -160,7 +167,7 @@ private slots:
     {
         f.mci->setLength(1000);
         f.load(files(3));
-        f.form->BitBtnPlayClick();
+        f.play();
         f.form->SetCloseAtEnd(true);
         f.tick(2);
         QCOMPARE(f.form->CurrentIndex(), 1);
@@ -185,7 +192,7 @@ private slots:
         QCOMPARE(closes.closes, 1);
         QVERIFY(!f.form->isVisible());
         QCOMPARE(f.form->PlayerState, psClosed);
-        QCOMPARE(f.form->DeviceID, 0u);
+        QCOMPARE(f.form->DeviceID(), 0u);
         QCOMPARE(f.form->CurrentIndex(), 0);   // the entry still moves, but nothing plays
         QCOMPARE(openedFiles(), paths);
     }
@@ -263,12 +270,14 @@ private slots:
             f.form->BitBtnOpenClick();
         else
             f.form->BitBtnVideoCDClick();
+        f.settle();
         QVERIFY(!f.form->CloseAtEnd);
 
         // Play on to the end of the last movie: the list starts over instead.
         f.form->SelectMovie(1);
+        f.settle();
         if (f.form->PlayerState != psPlaying)
-            f.form->BitBtnPlayClick();
+            f.play();
         QCOMPARE(f.form->CurrentIndex(), 1);
         f.tick(2);
         QCOMPARE(closes.closes, 0);

@@ -21,8 +21,8 @@ class TestPlayerSeeking : public QObject {
         if (twoMovies)
             files << f.file("b.mpg");
         f.load(files);
-        f.form->SetMovieField(0, 3, "0:00:12");
-        f.form->BitBtnPlayClick();
+        f.form->SetMovieField(0, mfStart, "0:00:12");
+        f.play();
         QCOMPARE(f.form->PlayerState, psPlaying);
         QCOMPARE(f.form->SelStartSec, 12);
         f.mci->clearCommands();
@@ -49,7 +49,7 @@ private slots:
         QFETCH(uint, seconds);
         f.mci->setLength(seconds * 1000);
         f.load({f.file("a.mpg")});
-        f.form->BitBtnPlayClick();
+        f.play();
         QCOMPARE(f.form->TrackBar->minimum(), 0);
         QCOMPARE(f.form->TrackBar->maximum(), int(seconds));
         QTEST(f.form->TrackBar->pageStep(), "page");
@@ -71,7 +71,7 @@ private slots:
         f.tick(2);
         QCOMPARE(f.form->TrackBar->value(), 30);
         QCOMPARE(f.form->LabelCurrent->text(), QStringLiteral("0:00:30"));
-        QCOMPARE(f.mci->position(f.form->DeviceID), 15000u);
+        QCOMPARE(f.mci->position(f.form->DeviceID()), 15000u);
 
         f.mci->clearCommands();
         f.form->TrackBarMouseUp();
@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(f.form->PlayerState, psPositioned);
 
         f.mci->clearCommands();
-        f.form->BitBtnPlayClick();
+        f.play();
         QCOMPARE(f.sent(), QStringList({"PLAY", "PAUSE", "RESUME"}));   // then the picture goes where Full says
         const MciCommandRecord play = f.mci->commands(MCI_PLAY).value(0);
         QCOMPARE(play.from, 37000u);
@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(f.mci->commands(MCI_SEEK).value(0).to, 72600u);
         QCOMPARE(f.form->PlayerState, psPositioned);
         f.mci->clearCommands();
-        f.form->BitBtnPlayClick();
+        f.play();
         QCOMPARE(f.mci->commands(MCI_PLAY).value(0).from, 72600u);
         QCOMPARE(f.mci->commands(MCI_PLAY).value(0).to, 72600u);
         QVERIFY(PlayerFixture::boxes().isEmpty());
@@ -153,6 +153,7 @@ private slots:
         f.form->CheckBoxFullScreen->setChecked(true);
         f.mci->clearCommands();
         f.dragTo(f.form->TrackBar->maximum());
+        f.settle();
         QTEST(f.sent(), "commands");
         QTEST(int(f.form->PlayerState), "state");
         QTEST(f.form->CurrentIndex(), "current");
@@ -185,8 +186,8 @@ private slots:
         QFETCH(int, value);
         f.mci->setUnknownLength(60000);
         f.load({f.file("a.mpg")});
-        f.form->SetMovieField(0, 3, "0:00:12");
-        f.form->BitBtnPlayClick();
+        f.form->SetMovieField(0, mfStart, "0:00:12");
+        f.play();
         f.tick(6);
         QCOMPARE(f.form->TrackBar->maximum(), 4);
         QCOMPARE(f.form->TrackBar->value(), 4);
@@ -195,7 +196,7 @@ private slots:
         f.mci->clearCommands();
         f.dragTo(value);
         if (paused)
-            f.form->BitBtnPlayClick();
+            f.play();
         QTEST(f.sent(), "commands");
         const MciCommandRecord play = f.mci->commands(MCI_PLAY).value(0);
         QCOMPARE(play.flags, MCI_FROM);
@@ -292,6 +293,7 @@ private slots:
         f.form->TrackBar->setSliderPosition(40);
         // The movie is left for the next one before the release.
         f.form->BitBtnSkipClick(nullptr);
+        f.settle();
         QCOMPARE(f.form->CurrentIndex(), 1);
         f.mci->clearCommands();
         f.form->TrackBarMouseUp();

@@ -108,7 +108,7 @@ private slots:
         form->DeviceName = "MPEGVideo";
         form->resize(400, 400);
         form->show();
-        editor = new TFormMovieList();
+        editor = new TFormMovieList(form->Player());
         FormMovieList = editor;
     }
     void cleanup()
@@ -190,7 +190,7 @@ private slots:
             told.clear();
             QCOMPARE(form->MovieCount(), plays ? trackCount() : 0);
             if (plays)
-                QCOMPARE(form->GetMovieField(0, 0), device + trackPath(1));
+                QCOMPARE(form->GetMovieField(0, mfFile), device + trackPath(1));
         } else if (way == QLatin1String("saved list")) {
             // A list saved while the disc was sound names its tracks.
             const QByteArray list = image.folder + "/saved list.mls";
@@ -216,7 +216,9 @@ private slots:
         }
 
         if (plays && way != QLatin1String("drive"))
-            QCOMPARE(form->GetMovieField(0, 1), QByteArray("AVSEQ01"));
+            QCOMPARE(form->GetMovieField(0, mfTitle), QByteArray("AVSEQ01"));
+        // The disc is read while the window answers.
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Opening(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(form->PlayerState, plays ? psPlaying : psClosed, 10000);
         QCOMPARE(boxes, told.isEmpty() ? QStringList() : QStringList{told});
         // The window still answers its user.

@@ -74,10 +74,10 @@ private slots:
         image.make();
         form->AddMovies({image.cue}, false);
         QCOMPARE(form->MovieCount(), 2);
-        QCOMPARE(form->GetMovieField(0, 1), QByteArray("AVSEQ01"));
-        QCOMPARE(form->GetMovieField(1, 1), QByteArray("AVSEQ02"));
+        QCOMPARE(form->GetMovieField(0, mfTitle), QByteArray("AVSEQ01"));
+        QCOMPARE(form->GetMovieField(1, mfTitle), QByteArray("AVSEQ02"));
         form->BitBtnPlayClick();
-        QCOMPARE(form->PlayerState, psPlaying);
+        QTRY_COMPARE_WITH_TIMEOUT(form->PlayerState, psPlaying, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(shows(form->MovieSurface->frame(), firstTrack), 10000);
         // The end of the first track brings the second.
         QTRY_VERIFY_WITH_TIMEOUT(form->CurrentIndex() == 1, 20000);
@@ -102,9 +102,9 @@ private slots:
         form->BitBtnVideoCD->click();
         QTRY_COMPARE(form->MovieCount(), 2);
         // In the order the folder lists them, which a made-up disc does not fix.
-        const bool inOrder = form->GetMovieField(0, 1) == "AVSEQ01";
-        QCOMPARE(form->GetMovieField(inOrder ? 1 : 0, 1), QByteArray("AVSEQ02"));
-        QCOMPARE(form->PlayerState, psPlaying);
+        const bool inOrder = form->GetMovieField(0, mfTitle) == "AVSEQ01";
+        QCOMPARE(form->GetMovieField(inOrder ? 1 : 0, mfTitle), QByteArray("AVSEQ02"));
+        QTRY_COMPARE_WITH_TIMEOUT(form->PlayerState, psPlaying, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(shows(form->MovieSurface->frame(), inOrder ? firstTrack : secondTrack), 10000);
         form->BitBtnNext->click();
         QTRY_VERIFY_WITH_TIMEOUT(shows(form->MovieSurface->frame(), inOrder ? secondTrack : firstTrack), 10000);
@@ -150,12 +150,12 @@ private slots:
             form->BitBtnVideoCD->click();
             QTRY_COMPARE(form->MovieCount(), tracks);
         }
-        QCOMPARE(form->PlayerState, psPlaying);
+        QTRY_COMPARE_WITH_TIMEOUT(form->PlayerState, psPlaying, 10000);
         for (int i = 0; i < tracks; ++i) {
             // Each track's picture tells it in its first two seconds; its
             // number is in its title.
             QTRY_COMPARE_WITH_TIMEOUT(form->CurrentIndex(), i, 20000);
-            const QByteArray title = form->GetMovieField(i, 1);
+            const QByteArray title = form->GetMovieField(i, mfTitle);
             QVERIFY2(title.startsWith("AVSEQ0"), title.constData());
             const int n = title.mid(6).toInt();
             const auto showsTrack = [&] {
@@ -178,6 +178,7 @@ private slots:
         form->AddMovies({image.cue}, false);
         QCOMPARE(form->MovieCount(), 1);
         form->BitBtnPlayClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Opening(), 10000);
         QCOMPARE(form->PlayerState, psClosed);
         QCOMPARE(boxes, QStringList({QStringLiteral("The disc image names a data file that is missing or is not an ordinary file.")}));
     }

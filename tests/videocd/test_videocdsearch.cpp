@@ -261,8 +261,8 @@ private slots:
         f.form->SetCloseAtEnd(true);
         f.form->ItemVideoCD->trigger();
         QTRY_COMPARE(f.form->MovieCount(), 1);
-        QCOMPARE(f.form->GetMovieField(0, 0), cd + "/MPEGAV/AVSEQ01.DAT");
-        QCOMPARE(f.form->GetMovieField(0, 1), QByteArray("AVSEQ01"));
+        QCOMPARE(f.form->GetMovieField(0, mfFile), cd + "/MPEGAV/AVSEQ01.DAT");
+        QCOMPARE(f.form->GetMovieField(0, mfTitle), QByteArray("AVSEQ01"));
         QCOMPARE(f.form->PlayerState, psPlaying);
         QVERIFY(!f.form->CloseAtEnd);
     }
@@ -272,7 +272,7 @@ private slots:
         mounts({});
         const QByteArray a = f.file("a.mpg");
         f.load({a});
-        f.form->BitBtnPlayClick();
+        f.play();
         f.mci->clearCommands();
         f.form->ItemVideoCD->trigger();
         QVERIFY(f.form->VideoCDSearching());
@@ -325,10 +325,10 @@ private slots:
         f.load({source});
         QCOMPARE(f.form->MovieCount(), tracks.size());
         for (qsizetype i = 0; i < tracks.size(); ++i) {
-            QCOMPARE(f.form->GetMovieField(i, 0), source + tracks[i]);
-            QCOMPARE(f.form->GetMovieField(i, 1), tracks[i].mid(tracks[i].lastIndexOf('/') + 1).left(7));
+            QCOMPARE(f.form->GetMovieField(i, mfFile), source + tracks[i]);
+            QCOMPARE(f.form->GetMovieField(i, mfTitle), tracks[i].mid(tracks[i].lastIndexOf('/') + 1).left(7));
         }
-        f.form->BitBtnPlayClick();
+        f.play();
         QCOMPARE(f.form->PlayerState, psPlaying);
         QCOMPARE(f.mci->commands(MCI_OPEN).value(0).element, source + tracks[0]);
     }
@@ -341,8 +341,8 @@ private slots:
         mounts({cdLine(cd)});
         f.form->ItemVideoCD->trigger();
         QTRY_COMPARE(f.form->MovieCount(), 2);
-        QVERIFY(f.form->GetMovieField(0, 0).startsWith(cd + "/MPEG2/AVSEQ0"));
-        QVERIFY(f.form->GetMovieField(0, 1).startsWith("AVSEQ0"));
+        QVERIFY(f.form->GetMovieField(0, mfFile).startsWith(cd + "/MPEG2/AVSEQ0"));
+        QVERIFY(f.form->GetMovieField(0, mfTitle).startsWith("AVSEQ0"));
         QCOMPARE(f.form->PlayerState, psPlaying);
     }
 
@@ -352,11 +352,11 @@ private slots:
         image.make();
         f.load({image.cue, mediaPath("red.mpg")});
         QCOMPARE(f.form->MovieCount(), 3);
-        QCOMPARE(f.form->GetMovieField(0, 0), image.cue + "/MPEGAV/AVSEQ01.DAT");
-        QCOMPARE(f.form->GetMovieField(0, 1), QByteArray("AVSEQ01"));
-        QCOMPARE(f.form->GetMovieField(1, 1), QByteArray("AVSEQ02"));
+        QCOMPARE(f.form->GetMovieField(0, mfFile), image.cue + "/MPEGAV/AVSEQ01.DAT");
+        QCOMPARE(f.form->GetMovieField(0, mfTitle), QByteArray("AVSEQ01"));
+        QCOMPARE(f.form->GetMovieField(1, mfTitle), QByteArray("AVSEQ02"));
         // A track names no file, but it is there to be played.
-        f.form->BitBtnPlayClick();
+        f.play();
         QCOMPARE(f.form->PlayerState, psPlaying);
         QCOMPARE(f.mci->commands(MCI_OPEN).value(0).element, image.cue + "/MPEGAV/AVSEQ01.DAT");
         // An image that is no Video CD stays one entry, and playing it tells why.

@@ -48,34 +48,34 @@ void MovieListModel::SetHost(MovieListHost* host) {
     m_host = host ? host : &silentHost();
 }
 
-QByteArray MovieListModel::GetMovieField(int index, quint8 field) const {
+QByteArray MovieListModel::GetMovieField(int index, MovieField field) const {
     QByteArray text;
     if (index >= 0 && index < m_movies.size())
         text = CommaTextField(m_movies[index], field);
-    if (field == 1 && text.isEmpty())
-        text = DefaultTitle(GetMovieField(index, 0));
+    if (field == mfTitle && text.isEmpty())
+        text = DefaultTitle(GetMovieField(index, mfFile));
     return text;
 }
 
-void MovieListModel::SetMovieField(int index, quint8 field, const QByteArray& value) {
+void MovieListModel::SetMovieField(int index, MovieField field, const QByteArray& value) {
     if (loadFields(index, field) == value)
         return;
     storeField(index, field, value);
 }
 
-QByteArray MovieListModel::loadFields(int index, quint8 field) {
+QByteArray MovieListModel::loadFields(int index, MovieField field) {
     // The fields stay in the work list for storeField.
     if (index >= 0 && index < m_movies.size())
         SplitCommaText(m_movies[index], m_workList);
     else
         m_workList.clear();
     QByteArray old = field < m_workList.size() ? m_workList[field] : QByteArray();
-    if (field == 1 && old.isEmpty())
-        old = DefaultTitle(GetMovieField(index, 0));
+    if (field == mfTitle && old.isEmpty())
+        old = DefaultTitle(GetMovieField(index, mfFile));
     return old;
 }
 
-void MovieListModel::storeField(int index, quint8 field, const QByteArray& value) {
+void MovieListModel::storeField(int index, MovieField field, const QByteArray& value) {
     // Checked before anything happens: the line must read back as written.
     if (!CanStoreMovieField(value))
         throw Exception("A movie list entry cannot hold a line break: the text was not stored");

@@ -10,15 +10,17 @@
 #include <random>
 #include <vector>
 
+// The fields of a movie link, in the order its list line holds them.
+enum MovieField : quint8 { mfFile, mfTitle, mfCover, mfStart, mfStop };
+
 // True when a field (or a name) can be kept in a list line and read back
 // as written: it holds no line break (CR, LF) and no byte 0. Windows that
 // edit the list check a value with it before SetMovieField, which refuses
 // such a value with an Exception.
 bool CanStoreMovieField(const QByteArray& value);
 
-// The movie list: one comma-text line per movie link (0 file, 1 title,
-// 2 cover picture, 3 selection start, 4 selection stop), each with a played
-// mark, plus the current entry. Every change ends in the host's refreshes;
+// The movie list: one comma-text line per movie link (its MovieFields),
+// each with a played mark, plus the current entry. Every change ends in the host's refreshes;
 // stopping and pausing play is asked of the host as well.
 class MovieListModel {
 public:
@@ -27,8 +29,8 @@ public:
     void SetHost(MovieListHost* host);
 
     int MovieCount() const { return int(m_movies.size()); }
-    QByteArray GetMovieField(int index, quint8 field) const;
-    void SetMovieField(int index, quint8 field, const QByteArray& value);
+    QByteArray GetMovieField(int index, MovieField field) const;
+    void SetMovieField(int index, MovieField field, const QByteArray& value);
 
     void ClearMovies();
     // Names that CanStoreMovieField refuses are left out and reported to
@@ -71,8 +73,8 @@ private:
     static NameExpander& nameExpander();
     // The two halves of SetMovieField: split the line into the work list
     // and give the field's current text; then write value into it.
-    QByteArray loadFields(int index, quint8 field);
-    void storeField(int index, quint8 field, const QByteArray& value);
+    QByteArray loadFields(int index, MovieField field);
+    void storeField(int index, MovieField field, const QByteArray& value);
     void insertLine(qsizetype at, const QByteArray& line, quint8 mark, quint64 id = 0);
     void giveNewIds();  // to the lines added at the end without insertLine
     void removeLine(qsizetype at);

@@ -1,7 +1,9 @@
 #pragma once
-// The media control interface the player talks to: one synchronous entry point
-// taking a command, flags and a parameter record, and the error texts.
-// Every command returns when it is done; nothing is notified later.
+// The media control interface the player talks to: one entry point taking a
+// command, flags and a parameter record, and the error texts. Every command
+// returns when it is done, except an MCI_OPEN with MCI_NOTIFY: it returns at
+// once with the new device's id, and its completion is posted later to the
+// callback (see platform/mci/mcinotify.h).
 #include <cstdint>
 
 class VideoSurface;
@@ -30,8 +32,8 @@ constexpr std::uint32_t MCI_CONFIGURE = 0x087A;
 // The pseudo device that MCI_SYSINFO addresses.
 constexpr MCIDEVICEID MCI_ALL_DEVICE_ID = 0xFFFFFFFFu;
 
-// Flags every command accepts. MCI_NOTIFY is known but refused: this layer
-// sends no notifications.
+// Flags every command accepts. MCI_NOTIFY only MCI_OPEN takes; the other
+// commands refuse it.
 constexpr std::uint32_t MCI_NOTIFY = 0x00000001;
 constexpr std::uint32_t MCI_WAIT = 0x00000002;
 constexpr std::uint32_t MCI_FROM = 0x00000004;
@@ -126,7 +128,12 @@ struct MciRect {
     std::int32_t bottom = 0;
 };
 
-// Parameter records. dwCallback is kept for the callers' sake and never used.
+// How a notified command ended.
+constexpr std::uint32_t MCI_NOTIFY_SUCCESSFUL = 0x0001;
+constexpr std::uint32_t MCI_NOTIFY_FAILURE = 0x0008;
+
+// Parameter records. dwCallback is read only with MCI_NOTIFY: the QObject
+// that takes the notification.
 struct MCI_GENERIC_PARMS {
     std::uintptr_t dwCallback = 0;
 };
@@ -203,6 +210,9 @@ struct MCI_DGV_WINDOW_PARMS {
 // of the command (or is null where the command takes none).
 MCIERROR mciSendCommandA(MCIDEVICEID deviceId, std::uint32_t message, std::uint32_t flags, void* param);
 
+constexpr int MCI_ERROR_PREFIX_LENGTH = 11;
+
 // Copies the text of an error code, cut to length - 1 bytes and zero-ended.
-// False for a code that is not an error of this layer.
+// False for a code that is not an error of this layer. Every text starts
+// with the same prefix ("MCI error: ") of MCI_ERROR_PREFIX_LENGTH characters.
 bool mciGetErrorStringA(MCIERROR error, char* buffer, std::uint32_t length);

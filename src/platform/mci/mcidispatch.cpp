@@ -1,4 +1,8 @@
 #include "platform/mci/mcidevice.h"
+#include "platform/mci/mcinotify.h"
+
+#include <QCoreApplication>
+#include <QPointer>
 
 #include <cstring>
 #include <map>
@@ -42,9 +46,11 @@ MCIDEVICEID newDeviceId()
 
 MCIERROR openDevice(std::uint32_t flags, MCI_OPEN_PARMS* parms)
 {
+    const bool notify = flags & MCI_NOTIFY;
+    flags &= ~MCI_NOTIFY;
     if (MCIERROR err = mci::checkFlags(flags, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT))
         return err;
-    if (!parms)
+    if (!parms || (notify && !parms->dwCallback))
         return MCIERR_MISSING_PARAMETER;
     if (!(flags & MCI_OPEN_TYPE) || !parms->lpstrDeviceType || !*parms->lpstrDeviceType)
         return MCIERR_MISSING_DEVICE_NAME;
@@ -58,11 +64,29 @@ MCIERROR openDevice(std::uint32_t flags, MCI_OPEN_PARMS* parms)
     if (!device)
         return MCIERR_DRIVER_INTERNAL;
     const char* element = (flags & MCI_OPEN_ELEMENT) ? parms->lpstrElementName : nullptr;
-    if (MCIERROR err = device->open(flags, element))
-        return err;
+    // Known under its id while it opens: a notified open may end later, and
+    // the id closes it meanwhile.
     const MCIDEVICEID id = newDeviceId();
+    registry().devices[id] = device;
+    MCIERROR err = 0;
+    if (notify) {
+        QPointer<QObject> receiver(reinterpret_cast<QObject*>(parms->dwCallback));
+        err = device->openNotify(flags, element, [receiver, id, device = std::weak_ptr<MciDevice>(device)](MCIERROR result) {
+            // Only the device still open under its id tells of its open.
+            const auto open = registry().devices.find(id);
+            if (!receiver || open == registry().devices.end() || open->second != device.lock())
+                return;
+            QCoreApplication::postEvent(receiver, new MciNotifyEvent(id, result ? MCI_NOTIFY_FAILURE : MCI_NOTIFY_SUCCESSFUL,
+                                                                     result));
+        });
+    } else {
+        err = device->open(flags, element);
+    }
+    if (err) {
+        registry().devices.erase(id);
+        return err;
+    }
     device->attached(id);
-    registry().devices[id] = std::move(device);
     parms->wDeviceID = id;
     return 0;
 }

@@ -8,11 +8,9 @@
 
 #include <mpv/client.h>
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,7 +18,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -96,10 +96,21 @@ const char* logLevel()
 }
 } // namespace
 
+struct MpvDevice::Examination {
+    std::mutex mutex;
+    QObject* receiver = nullptr;   // null once the open is given up
+};
+
 MpvDevice::MpvDevice(QByteArray typeName, QByteArray product)
     : m_type(std::move(typeName))
     , m_product(std::move(product))
 {
+    m_openTimer.setSingleShot(true);
+    m_openTimer.setInterval(timeoutMs);
+    QObject::connect(&m_openTimer, &QTimer::timeout, &m_bridge, [this] {
+        if (m_openDone)
+            finishOpen(loadError(MCIERR_DEVICE_TIMEOUT));
+    });
 }
 
 MpvDevice::~MpvDevice()
@@ -109,6 +120,14 @@ MpvDevice::~MpvDevice()
 
 void MpvDevice::shutdown()
 {
+    // An open under way ends without a word: its caller gave it up.
+    m_openDone = nullptr;
+    m_openTimer.stop();
+    if (m_examination) {
+        std::lock_guard lock(m_examination->mutex);
+        m_examination->receiver = nullptr;
+    }
+    m_examination.reset();
     m_settingsWatch.reset();
     // The render context must go before the engine it belongs to.
     m_renderer.reset();
@@ -130,35 +149,84 @@ void MpvDevice::setQuietOptions()
     mpv_free(hwdec);
 }
 
+MpvDevice::Examined MpvDevice::examine(const QByteArray& path)
+{
+    Examined examined;
+    examined.path = path;
+    // Video CD tracks and disc images are read by a reader of our own.
+    examined.disc = DiscStream::forElement(path, &examined.error);
+    if (examined.error || examined.disc)
+        return examined;
+    if ((examined.error = checkFile(path)))
+        return examined;
+    examined.probe = probeMovieFile(path);
+    switch (examined.probe.verdict) {
+    case MovieProbe::Movie:
+        examined.lengthGuessed = !movieTellsItsLength(path, examined.probe.format, lengthProbeMs);
+        break;
+    case MovieProbe::NoMovie:
+        examined.error = MCIERR_INVALID_FILE;
+        break;
+    case MovieProbe::Unreadable:
+        examined.error = MCIERR_FILE_READ;
+        break;
+    }
+    return examined;
+}
+
 MCIERROR MpvDevice::open(std::uint32_t, const char* element)
 {
-    QByteArray path;
-    MovieProbe probe;
-    if (element) {
-        if (!*element)
-            return MCIERR_FILE_NOT_FOUND;
-        path = absolutePath(element);
-        // Video CD tracks and disc images are read by a reader of our own.
-        MCIERROR discError = 0;
-        m_disc = DiscStream::forElement(path, &discError);
-        if (discError)
-            return discError;
-        if (!m_disc) {
-            if (MCIERROR err = checkFile(path))
-                return err;
-            probe = probeMovieFile(path);
-            switch (probe.verdict) {
-            case MovieProbe::Movie:
-                m_lengthGuessed = !movieTellsItsLength(path, probe.format, lengthProbeMs);
-                break;
-            case MovieProbe::NoMovie:
-                return MCIERR_INVALID_FILE;
-            case MovieProbe::Unreadable:
-                return MCIERR_FILE_READ;
-            }
-        }
+    if (element && !*element)
+        return MCIERR_FILE_NOT_FOUND;
+    Examined examined = element ? examine(absolutePath(element)) : Examined();
+    if (examined.error)
+        return examined.error;
+    if (MCIERROR err = startEngine(examined)) {
+        shutdown();
+        return err;
     }
+    if (!element)
+        return 0; // the device type alone: capabilities, product, settings
+    if (MCIERROR err = loadError(waitUntil([this] { return loadState(); }))) {
+        shutdown();
+        return err;
+    }
+    loaded();
+    return 0;
+}
 
+MCIERROR MpvDevice::openNotify(std::uint32_t flags, const char* element, MciOpenDone done)
+{
+    if (!element)
+        return MciDevice::openNotify(flags, element, std::move(done));
+    if (!*element)
+        return MCIERR_FILE_NOT_FOUND;
+    // The name is made absolute now, against the folder the caller stands in.
+    const QByteArray path = absolutePath(element);
+    m_openDone = std::move(done);
+    auto examination = std::make_shared<Examination>();
+    examination->receiver = &m_bridge;
+    m_examination = examination;
+    // Not waited for: a drive that hangs keeps only this thread, and a
+    // device closed meanwhile hears nothing from it.
+    std::thread([this, examination, path] {
+        auto result = std::make_shared<Examined>(examine(path));
+        std::lock_guard lock(examination->mutex);
+        if (!examination->receiver)
+            return;
+        // Posted to the bridge, which goes with the device, events and all.
+        QMetaObject::invokeMethod(examination->receiver, [this, examination, result] {
+            if (m_examination == examination)
+                examined(std::move(*result));
+        }, Qt::QueuedConnection);
+    }).detach();
+    return 0;
+}
+
+MCIERROR MpvDevice::startEngine(Examined& examined)
+{
+    m_disc = std::move(examined.disc);
+    m_lengthGuessed = examined.lengthGuessed;
     // The engine refuses to start under a locale with another decimal point.
     std::setlocale(LC_NUMERIC, "C");
     m_mpv = mpv_create();
@@ -185,106 +253,125 @@ MCIERROR MpvDevice::open(std::uint32_t, const char* element)
     const MpvSettings settings = MpvSettings::load(m_type);
     applyMpvSettings(m_mpv, settings);
 
-    if (mpv_initialize(m_mpv) < 0 || (m_disc && !m_disc->attach(m_mpv))) {
-        shutdown();
+    if (mpv_initialize(m_mpv) < 0 || (m_disc && !m_disc->attach(m_mpv)))
         return MCIERR_DRIVER_INTERNAL;
-    }
     setQuietOptions();
     // MPEG-1 and MPEG-2 pictures (Video CD tracks among them) decode in a
     // fraction of their time on one thread; spread over several, every frame
     // costs hand-overs between them.
-    if (m_disc || probe.format == "mpeg" || probe.format == "mpegvideo")
+    if (m_disc || examined.probe.format == "mpeg" || examined.probe.format == "mpegvideo")
         mpv_set_property_string(m_mpv, "vd-lavc-threads", "1");
     mpv_request_log_messages(m_mpv, logLevel());
+    // The picture's size and the end of the file come as events.
+    mpv_observe_property(m_mpv, 0, "width", MPV_FORMAT_INT64);
+    mpv_observe_property(m_mpv, 0, "height", MPV_FORMAT_INT64);
+    mpv_observe_property(m_mpv, 0, "eof-reached", MPV_FORMAT_FLAG);
     mpv_set_wakeup_callback(m_mpv, &MpvDevice::onWakeup, this);
     m_settingsWatch = followMpvSettings(m_mpv, m_type, settings);
-    if (path.isNull())
-        return 0; // the device type alone: capabilities, product, settings
-    const MCIERROR err = openFile(path);
-    if (err)
-        shutdown();
-    return err;
-}
+    if (examined.path.isNull())
+        return 0;
 
-MCIERROR MpvDevice::openFile(const QByteArray& path)
-{
     m_renderer = createVideoRenderer(m_mpv);
     if (!m_renderer)
         return MCIERR_DRIVER_INTERNAL;
     m_fileLoaded = false;
     m_fileEnded = false;
-    const QByteArray target = m_disc ? m_disc->uri() : path;
+    m_tracksChecked = false;
+    m_eofReached = false;
+    m_loadingPath = examined.path;
+    const QByteArray target = m_disc ? m_disc->uri() : examined.path;
     const char* cmd[] = {"loadfile", target.constData(), "replace", nullptr};
     if (mpv_command(m_mpv, cmd) < 0)
         return MCIERR_INVALID_FILE;
+    return 0;
+}
 
-    bool checked = false;
-    const MCIERROR err = waitUntil([&]() -> std::optional<MCIERROR> {
-        if (m_fileEnded) // not a movie, a list of other files, or unreadable
-            return MCIERR_INVALID_FILE;
-        if (!m_fileLoaded)
-            return std::nullopt;
-        if (!checked) {
-            checked = true;
-            char* vid = mpv_get_property_string(m_mpv, "vid");
-            const bool hasVideo = vid && qstrcmp(vid, "no") != 0;
-            mpv_free(vid);
-            // A still picture is no movie either.
-            int image = 0;
-            const bool still = mpv_get_property(m_mpv, "current-tracks/video/image", MPV_FORMAT_FLAG, &image) >= 0 && image;
-            if (!hasVideo || still)
-                return MCIERR_INVALID_FILE;
-            // A length the engine only guesses stays unknown (0): the movie
-            // then plays to the end of its file, wherever that lies.
-            double duration = 0;
-            m_length = 0;
-            if (!m_lengthGuessed && mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0
-                && duration > 0)
-                m_length = static_cast<std::uint32_t>(std::llround(std::min(duration * 1000.0, 4.0e9)));
-        }
-        // The size is known once the first picture has been decoded.
-        int64_t w = 0;
-        int64_t h = 0;
-        if (mpv_get_property(m_mpv, "width", MPV_FORMAT_INT64, &w) >= 0
-            && mpv_get_property(m_mpv, "height", MPV_FORMAT_INT64, &h) >= 0 && w > 0 && h > 0) {
-            m_width = static_cast<int>(w);
-            m_height = static_cast<int>(h);
-            return MCIERROR(0);
-        }
+std::optional<MCIERROR> MpvDevice::loadState()
+{
+    if (m_fileEnded) // not a movie, a list of other files, or unreadable
+        return MCIERR_INVALID_FILE;
+    if (!m_fileLoaded)
         return std::nullopt;
-    });
-    if (err)
-        return err == MCIERR_DEVICE_TIMEOUT && !m_fileLoaded ? MCIERR_INVALID_FILE : err;
-    m_path = path;
+    if (!m_tracksChecked) {
+        m_tracksChecked = true;
+        char* vid = mpv_get_property_string(m_mpv, "vid");
+        const bool hasVideo = vid && qstrcmp(vid, "no") != 0;
+        mpv_free(vid);
+        // A still picture is no movie either.
+        int image = 0;
+        const bool still = mpv_get_property(m_mpv, "current-tracks/video/image", MPV_FORMAT_FLAG, &image) >= 0 && image;
+        if (!hasVideo || still)
+            return MCIERR_INVALID_FILE;
+        // A length the engine only guesses stays unknown (0): the movie
+        // then plays to the end of its file, wherever that lies.
+        double duration = 0;
+        m_length = 0;
+        if (!m_lengthGuessed && mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 && duration > 0)
+            m_length = static_cast<std::uint32_t>(std::llround(std::min(duration * 1000.0, 4.0e9)));
+    }
+    // The size is known once the first picture has been decoded.
+    if (m_pictureWidth <= 0 || m_pictureHeight <= 0)
+        return std::nullopt;
+    m_width = static_cast<int>(m_pictureWidth);
+    m_height = static_cast<int>(m_pictureHeight);
+    return MCIERROR(0);
+}
+
+MCIERROR MpvDevice::loadError(MCIERROR waited) const
+{
+    // An engine that never took the file to be a movie was given none.
+    return waited == MCIERR_DEVICE_TIMEOUT && !m_fileLoaded ? MCIERR_INVALID_FILE : waited;
+}
+
+void MpvDevice::loaded()
+{
+    m_path = m_loadingPath;
     m_loaded = true;
     m_mode = Mode::Stopped;
     m_standing = 0;
     updateTarget();
-    return 0;
+}
+
+void MpvDevice::examined(Examined examined)
+{
+    m_examination.reset();
+    if (examined.error) {
+        finishOpen(examined.error);
+        return;
+    }
+    if (MCIERROR err = startEngine(examined)) {
+        finishOpen(err);
+        return;
+    }
+    m_openTimer.start();
+    // What the engine said so far is taken when it wakes us.
+}
+
+void MpvDevice::finishOpen(MCIERROR result)
+{
+    const MciOpenDone done = std::exchange(m_openDone, nullptr);
+    m_openTimer.stop();
+    if (result)
+        shutdown();
+    else
+        loaded();
+    if (done)
+        done(result);
 }
 
 template <typename Done>
 MCIERROR MpvDevice::waitUntil(Done done)
 {
+    // Everything waited for comes as an event of the engine: nothing else
+    // runs meanwhile, not even the caller's event loop.
     const QDeadlineTimer deadline(timeoutMs);
-    // Only an opening lets the window repaint meanwhile: no one holds this
-    // device yet, so nothing run from the loop can reach it. Timers and input
-    // wait until the command is done.
-    const bool repaint = !m_loaded && QCoreApplication::instance()
-                      && QThread::currentThread() == QCoreApplication::instance()->thread();
     for (;;) {
         if (std::optional<MCIERROR> result = done())
             return *result;
         const qint64 left = deadline.remainingTime();
         if (left <= 0)
             return MCIERR_DEVICE_TIMEOUT;
-        if (repaint) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
-                                            | QEventLoop::X11ExcludeTimers);
-        }
-        // Short waits, so that state the engine reports without an event
-        // (such as the picture size) is also looked at.
-        handleEvent(mpv_wait_event(m_mpv, std::min<qint64>(left, repaint ? 20 : 50) / 1000.0));
+        handleEvent(mpv_wait_event(m_mpv, double(left) / 1000.0));
         drainEvents();
     }
 }
@@ -312,9 +399,25 @@ void MpvDevice::handleEvent(const mpv_event* ev)
     case MPV_EVENT_PLAYBACK_RESTART:
         m_seeking = false;
         break;
+    case MPV_EVENT_PROPERTY_CHANGE:
+        observe(ev);
+        break;
     default:
         break;
     }
+}
+
+void MpvDevice::observe(const mpv_event* ev)
+{
+    const auto* property = static_cast<const mpv_event_property*>(ev->data);
+    // A property the engine cannot tell (no picture yet) comes without a value.
+    const bool known = property->format != MPV_FORMAT_NONE && property->data;
+    if (qstrcmp(property->name, "width") == 0)
+        m_pictureWidth = known ? *static_cast<const int64_t*>(property->data) : 0;
+    else if (qstrcmp(property->name, "height") == 0)
+        m_pictureHeight = known ? *static_cast<const int64_t*>(property->data) : 0;
+    else if (qstrcmp(property->name, "eof-reached") == 0)
+        m_eofReached = known && *static_cast<const int*>(property->data);
 }
 
 void MpvDevice::drainEvents()
@@ -335,8 +438,13 @@ void MpvDevice::onWakeup(void* self)
     if (device->m_drainPosted.exchange(true))
         return;
     QMetaObject::invokeMethod(&device->m_bridge, [device] {
-        if (device->m_mpv)
-            device->drainEvents();
+        if (!device->m_mpv)
+            return;
+        device->drainEvents();
+        if (!device->m_openDone)
+            return;
+        if (const std::optional<MCIERROR> state = device->loadState())
+            device->finishOpen(*state);
     }, Qt::QueuedConnection);
 }
 
@@ -360,6 +468,8 @@ MCIERROR MpvDevice::seekEngine(std::uint32_t ms, bool wait)
     if (mpv_command(m_mpv, cmd) < 0)
         return MCIERR_DRIVER_INTERNAL;
     m_seeking = true;
+    // A seek leaves the end; the engine says so again when it gets there.
+    m_eofReached = false;
     m_seekDeadline.setRemainingTime(timeoutMs);
     m_heldAt.reset();
     m_lastPosition = ms;
@@ -374,8 +484,8 @@ MCIERROR MpvDevice::seekEngine(std::uint32_t ms, bool wait)
 
 bool MpvDevice::atEnd()
 {
-    int eof = 0;
-    return mpv_get_property(m_mpv, "eof-reached", MPV_FORMAT_FLAG, &eof) >= 0 && eof;
+    drainEvents();
+    return m_eofReached;
 }
 
 std::uint32_t MpvDevice::position()

@@ -1,13 +1,16 @@
 #pragma once
 #include "platform/mci/mcidevice.h"
+#include "platform/mci/movieprobe.h"
 #include "platform/mci/mpvsettings.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 
 struct mpv_handle;
@@ -20,13 +23,17 @@ class VideoSurface;
 // local file it was opened with. Commands return once the engine has taken
 // them: a seek or a play does not wait for the picture at the new place (so a
 // burst of seeks costs one), unless MCI_WAIT asks for it. Waits on the engine
-// are bounded so that a broken file cannot freeze the caller.
+// are bounded so that a broken file cannot freeze the caller. An open with
+// MCI_NOTIFY waits for nothing: the file (a disc's directories among them) is
+// looked at on a thread of its own, the engine loads it while the caller's
+// event loop runs on, and the engine's state arrives as events.
 class MpvDevice final : public MciDevice {
 public:
     MpvDevice(QByteArray typeName, QByteArray product);
     ~MpvDevice() override;
 
     MCIERROR open(std::uint32_t flags, const char* element) override;
+    MCIERROR openNotify(std::uint32_t flags, const char* element, MciOpenDone done) override;
     MCIERROR command(std::uint32_t message, std::uint32_t flags, void* param) override;
 
     // Longest wait for the engine in one command.
@@ -40,7 +47,25 @@ public:
 private:
     enum class Mode { Stopped, Playing, Paused };
 
-    MCIERROR openFile(const QByteArray& path);
+    // What a file is, found out before the engine starts; on any thread.
+    struct Examined {
+        MCIERROR error = 0;
+        QByteArray path;   // null: the device type alone
+        std::unique_ptr<DiscStream> disc;
+        MovieProbe probe;
+        bool lengthGuessed = false;
+    };
+    static Examined examine(const QByteArray& path);
+    struct Examination;   // a notified open's look at its file, shared with its thread
+    void examined(Examined examined);
+    // The engine, made and loading the file when there is one.
+    MCIERROR startEngine(Examined& examined);
+    // How far loading has come: nothing yet while it goes on, 0 once the
+    // movie can play, else why it cannot.
+    std::optional<MCIERROR> loadState();
+    MCIERROR loadError(MCIERROR waited) const;
+    void loaded();
+    void finishOpen(MCIERROR result);
     MCIERROR play(std::uint32_t flags, const MCI_PLAY_PARMS* p);
     MCIERROR seek(std::uint32_t flags, const MCI_SEEK_PARMS* p);
     MCIERROR status(std::uint32_t flags, MCI_STATUS_PARMS* p);
@@ -63,6 +88,7 @@ private:
     void drainEvents();
     static void onWakeup(void* self);
     bool atEnd();
+    void observe(const mpv_event* ev);
     std::uint32_t position();
     // The engine's clock into m_lastPosition, kept within the movie.
     void readEnginePosition();
@@ -94,7 +120,17 @@ private:
     // What the engine told about the file being opened.
     bool m_fileLoaded = false;
     bool m_fileEnded = false;
+    bool m_tracksChecked = false;
+    QByteArray m_loadingPath;
+    // The engine's state as it tells it, observed rather than asked for.
+    qint64 m_pictureWidth = 0;
+    qint64 m_pictureHeight = 0;
+    bool m_eofReached = false;
+    // A notified open under way: its end, its look at the file, its time limit.
+    MciOpenDone m_openDone;
+    std::shared_ptr<Examination> m_examination;
     QObject m_bridge;             // the window's thread takes the engine's events here
+    QTimer m_openTimer;
     std::atomic<bool> m_drainPosted{false};
     QPointer<VideoSurface> m_surface;
     std::optional<QRect> m_destination;

@@ -1,7 +1,9 @@
 #include "platform/mci/scripteddevice.h"
 #include "platform/mci/mcidevice.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -29,6 +31,7 @@ struct ScriptedMci::State {
     QByteArray product = "Scripted Video";
     QHash<std::uint32_t, QPair<MCIERROR, int>> failNext;
     QHash<std::uint32_t, MCIERROR> failAlways;
+    std::function<bool()> openHold;
     std::optional<std::uint32_t> stallAt;
     QList<std::uint32_t> positions;
     QList<MciCommandRecord> commands;
@@ -47,6 +50,7 @@ public:
     ~ScriptedDevice() override { m_state->devices.removeOne(this); }
 
     MCIERROR open(std::uint32_t flags, const char* element) override;
+    MCIERROR openNotify(std::uint32_t flags, const char* element, MciOpenDone done) override;
     MCIERROR command(std::uint32_t message, std::uint32_t flags, void* param) override;
     void attached(MCIDEVICEID id) override
     {
@@ -54,6 +58,9 @@ public:
         if (m_openRecord >= 0 && m_openRecord < m_state->commands.size())
             m_state->commands[m_openRecord].deviceId = id;
     }
+
+    bool hasElement() const { return m_hasElement; }
+    const QByteArray& element() const { return m_element; }
 
     void advance(std::uint32_t ms)
     {
@@ -78,6 +85,8 @@ private:
 
     std::shared_ptr<ScriptedMci::State> m_state;
     int m_openRecord = -1;
+    // A held open: asks its hold as the event loop turns.
+    std::unique_ptr<QTimer> m_holding;
     bool m_hasElement = false;
     QByteArray m_element;
     ScriptedMci::State::Movie m_movie;
@@ -103,6 +112,26 @@ MCIERROR ScriptedDevice::open(std::uint32_t flags, const char* element)
     m_movie = m_state->movies.value(m_element, m_state->defaultMovie);
     m_mode = MCI_MODE_STOP;
     return m_state->openResults.value(m_element, m_state->defaultOpenResult);
+}
+
+MCIERROR ScriptedDevice::openNotify(std::uint32_t flags, const char* element, MciOpenDone done)
+{
+    if (!element || !m_state->openHold)
+        return MciDevice::openNotify(flags, element, std::move(done));
+    // Held, the answer comes once the hold lets it go, a failure included.
+    const MCIERROR result = open(flags, element);
+    const std::function<bool()> until = m_state->openHold;
+    m_holding = std::make_unique<QTimer>();
+    m_holding->setInterval(5);
+    QObject::connect(m_holding.get(), &QTimer::timeout,
+                     [this, until, limit = QDeadlineTimer(ScriptedMci::holdLimitMs), result, done = std::move(done)] {
+                         if (!until() && !limit.hasExpired())
+                             return;
+                         m_holding.release()->deleteLater();
+                         done(result);
+                     });
+    m_holding->start();
+    return 0;
 }
 
 MCIERROR ScriptedDevice::command(std::uint32_t message, std::uint32_t flags, void* param)
@@ -164,6 +193,7 @@ MCIERROR ScriptedDevice::answer(std::uint32_t message, std::uint32_t flags, void
     switch (message) {
     case MCI_CLOSE:
         m_mode = 0;
+        m_holding.reset();
         return 0;
     case MCI_PLAY: {
         auto* p = static_cast<MCI_PLAY_PARMS*>(param);
@@ -342,6 +372,7 @@ void ScriptedMci::failAlways(std::uint32_t message, MCIERROR error)
     else
         m_state->failAlways.remove(message);
 }
+void ScriptedMci::setOpenHold(std::function<bool()> until) { m_state->openHold = std::move(until); }
 void ScriptedMci::setStallAt(std::optional<std::uint32_t> ms) { m_state->stallAt = ms; }
 void ScriptedMci::queuePositions(const QList<std::uint32_t>& positions) { m_state->positions += positions; }
 void ScriptedMci::advance(std::uint32_t ms)
@@ -363,6 +394,14 @@ int ScriptedMci::openDevices() const
 {
     return static_cast<int>(std::count_if(m_state->devices.begin(), m_state->devices.end(),
                                           [](const ScriptedDevice* d) { return d->m_id != 0; }));
+}
+QList<QByteArray> ScriptedMci::openElements() const
+{
+    QList<QByteArray> elements;
+    for (const ScriptedDevice* d : m_state->devices)
+        if (d->m_id != 0 && d->hasElement())
+            elements.append(d->element());
+    return elements;
 }
 int ScriptedMci::configureCount() const { return m_state->configureCount; }
 std::uint32_t ScriptedMci::position(MCIDEVICEID id) const

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -55,6 +56,11 @@ public:
     void failNext(std::uint32_t message, MCIERROR error, int times = 1);
     // Every command of this kind fails with error (0: no longer).
     void failAlways(std::uint32_t message, MCIERROR error);
+    // Opens of files sent with MCI_NOTIFY end once `until` holds, at the
+    // latest after holdLimitMs, and tell their result only then (null: at
+    // once, failures before the open returns).
+    void setOpenHold(std::function<bool()> until);
+    static constexpr int holdLimitMs = 3000;
     // Playing stops moving at this position (a device that stalls short of the end).
     void setStallAt(std::optional<std::uint32_t> ms);
     // The next position queries answer these values, in order.
@@ -67,6 +73,8 @@ public:
     QList<MciCommandRecord> commands(std::uint32_t message) const;
     void clearCommands();
     int openDevices() const;
+    // The files of the devices open now, in the order they were opened.
+    QList<QByteArray> openElements() const;
     int configureCount() const;
     std::uint32_t position(MCIDEVICEID id) const;
     std::uint32_t mode(MCIDEVICEID id) const; // an MCI_MODE_ value; 0 when not open

@@ -3,6 +3,7 @@
 #include "strings/stringcontainer.h"
 
 #include "platform/profilefile.h"
+#include "platform/warnings.h"
 #include "strings/ui/formtextregistry.h"
 
 #include <QObject>
@@ -59,6 +60,18 @@ void forEachFormText(QObject* window, Text text, List list)
 }
 
 } // namespace
+
+void TranslateWindow(QObject* window)
+{
+    // Without a strings file there is nothing to translate from.
+    if (StringContainer.FileName().isEmpty())
+        return;
+    try {
+        StringContainer.TranslateForm(window);
+    } catch (...) {
+        WarnOfCaughtException("A window keeps its own texts");
+    }
+}
 
 void TStringContainer::TranslateForm(QObject* window)
 {

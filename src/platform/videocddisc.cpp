@@ -1,4 +1,5 @@
 #include "platform/videocddisc.h"
+#include "platform/disc/readat.h"
 #include "platform/disc/cuesheet.h"
 #include "platform/disc/imagelayout.h"
 #include "platform/discreader.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <linux/cdrom.h>
 #include <mutex>
@@ -73,21 +75,6 @@ int openRegularFile(const QByteArray& path)
         return -1;
     }
     return fd;
-}
-
-bool readAt(int fd, char* into, std::uint64_t size, std::uint64_t at)
-{
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, into, size, off_t(at));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        into += n;
-        size -= std::uint64_t(n);
-        at += std::uint64_t(n);
-    }
-    return true;
 }
 
 // Waits, bounded, until the drive holds a readable disc.
@@ -438,12 +425,12 @@ bool VideoCdDisc::readSectors(const DiscFile& file, std::uint32_t first, std::ui
         const std::uint64_t start = file.offset + std::uint64_t(first) * file.stride;
         const std::uint64_t span = std::uint64_t(count - 1) * file.stride + bytes;
         if (file.stride == bytes)
-            return readAt(m_dataFd, out, span, start);
-        QByteArray run(qsizetype(span), Qt::Uninitialized);
-        if (!readAt(m_dataFd, run.data(), span, start))
+            return ReadAt(m_dataFd, out, span, start);
+        const auto run = std::make_unique_for_overwrite<char[]>(span);
+        if (!ReadAt(m_dataFd, run.get(), span, start))
             return false;
         for (std::uint32_t i = 0; i < count; ++i)
-            std::memcpy(out + std::size_t(i) * bytes, run.constData() + std::size_t(i) * file.stride, bytes);
+            std::memcpy(out + std::size_t(i) * bytes, run.get() + std::size_t(i) * file.stride, bytes);
         return true;
     }
     auto* cdio = static_cast<CdIo_t*>(m_cdio);

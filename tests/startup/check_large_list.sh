@@ -35,7 +35,7 @@ pids+=($!)
 player=$!
 for _ in $(seq 600); do window_titles | grep -q '/1000000]$' && break; sleep 0.1; done
 window_titles | grep -q '/1000000]$' || { echo "windows: $(window_titles | tr '\n' '|')"; cat "$work/read.log"; exit 1; }
-id=$(window_titles | grep '/1000000]$' | head -n 1)
-wmctrl -c "$id"
+# By its id: the title changes as the walk over the entries moves on.
+wmctrl -i -c "$(shown_window)"
 wait_for_exit "$player" 30 || fail "the player did not end"
 echo "large list: ok"

@@ -43,7 +43,9 @@ QByteArray CurrentDirectory() {
 void ChangeToFolderOf(const QByteArray& path) {
     const QByteArray folder = PathFolderPart(path);
     if (!folder.isEmpty())
-        (void)chdir(folder.constData());
+        if (::chdir(folder.constData()) != 0) {
+            // A folder that cannot be entered leaves the current one.
+        }
 }
 
 namespace {

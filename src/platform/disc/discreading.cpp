@@ -1,4 +1,5 @@
 #include "platform/disc/discreading.h"
+#include "platform/disc/readat.h"
 #include "platform/disc/cuesheet.h"
 #include "platform/disc/entriesfile.h"
 #include "platform/disc/entrytimes.h"
@@ -172,21 +173,6 @@ DiscAnswer failure(DiscError error)
     return answer;
 }
 
-bool readAt(int fd, char* into, std::size_t size, std::uint64_t at)
-{
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, into, size, off_t(at));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        into += n;
-        size -= std::size_t(n);
-        at += std::uint64_t(n);
-    }
-    return true;
-}
-
 // The player reads an image's files by the places given here, without the
 // libraries: the first sector of each file, read both ways, must agree.
 bool placesAgree(CdIo_t* cdio, int dataFd, const DiscFile& file)
@@ -203,7 +189,7 @@ bool placesAgree(CdIo_t* cdio, int dataFd, const DiscFile& file)
     } else if (cdio_read_data_sectors(cdio, theirs, lsn_t(file.lsn), ISO_BLOCKSIZE, 1) != DRIVER_OP_SUCCESS) {
         return true;
     }
-    return readAt(dataFd, ours, file.bytesPerSector(), file.offset)
+    return ReadAt(dataFd, ours, file.bytesPerSector(), file.offset)
         && std::memcmp(ours, data, file.bytesPerSector()) == 0;
 }
 

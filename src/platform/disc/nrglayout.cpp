@@ -1,4 +1,5 @@
 #include "platform/disc/nrglayout.h"
+#include "platform/disc/readat.h"
 
 #include <QByteArray>
 
@@ -14,21 +15,6 @@ constexpr qsizetype maxTracks = 99;
 // image leaves out of the file.
 constexpr std::uint32_t pregap = 150;
 constexpr std::uint32_t mode2RawBlock = 2336;
-
-bool readAt(int fd, char* into, std::uint64_t size, std::uint64_t at)
-{
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, into, size, off_t(at));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        into += n;
-        size -= std::uint64_t(n);
-        at += std::uint64_t(n);
-    }
-    return true;
-}
 
 std::uint64_t bigEndian(const QByteArray& bytes, qsizetype at, int width)
 {
@@ -153,7 +139,7 @@ std::optional<ImageLayout> ReadNrgLayout(int fd)
         return std::nullopt;
     const auto size = std::uint64_t(st.st_size);
     QByteArray trailer(12, '\0');
-    if (!readAt(fd, trailer.data(), 12, size - 12))
+    if (!ReadAt(fd, trailer.data(), 12, size - 12))
         return std::nullopt;
     std::uint64_t footerStart = 0;
     if (trailer.mid(4, 4) == "NERO")
@@ -165,7 +151,7 @@ std::optional<ImageLayout> ReadNrgLayout(int fd)
     if (footerStart >= size || size - footerStart > maxFooter)
         return std::nullopt;
     QByteArray footer(qsizetype(size - footerStart), '\0');
-    if (!readAt(fd, footer.data(), std::uint64_t(footer.size()), footerStart))
+    if (!ReadAt(fd, footer.data(), std::uint64_t(footer.size()), footerStart))
         return std::nullopt;
 
     ImageLayout layout;

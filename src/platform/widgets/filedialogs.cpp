@@ -22,8 +22,9 @@ void changeToFolderOf(const QByteArray& path)
     if (slash < 0)
         return;
     const QByteArray folder = slash == 0 ? QByteArray("/") : path.left(slash);
-    // A folder that cannot be entered leaves the current one.
-    (void)::chdir(folder.constData());
+    if (::chdir(folder.constData()) != 0) {
+        // A folder that cannot be entered leaves the current one.
+    }
 }
 
 // Qt's dialog takes a name in any folder, there or not; this one says at

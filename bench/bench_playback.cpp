@@ -55,6 +55,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -247,6 +248,11 @@ struct Clip {
 
 // A program of the comparison and what it was measured at.
 struct Contestant {
+    Contestant(std::string name, std::function<Command(const std::string& clip)> run)
+        : label(std::move(name))
+        , command(std::move(run))
+    {
+    }
     std::string label;
     std::function<Command(const std::string& clip)> command;
     bool player = false; // gets fresh settings before each start

@@ -88,8 +88,8 @@ shm_gone() {
 }
 # The server may go without shared memory (one on another machine does):
 # the CPU path then sends its pictures through the connection.
-shm=yes
-if ! xdpyinfo -queryExtensions | grep -q 'MIT-SHM'; then shm=no; fi
+extensions=$(xdpyinfo -queryExtensions)
+if grep -q 'MIT-SHM' <<<"$extensions"; then shm=yes; else shm=no; fi
 echo "the server shares memory: $shm"
 
 for path in ${MERLO_VIDEO_PATHS:-opengl software}; do
@@ -139,7 +139,10 @@ done
 
 # Nor when it is killed: the memory goes with the last side that holds it.
 if [ "$shm" = yes ] && [[ " ${MERLO_VIDEO_PATHS:-software} " = *" software "* ]]; then
+  path=software
   play_quadrants software
+  popup 1
+  expect_size 352 $((288 + 109))
   for _ in $(seq 50); do [ "$(shm_pictures)" -gt 0 ] && break; sleep 0.1; done
   [ "$(shm_pictures)" -gt 0 ] || { echo "the CPU path puts no picture through shared memory"; exit 1; }
   gone=$player

@@ -1,19 +1,28 @@
-// Playback cost of the whole player against the mpv program, each started as
-// a process of its own on the same X server, in turns (player, mpv, mpv,
-// player, ...), with the medians and their ratios printed per video path:
-//  - CPU (user + system) and peak memory (largest resident set) of playing a
-//    30-second clip to its end and exiting: the player with "/play" and Loop
-//    stored in its settings file, mpv with --no-config; beside the peak,
-//    the largest private dirty memory sampled while it plays (what the
-//    process holds of its own, without the shared libraries' code pages);
-//  - start to first picture: from the process start until the clip's red is
-//    on the screen at the centre of the picture, polled from outside.
+// Playback cost of the whole player on both video paths against other
+// programs, each started as a process of its own on the same X server, in
+// turns (each run starting one further on): mpv with the output of each path
+// (--vo=x11, --vo=gpu --gpu-sw), VLC with its plain X11 output (cvlc
+// --vout=xcb_x11), and ffmpeg decoding alone, the floor. For each clip (30 s
+// of a Video CD's 352x288 MPEG-1, 30 s of a DVD's 720x576 MPEG-2, both with
+// MP2 sound) the medians and the player's ratios to the others are printed:
+//  - CPU (user + system) and peak memory (largest resident set) of playing
+//    the clip to its end and exiting: the player with "/play" and Loop stored
+//    in its settings file, mpv with --no-config, VLC with --play-and-exit;
+//    beside the peak, the largest private dirty memory sampled while it
+//    plays (what the process holds of its own, without the shared libraries'
+//    code pages);
+//  - start to first picture: from the process start until a red clip of the
+//    same kind is on the screen at the centre of the picture, polled from
+//    outside. The player's start-up timer waits 500 ms before it opens the
+//    movie: it may take that and 150 ms more than mpv.
 // A second mode times, inside the player, the refusal of a file that is no
 // movie (the Play click to its error message) and a burst of track bar steps.
 //
-// Usage: bench_playback --player BIN --media DIR [--runs N] [--paths software,opengl] [--mpv PROGRAM]
+// Usage: bench_playback --player BIN --media DIR [--runs N] [--paths software,opengl] [--clips vcd,dvd]
+//                       [--mpv PROGRAM] [--vlc PROGRAM]
 //        bench_playback --in-process NO-MOVIE CLIP
-// Needs an X server (Xvfb will do); run-playback-bench starts one.
+// Needs an X server (Xvfb will do); run-playback-bench starts one, makes the
+// clips and runs this as a user who is not root, as VLC requires.
 #include "benchfigures.h"
 #include "app/application.h"
 #include "app/appforms.h"
@@ -31,6 +40,7 @@
 #include <QPixmap>
 #include <QSlider>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -41,9 +51,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -58,6 +70,10 @@ namespace {
 using benchfigures::Clock;
 using benchfigures::median;
 using benchfigures::msSince;
+
+// The start-up timer's 500 ms and 150 ms more than mpv.
+constexpr int firstPictureTargetMs = 650;
+const std::string decodingAlone = "ffmpeg -threads 1 (decoding alone)";
 
 struct Command {
     std::string label;
@@ -221,13 +237,68 @@ struct Figures {
     std::vector<double> cpu, memoryMiB, ownMiB, firstMs;
 };
 
-void printRow(const char* what, double ours, double theirs, const char* unit, const char* target)
+// One clip of the comparison: played to its end, and a red one of the same
+// kind for the first picture.
+struct Clip {
+    QString name;
+    QString description;
+    QString file, redFile;
+    QSize natural;
+};
+
+// A program of the comparison and what it was measured at.
+struct Contestant {
+    Contestant(std::string name, std::function<Command(const std::string& clip)> run)
+        : label(std::move(name))
+        , command(std::move(run))
+    {
+    }
+    std::string label;
+    std::function<Command(const std::string& clip)> command;
+    bool player = false; // gets fresh settings before each start
+    bool picture = true; // shows pictures (decoding alone shows none)
+    Figures figures;
+};
+
+double ratio(double ours, double theirs)
 {
-    std::printf("  %-26s %9.2f %9.2f %s   ratio %.2f   (target %s)\n", what, ours, theirs, unit,
-                theirs > 0 ? ours / theirs : 0.0, target);
+    return theirs > 0 ? ours / theirs : 0.0;
 }
 
-int compare(const QString& player, const QString& media, int runs, const QStringList& paths, const std::string& mpv)
+// "0.81 (<= 0.70: over)", or without a target the ratio alone.
+std::string judged(double value, double target)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    std::string out(text);
+    if (target > 0) {
+        std::snprintf(text, sizeof text, " (<= %.2f: %s)", target, value <= target ? "met" : "over");
+        out += text;
+    }
+    return out;
+}
+
+// The player on one path against another program.
+void printAgainst(const Contestant& ours, const Contestant& theirs, double cpuTarget, double peakTarget,
+                  bool firstTarget)
+{
+    const Figures& a = ours.figures;
+    const Figures& b = theirs.figures;
+    std::printf("    against %-24s CPU %s, peak %s, own %s", theirs.label.c_str(),
+                judged(ratio(median(a.cpu), median(b.cpu)), cpuTarget).c_str(),
+                judged(ratio(median(a.memoryMiB), median(b.memoryMiB)), peakTarget).c_str(),
+                judged(ratio(median(a.ownMiB), median(b.ownMiB)), 0).c_str());
+    if (theirs.picture && !a.firstMs.empty() && !b.firstMs.empty()) {
+        const double difference = median(a.firstMs) - median(b.firstMs);
+        std::printf(", first picture %.2f, %+.0f ms", ratio(median(a.firstMs), median(b.firstMs)), difference);
+        if (firstTarget)
+            std::printf(" (<= +%d ms: %s)", firstPictureTargetMs, difference <= firstPictureTargetMs ? "met" : "over");
+    }
+    std::printf("\n");
+}
+
+int compare(const QString& player, const QString& media, int runs, const QStringList& paths, const QStringList& clips,
+            const std::string& mpv, const std::string& vlc)
 {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) {
@@ -246,97 +317,180 @@ int compare(const QString& player, const QString& media, int runs, const QString
         if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
             ini.write("[Main]\nCheckBoxLoop.Checked=true\n");
     };
-    const std::string longClip = (media + QStringLiteral("/long.mpg")).toStdString();
-    const std::string redClip = (media + QStringLiteral("/red.mpg")).toStdString();
     const QString log = work.filePath(QStringLiteral("child.log"));
+    const bool haveVlc = !QStandardPaths::findExecutable(QString::fromStdString(vlc)).isEmpty();
+    if (!haveVlc)
+        std::printf("(no %s: scripts/install-deps --bench installs VLC)\n", vlc.c_str());
+    else if (geteuid() == 0)
+        std::printf("(VLC refuses to run as root: run-playback-bench runs all as a user who is not)\n");
+    const bool useVlc = haveVlc && geteuid() != 0;
+    const bool haveFfmpeg = !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty();
+    const bool softwarePath = paths.contains(QStringLiteral("software"));
 
+    const std::vector<Clip> known = {
+        {QStringLiteral("vcd"), QStringLiteral("30 s of 352x288 MPEG-1 at 25 fps with MP2 sound, a Video CD's"),
+         QStringLiteral("long.mpg"), QStringLiteral("red.mpg"), QSize(352, 288)},
+        {QStringLiteral("dvd"), QStringLiteral("30 s of 720x576 MPEG-2 at 25 fps with MP2 sound, a DVD's"),
+         QStringLiteral("dvd.mpg"), QStringLiteral("dvd-red.mpg"), QSize(720, 576)},
+    };
     int failures = 0;
-    for (const QString& path : paths) {
-        const bool gl = path == QLatin1String("opengl");
-        auto playerCommand = [&](const std::string& clip) {
-            Command c{"player", {player.toStdString(), "/play", clip},
-                      {"XDG_CONFIG_HOME=" + config.toStdString(), "XDG_RUNTIME_DIR=" + runtime.toStdString(),
-                       std::string("MERLO_VIDEO_RENDER=") + (gl ? "auto" : "software")}};
-            return c;
+    for (const Clip& clip : known) {
+        if (!clips.contains(clip.name))
+            continue;
+        const std::string longClip = QFile::encodeName(media + QLatin1Char('/') + clip.file).toStdString();
+        const std::string redClip = QFile::encodeName(media + QLatin1Char('/') + clip.redFile).toStdString();
+        if (!QFileInfo::exists(media + QLatin1Char('/') + clip.file)
+            || !QFileInfo::exists(media + QLatin1Char('/') + clip.redFile)) {
+            std::fprintf(stderr, "no %s or %s in %s (scripts/make-media --bench makes them)\n", qPrintable(clip.file),
+                         qPrintable(clip.redFile), qPrintable(media));
+            ++failures;
+            continue;
+        }
+        auto playerCommand = [&](bool gl) {
+            return [&, gl](const std::string& file) {
+                return Command{"player",
+                               {player.toStdString(), "/play", file},
+                               {"XDG_CONFIG_HOME=" + config.toStdString(), "XDG_RUNTIME_DIR=" + runtime.toStdString(),
+                                std::string("MERLO_VIDEO_RENDER=") + (gl ? "auto" : "software")}};
+            };
         };
 
-        // Where the player shows its picture; mpv gets a window of that size.
+        // Where the player shows its picture; the others get a window of that size.
         freshSettings();
         QRect page;
         {
-            Child calibrate(playerCommand(redClip), log);
+            Child calibrate(playerCommand(!softwarePath)(redClip), log);
             const auto box = findRedPicture(screen, 30000);
             calibrate.terminate();
             calibrate.reap(10000);
             if (!box) {
-                std::fprintf(stderr, "%s path: the player showed no red picture (log: %s)\n", qPrintable(path),
+                std::fprintf(stderr, "%s: the player showed no red picture (log: %s)\n", qPrintable(clip.name),
                              qPrintable(log));
                 return 1;
             }
             page = *box;
         }
-        auto mpvCommand = [&](const std::string& clip) {
-            Command c{"mpv", {mpv, "--no-config", gl ? "--vo=gpu" : "--vo=x11"}, {}};
-            if (gl)
-                c.args.push_back("--gpu-sw"); // Mesa's llvmpipe draws OpenGL on the CPU here
-            // The player stretches the picture over its page: so does mpv here.
-            c.args.push_back("--no-keepaspect");
-            c.args.push_back("--geometry=" + std::to_string(page.width()) + "x" + std::to_string(page.height()) + "+0+0");
-            c.args.push_back(clip);
-            return c;
-        };
-        const QPoint mpvCentre(page.width() / 2, page.height() / 2);
+        const std::string size = std::to_string(page.width()) + "x" + std::to_string(page.height());
 
-        std::printf("=== %s path: player picture %dx%d at %d,%d; mpv %s\n", qPrintable(path), page.width(),
-                    page.height(), page.x(), page.y(), gl ? "--vo=gpu --gpu-sw" : "--vo=x11");
-        Figures ours, theirs;
+        std::vector<Contestant> contestants;
+        for (const QString& path : paths) {
+            const bool gl = path == QLatin1String("opengl");
+            Contestant c{gl ? "player, OpenGL path" : "player, software path", playerCommand(gl)};
+            c.player = true;
+            contestants.push_back(std::move(c));
+        }
+        for (const QString& path : paths) {
+            const bool gl = path == QLatin1String("opengl");
+            auto command = [=](const std::string& file) {
+                Command c{"mpv", {mpv, "--no-config", gl ? "--vo=gpu" : "--vo=x11"}, {}};
+                if (gl)
+                    c.args.push_back("--gpu-sw"); // Mesa's llvmpipe draws OpenGL on the CPU here
+                // The player stretches the picture over its page: so does mpv here.
+                c.args.push_back("--no-keepaspect");
+                c.args.push_back("--geometry=" + size + "+0+0");
+                c.args.push_back(file);
+                return c;
+            };
+            contestants.push_back({gl ? "mpv --vo=gpu --gpu-sw" : "mpv --vo=x11", command});
+        }
+        if (useVlc) {
+            // VLC keeps the picture's proportions: given the page's and zoomed
+            // to its height, its window takes about the page's size.
+            char zoom[32];
+            std::snprintf(zoom, sizeof zoom, "--zoom=%.6f", double(page.height()) / clip.natural.height());
+            const std::string aspect = "--aspect-ratio=" + std::to_string(page.width()) + ":"
+                + std::to_string(page.height());
+            auto command = [=](const std::string& file) {
+                return Command{"cvlc", {vlc, "--vout=xcb_x11", "--play-and-exit", aspect, zoom, file}, {}};
+            };
+            contestants.push_back({"cvlc --vout=xcb_x11", command});
+        }
+        if (haveFfmpeg) {
+            auto command = [](const std::string& file) {
+                return Command{"ffmpeg",
+                               {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-threads", "1", "-i", file,
+                                "-f", "null", "-"},
+                               {}};
+            };
+            Contestant floor{decodingAlone, command};
+            floor.picture = false;
+            contestants.push_back(std::move(floor));
+        }
+
+        std::printf("=== %s: %s; player picture %dx%d at %d,%d\n", qPrintable(clip.name), qPrintable(clip.description),
+                    page.width(), page.height(), page.x(), page.y());
+        const QPoint centre(page.width() / 2, page.height() / 2);
+        const size_t count = contestants.size();
         for (int run = 0; run < runs; ++run) {
-            // In turns, and the other one first every second run.
-            for (int turn = 0; turn < 2; ++turn) {
-                const bool player = (turn == 0) == (run % 2 == 0);
+            // In turns, each run starting one further on, so that no program
+            // always follows the same one.
+            for (size_t turn = 0; turn < count; ++turn) {
+                Contestant& c = contestants[(turn + size_t(run)) % count];
+                Figures& f = c.figures;
                 // Playing the clip to its end.
-                if (player)
+                if (c.player)
                     freshSettings();
-                Child play(player ? playerCommand(longClip) : mpvCommand(longClip), log);
+                Child play(c.command(longClip), log);
                 const auto ru = play.reap(120000);
                 if (!ru) {
-                    std::fprintf(stderr, "%s did not end after the clip\n", player ? "player" : "mpv");
+                    std::fprintf(stderr, "%s did not end after the clip\n", c.label.c_str());
                     ++failures;
                     continue;
                 }
-                Figures& f = player ? ours : theirs;
                 f.cpu.push_back(cpuSeconds(*ru));
                 f.memoryMiB.push_back(double(ru->ru_maxrss) / 1024.0);
                 f.ownMiB.push_back(double(play.peakOwnKiB) / 1024.0);
-                // Start to first picture.
-                if (player)
-                    freshSettings();
-                Child start(player ? playerCommand(redClip) : mpvCommand(redClip), log);
-                const auto first = firstPicture(start, screen, player ? page.center() : mpvCentre, 20000);
-                start.terminate();
-                start.reap(10000);
-                if (!first) {
-                    std::fprintf(stderr, "%s showed no picture\n", player ? "player" : "mpv");
-                    ++failures;
-                    continue;
+                std::printf("  run %d %-36s CPU %.2f s, peak %.1f MiB (own %.1f MiB)", run + 1, c.label.c_str(),
+                            f.cpu.back(), f.memoryMiB.back(), f.ownMiB.back());
+                if (c.picture) {
+                    // Start to first picture.
+                    if (c.player)
+                        freshSettings();
+                    Child start(c.command(redClip), log);
+                    const auto first = firstPicture(start, screen, c.player ? page.center() : centre, 20000);
+                    start.terminate();
+                    start.reap(10000);
+                    if (first) {
+                        f.firstMs.push_back(*first);
+                        std::printf(", first picture %.0f ms", *first);
+                    } else {
+                        std::printf(", no picture shown");
+                        ++failures;
+                    }
                 }
-                f.firstMs.push_back(*first);
-                std::printf("  run %d %-6s CPU %.2f s, peak %.1f MiB (own %.1f MiB), first picture %.0f ms\n", run + 1,
-                            player ? "player" : "mpv", f.cpu.back(), f.memoryMiB.back(), f.ownMiB.back(),
-                            f.firstMs.back());
+                std::printf("\n");
                 std::fflush(stdout);
             }
         }
-        std::printf("  medians of %d runs:           player       mpv\n", runs);
-        printRow("CPU to play to the end", median(ours.cpu), median(theirs.cpu), "s  ", gl ? "<= 1.00" : "<= 0.80");
-        printRow("peak memory", median(ours.memoryMiB), median(theirs.memoryMiB), "MiB", gl ? "<= 1.20" : "<= 1.00");
-        std::printf("  %-26s %9.2f %9.2f MiB   ratio %.2f   (private dirty, sampled; no target)\n", "own memory",
-                    median(ours.ownMiB), median(theirs.ownMiB),
-                    median(theirs.ownMiB) > 0 ? median(ours.ownMiB) / median(theirs.ownMiB) : 0.0);
-        const double first = median(ours.firstMs);
-        const double mpvFirst = median(theirs.firstMs);
-        std::printf("  %-26s %9.0f %9.0f ms    difference %+.0f ms   (target <= +500)\n\n", "start to first picture",
-                    first, mpvFirst, first - mpvFirst);
+
+        std::printf("  medians of %d runs:%19s CPU s  peak MiB   own MiB  first picture ms\n", runs, "");
+        for (const Contestant& c : contestants) {
+            const Figures& f = c.figures;
+            std::printf("    %-36s %6.2f %9.1f %9.1f", c.label.c_str(), median(f.cpu), median(f.memoryMiB),
+                        median(f.ownMiB));
+            if (c.picture)
+                std::printf(" %9.0f", median(f.firstMs));
+            std::printf("\n");
+        }
+        auto find = [&](const std::string& label) -> const Contestant* {
+            for (const Contestant& c : contestants)
+                if (c.label == label)
+                    return &c;
+            return nullptr;
+        };
+        for (const QString& path : paths) {
+            const bool gl = path == QLatin1String("opengl");
+            const Contestant* ours = find(gl ? "player, OpenGL path" : "player, software path");
+            std::printf("  %s, ratios ours/theirs (targets):\n", ours->label.c_str());
+            if (const Contestant* peer = find(gl ? "mpv --vo=gpu --gpu-sw" : "mpv --vo=x11"))
+                printAgainst(*ours, *peer, gl ? 1.00 : 0.70, gl ? 1.20 : 1.00, true);
+            if (const Contestant* peer = find("cvlc --vout=xcb_x11"))
+                printAgainst(*ours, *peer, gl ? 0 : 0.90, 0, false);
+            if (const Contestant* floor = find(decodingAlone))
+                std::printf("    CPU as a multiple of decoding alone: %.1f\n",
+                            ratio(median(ours->figures.cpu), median(floor->figures.cpu)));
+        }
+        std::printf("\n");
         std::fflush(stdout);
     }
     return failures ? 1 : 0;
@@ -428,8 +582,10 @@ int main(int argc, char** argv)
 {
     QString player, media;
     QStringList paths{QStringLiteral("software"), QStringLiteral("opengl")};
+    QStringList clips{QStringLiteral("vcd"), QStringLiteral("dvd")};
     int runs = 3;
     std::string mpv = "mpv";
+    std::string vlc = "cvlc";
     QByteArray noMovie, clip;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
@@ -442,8 +598,12 @@ int main(int argc, char** argv)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--paths" && more)
             paths = QString::fromLatin1(argv[++i]).split(QLatin1Char(','));
+        else if (a == "--clips" && more)
+            clips = QString::fromLatin1(argv[++i]).split(QLatin1Char(','));
         else if (a == "--mpv" && more)
             mpv = argv[++i];
+        else if (a == "--vlc" && more)
+            vlc = argv[++i];
         else if (a == "--in-process" && i + 2 < argc) {
             noMovie = argv[++i];
             clip = argv[++i];
@@ -452,11 +612,12 @@ int main(int argc, char** argv)
     if (!noMovie.isEmpty())
         return inProcess(noMovie, clip, argc, argv);
     if (player.isEmpty() || media.isEmpty() || !QFileInfo(player).isExecutable()) {
-        std::fprintf(stderr, "usage: %s --player BIN --media DIR [--runs N] [--paths software,opengl] [--mpv PROGRAM]\n"
+        std::fprintf(stderr, "usage: %s --player BIN --media DIR [--runs N] [--paths software,opengl] [--clips vcd,dvd]\n"
+                             "                [--mpv PROGRAM] [--vlc PROGRAM]\n"
                              "       %s --in-process NO-MOVIE CLIP\n",
                      argv[0], argv[0]);
         return 2;
     }
     QGuiApplication app(argc, argv);
-    return compare(QFileInfo(player).absoluteFilePath(), QFileInfo(media).absoluteFilePath(), runs, paths, mpv);
+    return compare(QFileInfo(player).absoluteFilePath(), QFileInfo(media).absoluteFilePath(), runs, paths, clips, mpv, vlc);
 }

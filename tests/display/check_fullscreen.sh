@@ -4,6 +4,9 @@
 # coloured quadrants plays, the picture stands upright and unmirrored on the
 # Movie page at 100%, after the popup menu resizes the window to 200% and 50%,
 # full screen after a double-click, and back on the page after Escape.
+# On a server with shared memory the CPU path puts its pictures through it, and
+# no segment outlives the player, even one killed; MERLO_XVFB_ARGS and
+# MERLO_VIDEO_PATHS run the same on a server without it (check_noshm.sh).
 # A screenshot of each state is kept for a person to look at.
 bin=$1 media=$2
 source "$(dirname "$0")/../support/xvfb.sh"
@@ -66,7 +69,30 @@ page_upright() {
   upright "$1" "$x" "$y" "$w" $((h - 109))
 }
 
-for path in opengl software; do
+# shm_pictures: how many shared memory segments of the player hold a picture
+# of the page's 352 x 288 (the pictures it puts into its video window)
+shm_pictures() {
+  local ids
+  ids=$(ipcs -m -p | awk -v p="$player" '$3 == p {print $1}')
+  [ -n "$ids" ] || { echo 0; return; }
+  ipcs -m | awk -v ids=" $(echo $ids) " 'index(ids, " " $2 " ") && $5 == 352 * 4 * 288 {n++} END {print n + 0}'
+}
+# shm_left: how many segments the player made are still there
+shm_left() { ipcs -m -p | awk -v p="$1" '$3 == p {n++} END {print n + 0}'; }
+# shm_gone PID: waits for the segments of an ended player to go (the server
+# lets go of them once it has seen the connection close)
+shm_gone() {
+  for _ in $(seq 50); do [ "$(shm_left "$1")" -eq 0 ] && return 0; sleep 0.1; done
+  ipcs -m -p
+  return 1
+}
+# The server may go without shared memory (one on another machine does):
+# the CPU path then sends its pictures through the connection.
+extensions=$(xdpyinfo -queryExtensions)
+if grep -q 'MIT-SHM' <<<"$extensions"; then shm=yes; else shm=no; fi
+echo "the server shares memory: $shm"
+
+for path in ${MERLO_VIDEO_PATHS:-opengl software}; do
   play_quadrants "$path"
   # The path asked for is the one taken: only the OpenGL path loads a GL driver.
   if grep -q '/dri/' "/proc/$player/maps"; then gl=yes; else gl=no; fi
@@ -76,6 +102,11 @@ for path in opengl software; do
   popup 1   # 100%: the page takes the movie's own 352 x 288
   expect_size 352 $((288 + 109))
   page_upright scale-100
+  if [ "$path" = software ]; then
+    shared=$(shm_pictures)
+    if [ "$shm" = yes ] && [ "$shared" -eq 0 ]; then echo "the CPU path puts no picture through shared memory"; exit 1; fi
+    if [ "$shm" = no ] && [ "$shared" -ne 0 ]; then echo "shared memory without the server's extension"; exit 1; fi
+  fi
 
   popup 2   # 200%: the page becomes 704 x 576, the bottom panel keeps its 109
   expect_size 704 $((576 + 109))
@@ -100,6 +131,23 @@ for path in opengl software; do
   expect_size 352 $((288 + 109))
   page_upright after-escape
 
+  gone=$player
   stop_player "$path"
+  shm_gone "$gone" || { echo "$path: shared memory left after the player ended"; exit 1; }
   echo "full screen, $path path: ok"
 done
+
+# Nor when it is killed: the memory goes with the last side that holds it.
+if [ "$shm" = yes ] && [[ " ${MERLO_VIDEO_PATHS:-software} " = *" software "* ]]; then
+  path=software
+  play_quadrants software
+  popup 1
+  expect_size 352 $((288 + 109))
+  for _ in $(seq 50); do [ "$(shm_pictures)" -gt 0 ] && break; sleep 0.1; done
+  [ "$(shm_pictures)" -gt 0 ] || { echo "the CPU path puts no picture through shared memory"; exit 1; }
+  gone=$player
+  kill -KILL "$player"
+  wait "$player" 2>/dev/null || true
+  shm_gone "$gone" || { echo "shared memory left after the player was killed"; exit 1; }
+  echo "shared memory after a killed player: none left"
+fi

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 using namespace std::chrono_literals;
 
@@ -59,13 +61,47 @@ Mailbox::Letter take(Mailbox& mailbox)
     return letter;
 }
 
+// A pipe, for a render thread that also waits on a descriptor of its own
+// (its X server's connection): readable once something is written.
+class Pipe {
+public:
+    Pipe()
+    {
+        if (::pipe(m_fds) != 0)
+            qFatal("no pipe");
+    }
+    ~Pipe()
+    {
+        ::close(m_fds[0]);
+        ::close(m_fds[1]);
+    }
+    int readEnd() const { return m_fds[0]; }
+    void write() const
+    {
+        const char byte = 1;
+        if (::write(m_fds[1], &byte, 1) != 1)
+            qFatal("cannot write to the pipe");
+    }
+    void drain() const
+    {
+        char byte;
+        if (::read(m_fds[0], &byte, 1) != 1)
+            qFatal("nothing to read from the pipe");
+    }
+
+private:
+    int m_fds[2] = {-1, -1};
+};
+
 // A render thread that takes letters until Quit, answering releases as a
-// renderer does: it lets go first, then answers.
+// renderer does: it lets go first, then answers. With a descriptor (fd >= 0,
+// one that is never readable), it waits on that too.
 class FakeRenderThread {
 public:
-    explicit FakeRenderThread(Mailbox& mailbox, std::chrono::microseconds releaseWork = 0us)
+    explicit FakeRenderThread(Mailbox& mailbox, std::chrono::microseconds releaseWork = 0us, int fd = -1)
         : m_mailbox(mailbox)
         , m_releaseWork(releaseWork)
+        , m_fd(fd)
         , m_thread([this] { run(); })
     {
     }
@@ -88,15 +124,20 @@ public:
     std::vector<int> released;
     int updatesNamingAReleasedWindow = 0;
     int lettersAfterQuit = 0;
+    int readables = 0; // Readable letters for a descriptor that never is
 
 private:
     void run()
     {
         std::set<int> gone;
         for (;;) {
-            const Mailbox::Letter letter = m_mailbox.next();
+            const Mailbox::Letter letter = m_mailbox.next(m_fd);
             if (letter.kind == Kind::Quit)
                 break;
+            if (letter.kind == Kind::Readable) {
+                ++readables;
+                continue;
+            }
             if (letter.kind == Kind::Release) {
                 released.push_back(letter.handle);
                 gone.insert(letter.handle);
@@ -117,6 +158,7 @@ private:
 
     Mailbox& m_mailbox;
     std::chrono::microseconds m_releaseWork;
+    int m_fd;
     std::atomic<bool> m_ended{false};
     std::thread m_thread;
 };
@@ -124,6 +166,12 @@ private:
 
 class TestRenderMailbox : public QObject {
     Q_OBJECT
+    static void waysOfWaiting()
+    {
+        QTest::addColumn<bool>("onDescriptor");
+        QTest::newRow("on the mailbox alone") << false;
+        QTest::newRow("on the mailbox and a descriptor") << true;
+    }
 private slots:
     void requestsCoalesce_data()
     {
@@ -188,12 +236,16 @@ private slots:
         QCOMPARE(letter.state.value, 1);
     }
 
+    void nothingIsLostBetweenThreads_data() { waysOfWaiting(); }
     void nothingIsLostBetweenThreads()
     {
+        QFETCH(bool, onDescriptor);
+        Pipe pipe;
+        const int fd = onDescriptor ? pipe.readEnd() : -1;
         // Three threads post at once, as the engine's and the window's do;
         // the render thread must end up with the last state.
         Mailbox mailbox;
-        FakeRenderThread render(mailbox);
+        FakeRenderThread render(mailbox, 0us, fd);
         constexpr int perThread = 20000;
         std::atomic<int> next{0};
         auto poster = [&] {
@@ -219,12 +271,16 @@ private slots:
         QVERIFY(render.updates.load() <= 3 * perThread);
     }
 
+    void aReleaseIsAnsweredOnceTheRenderThreadLetGo_data() { waysOfWaiting(); }
     void aReleaseIsAnsweredOnceTheRenderThreadLetGo()
     {
+        QFETCH(bool, onDescriptor);
+        Pipe pipe;
+        const int fd = onDescriptor ? pipe.readEnd() : -1;
         Mailbox mailbox;
         // The render thread takes its time to let go: an answer given before
         // it did would be seen here.
-        FakeRenderThread render(mailbox, 200us);
+        FakeRenderThread render(mailbox, 200us, fd);
         std::atomic<bool> flooding{true};
         std::thread engine([&] {
             while (flooding)
@@ -252,15 +308,61 @@ private slots:
         QCOMPARE(render.updatesNamingAReleasedWindow, 0);
     }
 
+    void quitWakesAWaitingRenderThread_data() { waysOfWaiting(); }
     void quitWakesAWaitingRenderThread()
     {
+        QFETCH(bool, onDescriptor);
+        Pipe pipe;
+        const int fd = onDescriptor ? pipe.readEnd() : -1;
         Mailbox mailbox;
-        FakeRenderThread render(mailbox);
+        FakeRenderThread render(mailbox, 0us, fd);
         mailbox.post([](Target& t) { t.value = 7; }, false);
         waitBounded([&] { return render.lastValue.load() == 7; }, "the render thread took nothing");
         // Now it waits for more; quit alone must end it.
         render.finish();
         QCOMPARE(render.updates.load(), 1);
+        QCOMPARE(render.readables, 0);
+    }
+
+    void aReadableDescriptorComesAfterLetters()
+    {
+        // The render thread waits on its X connection too: readable, with no
+        // letter, it hears of that; letters waiting come first; a letter
+        // posted while it waits wakes it.
+        Mailbox mailbox;
+        Pipe pipe;
+        pipe.write();
+        mailbox.post([](Target& t) { t.value = 3; }, false);
+        Mailbox::Letter letter;
+        runBounded([&] { letter = mailbox.next(pipe.readEnd()); }, "a letter while the descriptor is readable");
+        QCOMPARE(letter.kind, Kind::Update);
+        QCOMPARE(letter.state.value, 3);
+        runBounded([&] { letter = mailbox.next(pipe.readEnd()); }, "a readable descriptor");
+        QCOMPARE(letter.kind, Kind::Readable);
+        pipe.drain();
+
+        std::atomic<bool> waiting{false};
+        std::thread poster([&] {
+            waitBounded([&] { return waiting.load(); }, "the render thread did not wait");
+            std::this_thread::sleep_for(20ms);
+            mailbox.post([](Target& t) { t.value = 4; }, true);
+        });
+        runBounded([&] {
+            waiting = true;
+            letter = mailbox.next(pipe.readEnd());
+        }, "a post to a render thread waiting on its descriptor");
+        poster.join();
+        QCOMPARE(letter.kind, Kind::Update);
+        QCOMPARE(letter.state.value, 4);
+        QVERIFY(letter.redraw);
+
+        std::thread writer([&] {
+            std::this_thread::sleep_for(20ms);
+            pipe.write();
+        });
+        runBounded([&] { letter = mailbox.next(pipe.readEnd()); }, "the descriptor becoming readable");
+        writer.join();
+        QCOMPARE(letter.kind, Kind::Readable);
     }
 
     void aReleaseAskedBeforeQuitIsStillAnswered()

@@ -26,7 +26,9 @@ start_x() {
   local n=$((RANDOM % 30000 + 100))
   # -noreset: a server that resets when its last client goes (each xwininfo
   # of the checks is one) turns away whoever connects meanwhile.
-  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset >>"$work/xvfb.log" 2>&1 &
+  # MERLO_XVFB_ARGS: more options for the server, such as an extension it goes without.
+  # shellcheck disable=SC2086
+  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset ${MERLO_XVFB_ARGS:-} >>"$work/xvfb.log" 2>&1 &
   xpid=$!
   pids+=($xpid)
   DISPLAY=":$n"

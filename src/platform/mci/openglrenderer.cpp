@@ -164,6 +164,8 @@ void OpenGlRenderer::serve()
         case Mailbox::Letter::Kind::Update:
             update(letter);
             break;
+        case Mailbox::Letter::Kind::Readable: // waits on nothing else
+            break;
         }
     }
 }

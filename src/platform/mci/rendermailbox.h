@@ -9,15 +9,34 @@
 // takes the newest state. A request to let go of something (a window about
 // to be destroyed) is answered by the render thread between two pictures,
 // and its sender waits for that answer, at most for one picture.
+//
+// A render thread that also takes answers from a connection of its own (its
+// X server's) waits on that connection's descriptor and the mailbox at once.
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 template <typename State, typename Handle>
 class RenderMailbox {
 public:
+    RenderMailbox() = default;
+    ~RenderMailbox()
+    {
+        if (m_wakeFd >= 0)
+            ::close(m_wakeFd);
+    }
+    RenderMailbox(const RenderMailbox&) = delete;
+    RenderMailbox& operator=(const RenderMailbox&) = delete;
+
     struct Letter {
-        enum class Kind { Update, Release, Quit };
+        // Readable: nothing was posted, but the descriptor given to next() can be read.
+        enum class Kind { Update, Release, Quit, Readable };
         Kind kind = Kind::Quit;
         State state{};       // Update: as last posted
         bool redraw = false; // Update: show the current picture again, even without a new one
@@ -35,8 +54,8 @@ public:
             change(m_state);
             m_update = true;
             m_redraw = m_redraw || redraw;
+            wakeRenderThread();
         }
-        m_toRender.notify_one();
     }
     // Any thread, the engine's callback too: a new picture may be due.
     void wake()
@@ -54,7 +73,7 @@ public:
         change(m_state);
         m_release = handle;
         const std::uint64_t asked = ++m_releasesAsked;
-        m_toRender.notify_one();
+        wakeRenderThread();
         m_toSender.wait(lock, [&] { return m_releasesAnswered >= asked || m_closed; });
     }
 
@@ -62,18 +81,24 @@ public:
     // any release asked before has been handed to it.
     void quit()
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_quit = true;
-        }
-        m_toRender.notify_all();
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+        wakeRenderThread();
     }
 
-    // The render thread: waits for the next thing to do.
-    Letter next()
+    // The render thread: waits for the next thing to do; with a descriptor
+    // (fd >= 0), also until fd can be read. Letters come first.
+    Letter next(int fd = -1)
     {
         std::unique_lock lock(m_mutex);
-        m_toRender.wait(lock, [this] { return m_quit || m_update || releasePending(); });
+        while (!letterWaiting()) {
+            if (fd < 0) {
+                m_toRender.wait(lock, [this] { return letterWaiting(); });
+                break;
+            }
+            if (!waitForEither(lock, fd))
+                return Letter{Letter::Kind::Readable};
+        }
         Letter letter;
         if (releasePending()) {
             letter.kind = Letter::Kind::Release;
@@ -131,6 +156,41 @@ public:
 
 private:
     bool releasePending() const { return m_releasesTaken != m_releasesAsked; }
+    bool letterWaiting() const { return m_quit || m_update || releasePending(); }
+
+    // Under the lock.
+    void wakeRenderThread()
+    {
+        m_toRender.notify_all();
+        if (m_polling) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
+        }
+    }
+
+    // Called with the lock held and no letter waiting; waits without it until
+    // a letter is posted or fd can be read. False: fd can be read, no letter came.
+    bool waitForEither(std::unique_lock<std::mutex>& lock, int fd)
+    {
+        if (m_wakeFd < 0)
+            m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (m_wakeFd < 0) {
+            // No descriptor to be woken by: looks at fd now and then instead.
+            m_toRender.wait_for(lock, std::chrono::milliseconds(5));
+            pollfd readable{fd, POLLIN, 0};
+            return letterWaiting() || ::poll(&readable, 1, 0) == 0;
+        }
+        m_polling = true;
+        lock.unlock();
+        pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {fd, POLLIN, 0}};
+        while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
+        }
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t read = ::read(m_wakeFd, &count, sizeof count);
+        lock.lock();
+        m_polling = false;
+        return letterWaiting() || fds[1].revents == 0;
+    }
 
     enum class Start { Pending, Ready, Failed };
 
@@ -147,4 +207,6 @@ private:
     std::uint64_t m_releasesAsked = 0;
     std::uint64_t m_releasesTaken = 0;
     std::uint64_t m_releasesAnswered = 0;
+    int m_wakeFd = -1;      // wakes a render thread waiting in poll()
+    bool m_polling = false; // the render thread waits in poll()
 };

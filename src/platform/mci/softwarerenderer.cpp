@@ -33,8 +33,9 @@ constexpr int poolSize = 3;
 constexpr const char* pixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "bgr0" : "0rgb";
 
 // Draws on the CPU on a thread of its own. On X11 the pictures go from that
-// thread straight into the surface's native video window; elsewhere they are
-// handed to the surface, which paints them.
+// thread straight into the surface's native video window, drawn where the X
+// server reads them itself when it can; elsewhere they are handed to the
+// surface, which paints them.
 class SoftwareRenderer final : public VideoRenderer {
 public:
     SoftwareRenderer();
@@ -57,7 +58,8 @@ private:
     // Render thread only.
     void update(const Mailbox::Letter& letter);
     QImage picture(const Target& target, bool redraw);
-    QImage renderFrame(const QSize& size, qreal dpr);
+    QImage renderFrame(const QSize& size, qreal dpr, bool shared);
+    void takeDrawn(bool read);
     QImage& freeImage(const QSize& size);
     void handOver(QImage image);
     // The window's thread.
@@ -114,6 +116,8 @@ SoftwareRenderer::~SoftwareRenderer()
         mpv_render_context_free(m_context);
     if (m_surface)
         m_surface->clearFrame(this);
+    // May lie in memory shared with the X server, which goes with m_x11.
+    m_last = QImage();
     m_x11.reset();
 }
 
@@ -177,6 +181,8 @@ void SoftwareRenderer::setTarget(VideoSurface* surface, const QRect& destination
     }
     m_surface = surface;
     m_destination = destination;
+    if (target.window)
+        m_x11->sendToolkitRequests();
     // A paused movie shows its picture at the new place at once.
     m_mailbox.post([&target](Target& t) { t = target; }, true);
     if (surface && !target.drawing && !m_direct)
@@ -185,8 +191,15 @@ void SoftwareRenderer::setTarget(VideoSurface* surface, const QRect& destination
 
 void SoftwareRenderer::run()
 {
+    if (m_x11)
+        m_x11->prepare();
     for (;;) {
-        const Mailbox::Letter letter = m_mailbox.next();
+        // A picture counts as drawn once the X server is done with it. While
+        // someone listens, its answers wake this thread; else they are read
+        // with the next picture, without a wake-up of their own.
+        takeDrawn(false);
+        const bool listen = m_x11 && VideoSurface::framesWatched();
+        const Mailbox::Letter letter = m_mailbox.next(listen ? m_x11->descriptor() : -1);
         switch (letter.kind) {
         case Mailbox::Letter::Kind::Quit:
             m_mailbox.close();
@@ -199,8 +212,17 @@ void SoftwareRenderer::run()
         case Mailbox::Letter::Kind::Update:
             update(letter);
             break;
+        case Mailbox::Letter::Kind::Readable:
+            takeDrawn(true);
+            break;
         }
     }
+}
+
+void SoftwareRenderer::takeDrawn(bool read)
+{
+    if (m_x11 && m_x11->takeDrawn(read) > 0)
+        m_target.announceDrawn();
 }
 
 void SoftwareRenderer::update(const Mailbox::Letter& letter)
@@ -215,11 +237,12 @@ void SoftwareRenderer::update(const Mailbox::Letter& letter)
     if (image.isNull() || !target.drawing)
         return;
     if (target.window) {
-        m_x11->put(target.window, image);
-        m_target.announceDrawn();
+        if (m_x11->put(target.window, image))
+            m_target.announceDrawn();
         return;
     }
-    handOver(image);
+    // Memory shared with the X server stays on this thread.
+    handOver(m_x11 && m_x11->shares(image) ? image.copy() : image);
 }
 
 // The engine's new picture, or the last one again for a redraw; null when
@@ -228,7 +251,7 @@ QImage SoftwareRenderer::picture(const Target& target, bool redraw)
 {
     const uint64_t flags = mpv_render_context_update(m_context);
     if (flags & MPV_RENDER_UPDATE_FRAME) {
-        m_last = renderFrame(target.size, target.dpr);
+        m_last = renderFrame(target.size, target.dpr, target.window != 0);
         return m_last;
     }
     if (!redraw || m_last.isNull())
@@ -288,10 +311,12 @@ QImage& SoftwareRenderer::freeImage(const QSize& size)
     return m_spare;
 }
 
-QImage SoftwareRenderer::renderFrame(const QSize& size, qreal dpr)
+QImage SoftwareRenderer::renderFrame(const QSize& size, qreal dpr, bool shared)
 {
-    // Drawn into while only this thread holds it, so that nothing is copied.
-    QImage& image = freeImage(size);
+    // Drawn into while only this thread holds it, so that nothing is copied:
+    // for a window, straight into memory the X server reads.
+    QImage sharedImage = shared ? m_x11->buffer(size) : QImage();
+    QImage& image = sharedImage.isNull() ? freeImage(size) : sharedImage;
     if (image.isNull())
         return image;
     image.setDevicePixelRatio(dpr);

@@ -1,6 +1,7 @@
 #include "platform/mci/videosurface.h"
 
 #include <QExposeEvent>
+#include <QMetaMethod>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -85,6 +86,36 @@ VideoSurface::~VideoSurface()
 {
     // A renderer still drawing into the video window lets go of it here.
     emit aboutToBeDestroyed();
+    if (m_watched)
+        --s_watchedSurfaces;
+}
+
+std::atomic<int> VideoSurface::s_watchedSurfaces{0};
+
+bool VideoSurface::framesWatched()
+{
+    return s_watchedSurfaces.load(std::memory_order_relaxed) > 0;
+}
+
+void VideoSurface::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&VideoSurface::frameShown))
+        updateWatched();
+}
+
+void VideoSurface::disconnectNotify(const QMetaMethod& signal)
+{
+    // An invalid signal: all were disconnected at once.
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&VideoSurface::frameShown))
+        updateWatched();
+}
+
+void VideoSurface::updateWatched()
+{
+    const bool watched = isSignalConnected(QMetaMethod::fromSignal(&VideoSurface::frameShown));
+    if (watched != m_watched)
+        s_watchedSurfaces += watched ? 1 : -1;
+    m_watched = watched;
 }
 
 bool VideoSurface::usesVideoWindow() const

@@ -3,6 +3,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include <atomic>
+
 class QOffscreenSurface;
 class QWindow;
 class VideoWindow;
@@ -34,6 +36,10 @@ public:
     void showVideoWindow(const void* owner, const QRect& destination);
     // Called once a picture has reached the window.
     void videoWindowDrawn(const void* owner);
+    // Any thread: whether anything listens to frameShown of any surface.
+    // Telling the window's thread of every picture drawn into a video window
+    // costs it a wake-up per picture: renderers do so only then.
+    static bool framesWatched();
     void clearFrame(const void* owner);
 
     // The picture shown; one in the video window is read back from the screen.
@@ -51,6 +57,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
     const void* m_owner = nullptr;
@@ -58,4 +66,7 @@ private:
     QRect m_destination;
     VideoWindow* m_videoWindow = nullptr;
     QWidget* m_videoContainer = nullptr;
+    bool m_watched = false; // counted in s_watchedSurfaces
+    void updateWatched();
+    static std::atomic<int> s_watchedSurfaces;
 };

@@ -58,7 +58,7 @@ QWindow* VideoWindowTarget::aim(VideoSurface* surface, const QRect& destination,
 
 void VideoWindowTarget::announceDrawn()
 {
-    if (m_telling.exchange(true))
+    if (!VideoSurface::framesWatched() || m_telling.exchange(true))
         return;
     QMetaObject::invokeMethod(&m_context, [this] {
         m_telling = false;

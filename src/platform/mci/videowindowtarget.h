@@ -26,7 +26,8 @@ public:
     // pixels is its size in the screen's own pixels.
     QWindow* aim(VideoSurface* surface, const QRect& destination, QSize* pixels);
     // A picture has reached the window (any thread). Pictures drawn while the
-    // window's thread is busy are told once.
+    // window's thread is busy are told once; none while nothing listens
+    // (VideoSurface::framesWatched).
     void announceDrawn();
 
 private:

@@ -20,13 +20,14 @@ stop_job() {
   for p in $(jobs -pr); do [ "$p" = "$1" ] && { kill "$1" 2>/dev/null || true; break; }; done
   wait "$1" 2>/dev/null || true
 }
+# XVFB_SCREEN, set before sourcing, sizes the screen (1280x800x24).
 # Each check's server takes a display number of its own, picked at random
 # from a wide range, so that checks running side by side never share one.
 start_x() {
   local n=$((RANDOM % 30000 + 100))
   # -noreset: a server that resets when its last client goes (each xwininfo
   # of the checks is one) turns away whoever connects meanwhile.
-  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset >>"$work/xvfb.log" 2>&1 &
+  Xvfb ":$n" -screen 0 "${XVFB_SCREEN:-1280x800x24}" -nolisten tcp -noreset >>"$work/xvfb.log" 2>&1 &
   xpid=$!
   pids+=($xpid)
   DISPLAY=":$n"

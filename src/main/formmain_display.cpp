@@ -139,7 +139,7 @@ void TFormMain::CheckBoxFullScreenClick()
 
     if (CheckBoxFullScreen->isChecked() && PlayerState == psPlaying) {
         if (full) {
-            full->show();
+            full->showFullScreen();
             full->raise();
             full->activateWindow();
             full->setFocus();

@@ -225,6 +225,31 @@ private slots:
         QCOMPARE(f.mci->destination(device()), QRect(QPoint(0, 0), f.form->TabSheetMovie->size()));
     }
 
+    // The desktop's own full-screen state, named as the player is, on the
+    // main window's screen; hidden, it keeps no name.
+    void fullScreenWindowIsTheDesktopsFullScreen()
+    {
+        playing();
+        const QString title = f.form->windowTitle();
+        QVERIFY(!title.isEmpty());
+        f.form->CheckBoxFullScreen->setChecked(true);
+        QVERIFY(full->isVisible());
+        QVERIFY(full->isFullScreen());
+        QVERIFY(full->windowHandle()->windowStates().testFlag(Qt::WindowFullScreen));
+        QCOMPARE(full->windowTitle(), title);
+        QCOMPARE(full->screen(), f.form->screen());
+        f.form->BitBtnNext->click();
+        f.settle();
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QVERIFY(f.form->windowTitle() != title);
+        QCOMPARE(full->windowTitle(), f.form->windowTitle());
+        QTest::keyClick(full, Qt::Key_Escape);
+        QVERIFY(!full->isVisible());
+        QCOMPARE(full->windowTitle(), QString());
+        f.form->setWindowTitle(QStringLiteral("another"));
+        QCOMPARE(full->windowTitle(), QString());
+    }
+
     void scalingInFullScreenReturnsToThePage()
     {
         fullScreenPlaying();

@@ -86,12 +86,12 @@ void TFormFullScreen::showEvent(QShowEvent* event)
 void TFormFullScreen::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
     // A hidden window keeps no name: tools that find the player by its
     // title find the main window alone.
-    if (!event->spontaneous())
-        setWindowTitle(QString());
-    if (!event->spontaneous())
-        FormHide();
+    setWindowTitle(QString());
+    FormHide();
 }
 
 void TFormFullScreen::keyPressEvent(QKeyEvent* event)

@@ -36,9 +36,6 @@ TFormFullScreen::TFormFullScreen(PlayerControl* player, QWidget* owner, QMenu* p
                 setWindowTitle(title);
         });
     }
-    // The desktop's own full-screen state: over panels, with no frame, on
-    // one screen; a window manager without it still gets the screen's rectangle.
-    setWindowState(Qt::WindowFullScreen);
     auto* idle = new FullScreenIdle(this, DesktopScreenSaver());
     connect(m_player, &PlayerControl::Changed, idle, [this, idle] { idle->SetPlaying(m_player->State() == psPlaying); });
 }
@@ -52,8 +49,10 @@ void TFormFullScreen::FormShow()
     if (!screen)
         return;
     setWindowTitle(m_owner ? m_owner->windowTitle() : QString());
-    // The desktop fills the screen that the window stands on when it maps
-    // it. Placing a window takes it out of full screen: the state comes after.
+    // The desktop's own full-screen state: over its panels, on the screen
+    // the window stands on when it is mapped; a window manager without the
+    // state still gets the screen's rectangle. Placing a window takes it out
+    // of full screen: the state comes after.
     if (windowHandle())
         windowHandle()->setScreen(screen);
     setGeometry(screen->geometry());

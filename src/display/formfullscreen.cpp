@@ -28,8 +28,14 @@ TFormFullScreen::TFormFullScreen(PlayerControl* player, QWidget* owner, QMenu* p
     m_surface = new VideoSurface(this);
     m_surface->setObjectName(QStringLiteral("FullScreenSurface"));
     alignLayout(this)->add(m_surface, Align::Client);
-    if (m_owner)
+    if (m_owner) {
         setFont(m_owner->font());
+        // Named in the taskbar as the player is, while it is up.
+        connect(m_owner, &QWidget::windowTitleChanged, this, [this](const QString& title) {
+            if (isVisible())
+                setWindowTitle(title);
+        });
+    }
     auto* idle = new FullScreenIdle(this, DesktopScreenSaver());
     connect(m_player, &PlayerControl::Changed, idle, [this, idle] { idle->SetPlaying(m_player->State() == psPlaying); });
 }
@@ -42,10 +48,15 @@ void TFormFullScreen::FormShow()
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->geometry();
+    setWindowTitle(m_owner ? m_owner->windowTitle() : QString());
+    // The desktop's own full-screen state: over its panels, on the screen
+    // the window stands on when it is mapped; a window manager without the
+    // state still gets the screen's rectangle. Placing a window takes it out
+    // of full screen: the state comes after.
     if (windowHandle())
         windowHandle()->setScreen(screen);
-    setGeometry(area);
+    setGeometry(screen->geometry());
+    setWindowState(windowState() | Qt::WindowFullScreen);
 }
 
 void TFormFullScreen::FormKeyDown(int key, Qt::KeyboardModifiers)
@@ -74,8 +85,12 @@ void TFormFullScreen::showEvent(QShowEvent* event)
 void TFormFullScreen::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        FormHide();
+    if (event->spontaneous())
+        return;
+    // A hidden window keeps no name: tools that find the player by its
+    // title find the main window alone.
+    setWindowTitle(QString());
+    FormHide();
 }
 
 void TFormFullScreen::keyPressEvent(QKeyEvent* event)

@@ -2,6 +2,7 @@
 #include "main/model/movielisthost.h"
 #include "main/model/movielistmodel.h"
 #include "main/model/endofselection.h"
+#include "main/model/videoscale.h"
 #include "main/moviedevice.h"
 #include "main/playercontrol.h"
 #include "platform/mci/mci.h"
@@ -248,6 +249,10 @@ public:
     void MenuItemScale1Click();
     void TabSheetMovieDblClick();
     void BindDisplayEvents();
+    // The narrowest the window may be with every control readable, kept as
+    // its minimum width (formmain_minimumwidth.cpp).
+    int ControlsMinimumWidth() const;
+    void KeepControlsReadable();
     // ---- end of the display block
 
     // The designed caption; the title bar shows the application title.
@@ -372,6 +377,10 @@ private:
     QPointer<QWidget> fullScreenWindow_;
     QPointer<VideoSurface> fullScreenSurface_;
     bool FullScreenShown() const;
+    // The page and the picture's place on it that the last scale command made.
+    ZoomedPage zoom_;
+    QSize zoomedVideo_;   // the size of the movie it was made for
+    QRect PicturePlace() const;
     class Control;
     void CreatePlayerControl();
     std::unique_ptr<PlayerControl> player_;

@@ -12,8 +12,9 @@ public:
     explicit Control(TFormMain* form) : form_(form)
     {
         connect(form, &TFormMain::ControlsUpdated, this, &PlayerControl::Changed);
-        // Shuffle changes nothing else of the window.
+        // Shuffle and Full change nothing else of the window.
         connect(form->CheckBoxShuffle, &QCheckBox::toggled, this, &PlayerControl::Changed);
+        connect(form->CheckBoxFullScreen, &QCheckBox::toggled, this, &PlayerControl::Changed);
         connect(form, &TFormMain::ListChanged, this, &PlayerControl::ListChanged);
         connect(form, &TFormMain::PositionJumped, this, &PlayerControl::PositionJumped);
     }

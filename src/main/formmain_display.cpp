@@ -58,6 +58,8 @@ void TFormMain::BindDisplayEvents()
 {
     // The page's layout has followed the window when the hook runs.
     new EventHook(this, QEvent::Resize, [this] { FormResize(); });
+    // Shown, the window's controls are laid out and their texts translated.
+    new EventHook(this, QEvent::Show, [this] { KeepControlsReadable(); });
     new EventHook(TabSheetMovie, QEvent::MouseButtonDblClick, [this] { TabSheetMovieDblClick(); });
     connect(CheckBoxFullScreen, &QCheckBox::toggled, this, [this] { CheckBoxFullScreenClick(); });
     for (QAction* a : {MenuItemScale50, MenuItemScale75, MenuItemScale100, MenuItemScale150, MenuItemScale200})
@@ -76,25 +78,39 @@ bool TFormMain::FullScreenShown() const
     return fullScreenWindow_ && fullScreenWindow_->isVisible();
 }
 
+QRect TFormMain::PicturePlace() const
+{
+    // Another movie fills the page, whatever the last one was scaled to.
+    if (zoomedVideo_ != QSize(VideoWidth, VideoHeight))
+        return QRect(QPoint(0, 0), TabSheetMovie->size());
+    return pictureOnPage(TabSheetMovie->size(), zoom_);
+}
+
 void TFormMain::FormResize()
 {
     // Full ticked leaves the page alone, even while the picture is still on it.
     if (!movie_.isOpen() || CheckBoxFullScreen->isChecked())
         return;
-    ReportMCIError(movie_.fill(TabSheetMovie->size()));
+    ReportMCIError(movie_.fill(PicturePlace()));
 }
 
 void TFormMain::MenuItemScale100Click(QAction* sender)
 {
     // The item's Tag is its percentage.
-    const QSize pixels = scaledVideoSize(VideoWidth, VideoHeight, sender ? sender->property("Tag").toInt() : 0);
-    if (!pixels.isValid())
+    const QSize scaled = scaledVideoSize(VideoWidth, VideoHeight, sender ? sender->property("Tag").toInt() : 0);
+    if (!scaled.isValid())
         return;
-    // "100%" is the movie's own pixels on the screen, also where the screen
-    // is scaled (a Qt scale factor of 2 shows a window unit as two pixels).
-    const QSize page = pageUnits(pixels, devicePixelRatioF());
+    KeepControlsReadable();
     // The frame is measured now: it follows whatever the panels take.
-    resize(scaledWindowSize(page, size(), TabSheetMovie->size()));
+    const QSize frame = size() - TabSheetMovie->size();
+    zoom_ = zoomedPage(scaled, frame, minimumWidth());
+    zoomedVideo_ = QSize(VideoWidth, VideoHeight);
+    const QSize before = size();
+    resize(scaledWindowSize(zoom_.page, size(), TabSheetMovie->size()));
+    // A window that keeps its size gets no resize: the picture may still
+    // move to its new place.
+    if (size() == before)
+        FormResize();
     if (FullScreenShown())
         CheckBoxFullScreen->setChecked(!CheckBoxFullScreen->isChecked());
 }
@@ -113,7 +129,7 @@ void TFormMain::CheckBoxFullScreenClick()
 {
     QWidget* full = fullScreenWindow_;
     // The device draws into a surface; the placement's results are not looked at.
-    auto place = [this](VideoSurface* surface, QSize area) {
+    auto place = [this](VideoSurface* surface, const QRect& area) {
         const TPlayerState s = PlayerState;
         if (s == psPlaying)
             SetPlayerState(psPaused);
@@ -123,13 +139,13 @@ void TFormMain::CheckBoxFullScreenClick()
 
     if (CheckBoxFullScreen->isChecked() && PlayerState == psPlaying) {
         if (full) {
-            full->show();
+            full->showFullScreen();
             full->raise();
             full->activateWindow();
             full->setFocus();
         }
         if (movie_.isOpen())
-            place(full ? fullScreenSurface_.data() : MovieSurface, screenSize(this));
+            place(full ? fullScreenSurface_.data() : MovieSurface, QRect(QPoint(0, 0), screenSize(this)));
         CheckBoxOnTopClick();
         return;
     }
@@ -137,5 +153,5 @@ void TFormMain::CheckBoxFullScreenClick()
     if (full)
         full->hide();
     if (movie_.isOpen())
-        place(MovieSurface, TabSheetMovie->size());
+        place(MovieSurface, PicturePlace());
 }

@@ -164,16 +164,27 @@ MCIERROR MovieDevice::seek(std::uint32_t to)
 
 void MovieDevice::showIn(VideoSurface* surface, QSize area)
 {
+    showIn(surface, QRect(QPoint(0, 0), area));
+}
+
+void MovieDevice::showIn(VideoSurface* surface, const QRect& place)
+{
     MCI_DGV_WINDOW_PARMS window;
     window.hWnd = surface;
     mciSendCommandA(id_, MCI_WINDOW, MCI_DGV_WINDOW_HWND | MCI_WAIT, &window);
-    fill(area);
+    fill(place);
 }
 
 MCIERROR MovieDevice::fill(QSize area)
 {
+    return fill(QRect(QPoint(0, 0), area));
+}
+
+MCIERROR MovieDevice::fill(const QRect& place)
+{
+    // The record's right and bottom carry the width and height.
     MCI_DGV_PUT_PARMS put;
-    put.rc = MciRect{0, 0, area.width(), area.height()};
+    put.rc = MciRect{place.x(), place.y(), place.width(), place.height()};
     return mciSendCommandA(id_, MCI_PUT, MCI_DGV_PUT_DESTINATION | MCI_DGV_RECT, &put);
 }
 

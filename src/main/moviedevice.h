@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -61,8 +62,11 @@ public:
     // The picture drawn into surface, filling area. Its results are not
     // looked at: a device that cannot place its picture still plays.
     void showIn(VideoSurface* surface, QSize area);
+    void showIn(VideoSurface* surface, const QRect& place);
     // The picture filling area of the surface it is drawn into.
     MCIERROR fill(QSize area);
+    // The picture over place, the rest of the surface black.
+    MCIERROR fill(const QRect& place);
 
     // The device types that show video from files, in the listing's order,
     // at most `most` of them; each with its product name, or the error of

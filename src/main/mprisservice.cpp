@@ -23,6 +23,7 @@
 namespace {
 
 constexpr char ObjectPath[] = "/org/mpris/MediaPlayer2";
+constexpr char RootInterface[] = "org.mpris.MediaPlayer2";
 constexpr char PlayerInterface[] = "org.mpris.MediaPlayer2.Player";
 constexpr char NoTrack[] = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
 // A file:// address for path bytes, whatever their encoding.
@@ -77,6 +78,7 @@ bool MprisService::Register()
     if (!registered_)
         bus.unregisterObject(QLatin1String(ObjectPath));
     sent_ = playerProperties();
+    sentRoot_ = rootProperties();
     sentTrack_ = TrackId().path();
     sentDevice_ = player_->PlayingDevice();
     return registered_;
@@ -119,6 +121,17 @@ void MprisService::Raise()
 void MprisService::Quit()
 {
     later([this] { window_->close(); });
+}
+
+bool MprisService::Fullscreen() const
+{
+    return player_->FullScreen();
+}
+
+void MprisService::SetFullscreen(bool on)
+{
+    // Pausing and resuming around the switch may end in a box.
+    later([this, on] { player_->SetFullScreen(on); });
 }
 
 void MprisService::Play()
@@ -327,27 +340,37 @@ QVariantMap MprisService::playerProperties() const
     };
 }
 
+QVariantMap MprisService::rootProperties() const
+{
+    return {{QStringLiteral("Fullscreen"), Fullscreen()}};
+}
+
 void MprisService::changed()
 {
     if (registered_ && !announceTimer_.isActive())
         announceTimer_.start();
 }
 
-void MprisService::announce()
+void MprisService::announceChanges(const char* interface, const QVariantMap& now, QVariantMap& sent)
 {
-    const QVariantMap now = playerProperties();
     QVariantMap changed;
     for (auto it = now.cbegin(); it != now.cend(); ++it)
-        if (sent_.value(it.key()) != it.value())
+        if (sent.value(it.key()) != it.value())
             changed.insert(it.key(), it.value());
-    sent_ = now;
-    if (!changed.isEmpty()) {
-        QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(ObjectPath),
-                                                         QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                         QStringLiteral("PropertiesChanged"));
-        signal << QLatin1String(PlayerInterface) << changed << QStringList();
-        QDBusConnection::sessionBus().send(signal);
-    }
+    sent = now;
+    if (changed.isEmpty())
+        return;
+    QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(ObjectPath),
+                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                     QStringLiteral("PropertiesChanged"));
+    signal << QLatin1String(interface) << changed << QStringList();
+    QDBusConnection::sessionBus().send(signal);
+}
+
+void MprisService::announce()
+{
+    announceChanges(RootInterface, rootProperties(), sentRoot_);
+    announceChanges(PlayerInterface, playerProperties(), sent_);
     // A jump within the same track: a seek, or the track started again on
     // a device of its own (a one-movie loop). A new track says so itself.
     const QString track = TrackId().path();

@@ -31,6 +31,9 @@ public:
     // org.mpris.MediaPlayer2
     void Raise();
     void Quit();
+    // The Full box: set as the box is, from the event loop.
+    bool Fullscreen() const;
+    void SetFullscreen(bool on);
     // org.mpris.MediaPlayer2.Player
     void Play();
     void Pause();
@@ -71,6 +74,8 @@ private:
     void changed();
     void announce();
     QVariantMap playerProperties() const;
+    QVariantMap rootProperties() const;
+    void announceChanges(const char* interface, const QVariantMap& now, QVariantMap& sent);
     PlayerControl* player_;
     QWidget* window_;
     QList<std::function<void()>> commands_;
@@ -78,6 +83,7 @@ private:
     QTimer commandTimer_;
     QTimer announceTimer_;
     QVariantMap sent_;       // the properties last announced
+    QVariantMap sentRoot_;   // those of org.mpris.MediaPlayer2
     QString sentTrack_;      // the track id last announced
     quint32 sentDevice_ = 0; // the device open when last announced
     bool jumped_ = false;    // a seek since the last announcement
@@ -94,6 +100,8 @@ class MprisRootAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString DesktopEntry READ DesktopEntry)
     Q_PROPERTY(QStringList SupportedUriSchemes READ SupportedUriSchemes)
     Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
+    Q_PROPERTY(bool Fullscreen READ Fullscreen WRITE SetFullscreen)
+    Q_PROPERTY(bool CanSetFullscreen READ CanSetFullscreen)
 public:
     explicit MprisRootAdaptor(MprisService* service) : QDBusAbstractAdaptor(service), s_(service) {}
     bool CanQuit() const { return true; }
@@ -103,6 +111,9 @@ public:
     QString DesktopEntry() const { return QStringLiteral("merlodisc"); }
     QStringList SupportedUriSchemes() const { return {QStringLiteral("file")}; }
     QStringList SupportedMimeTypes() const;
+    bool Fullscreen() const { return s_->Fullscreen(); }
+    void SetFullscreen(bool v) { s_->SetFullscreen(v); }
+    bool CanSetFullscreen() const { return true; }
 public slots:
     void Raise() { s_->Raise(); }
     void Quit() { s_->Quit(); }

@@ -25,11 +25,11 @@ class Listener : public QObject {
 public:
     QList<QDBusMessage> heard;
 
-    QList<QVariantMap> announcements() const
+    QList<QVariantMap> announcements(const QString& interface = QStringLiteral("org.mpris.MediaPlayer2.Player")) const
     {
         QList<QVariantMap> out;
         for (const QDBusMessage& m : heard) {
-            if (m.member() != QLatin1String("PropertiesChanged"))
+            if (m.member() != QLatin1String("PropertiesChanged") || m.arguments().value(0).toString() != interface)
                 continue;
             QVariantMap changed = qdbus_cast<QVariantMap>(m.arguments().value(1));
             if (changed.contains(QStringLiteral("Metadata")))
@@ -113,6 +113,61 @@ private slots:
         QDBusConnection::sessionBus().unregisterService(QStringLiteral("org.mpris.MediaPlayer2.merlodisc"));
         settle();
         listener.heard.clear();
+    }
+
+    // Full screen as a desktop's controls ask for it: the property is the
+    // Full box, written as the box is ticked (the picture goes full screen),
+    // and each change, from the bus or the window, is announced once.
+    void fullscreenOverTheBus()
+    {
+        const QByteArray a = f.file("a.mpg");
+        f.mci->setMovie(a, 100000, QSize(320, 240));
+        f.load({a});
+        f.play();
+        settle();
+        listener.heard.clear();
+        const QString root = QStringLiteral("org.mpris.MediaPlayer2");
+        auto property = [&](const QString& name) -> QVariant {
+            QDBusMessage get = QDBusMessage::createMethodCall(
+                QDBusConnection::sessionBus().baseService(), QStringLiteral("/org/mpris/MediaPlayer2"),
+                QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+            get << root << name;
+            QDBusPendingCall answer = observer().asyncCall(get);
+            if (!QTest::qWaitFor([&] { return answer.isFinished(); }))
+                return QStringLiteral("no answer");
+            return qdbus_cast<QDBusVariant>(answer.reply().arguments().value(0)).variant();
+        };
+        auto setFullscreen = [&](bool on) {
+            QDBusMessage set = QDBusMessage::createMethodCall(
+                QDBusConnection::sessionBus().baseService(), QStringLiteral("/org/mpris/MediaPlayer2"),
+                QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+            set << root << QStringLiteral("Fullscreen") << QVariant::fromValue(QDBusVariant(on));
+            QDBusPendingCall answer = observer().asyncCall(set);
+            QTRY_VERIFY(answer.isFinished());
+            QVERIFY2(!answer.isError(), qPrintable(answer.error().message()));
+        };
+        QCOMPARE(property(QStringLiteral("CanSetFullscreen")), QVariant(true));
+        QCOMPARE(property(QStringLiteral("Fullscreen")), QVariant(false));
+
+        f.mci->clearCommands();
+        setFullscreen(true);
+        settle();
+        QVERIFY(f.form->CheckBoxFullScreen->isChecked());
+        QVERIFY(!f.mci->commands(MCI_WINDOW).isEmpty());   // the switch ran: the picture moved
+        QCOMPARE(property(QStringLiteral("Fullscreen")), QVariant(true));
+        QCOMPARE(listener.announcements(root), QList<QVariantMap>({{{QStringLiteral("Fullscreen"), true}}}));
+        // The player's own properties did not change.
+        QCOMPARE(listener.announcements().size(), 0);
+
+        listener.heard.clear();
+        setFullscreen(true);   // as it is: nothing to tell
+        settle();
+        QCOMPARE(listener.announcements(root).size(), 0);
+
+        f.form->CheckBoxFullScreen->setChecked(false);   // in the window
+        settle();
+        QCOMPARE(listener.announcements(root), QList<QVariantMap>({{{QStringLiteral("Fullscreen"), false}}}));
+        QCOMPARE(property(QStringLiteral("Fullscreen")), QVariant(false));
     }
 
     // One announcement per turn, with the values as they then stand (the

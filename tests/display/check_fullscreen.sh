@@ -2,7 +2,8 @@
 # Under a real X server, on both video paths (OpenGL, which Mesa's llvmpipe
 # gives under Xvfb, and the CPU path): while a clip with four differently
 # coloured quadrants plays, the picture stands upright and unmirrored on the
-# Movie page at 100%, after the popup menu resizes the window to 200% and 50%,
+# Movie page at 100%, after the popup menu resizes the window to 200% and 50%
+# (there the page keeps the width of the controls, the picture in its middle),
 # full screen after a double-click, and back on the page after Escape.
 # On a server with shared memory the CPU path puts its pictures through it, and
 # no segment outlives the player, even one killed; MERLO_XVFB_ARGS and
@@ -112,9 +113,15 @@ for path in ${MERLO_VIDEO_PATHS:-opengl software}; do
   expect_size 704 $((576 + 109))
   page_upright scale-200
 
-  popup 5   # 50%
-  expect_size 176 $((144 + 109))
-  page_upright scale-50
+  popup 5   # 50%: the page keeps the controls' width, the picture 176 x 144 in its middle
+  for _ in $(seq 50); do
+    read -r w h x y < <(geometry "$main")
+    [ "$h" = $((144 + 109)) ] && break
+    sleep 0.1
+  done
+  [ "$h" = $((144 + 109)) ] && [ "$w" -gt 176 ] || { echo "$path: at 50% the window is ${w}x$h" >&2; exit 1; }
+  sleep 1
+  upright scale-50 $((x + (w - 176) / 2)) "$y" 176 144
 
   popup 1   # back to 100% for a page large enough to double-click
   expect_size 352 $((288 + 109))

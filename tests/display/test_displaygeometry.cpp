@@ -111,21 +111,54 @@ private slots:
         QTEST(scaledVideoSize(video.width(), video.height(), percent), "page");
     }
 
-    void pageUnitsOnScaledScreens_data()
+    // Window units throughout: the screen's scale never enters, so 100% of a
+    // movie keeps its physical size on a screen of any scale. A zoom that asks
+    // for a page narrower than the controls allow gets their width, with the
+    // picture at its scaled size in the middle.
+    void zoomedPages_data()
     {
-        QTest::addColumn<QSize>("pixels");
-        QTest::addColumn<double>("ratio");
-        QTest::addColumn<QSize>("units");
-        QTest::newRow("plain screen") << QSize(352, 288) << 1.0 << QSize(352, 288);
-        QTest::newRow("twice: 100% is half as many units") << QSize(352, 288) << 2.0 << QSize(176, 144);
-        QTest::newRow("one and a half, rounded") << QSize(352, 240) << 1.5 << QSize(235, 160);
-        QTest::newRow("no size stays none") << QSize() << 2.0 << QSize();
+        QTest::addColumn<QSize>("video");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<int>("minimumWindow");
+        QTest::addColumn<QSize>("page");
+        QTest::addColumn<QRect>("picture");
+        const QSize vcd(352, 288);
+        // The window has 8 x 136 around its page; its controls need 360.
+        QTest::newRow("50%: the controls' width, picture centred") << vcd << 50 << 360 << QSize(352, 144) << QRect(88, 0, 176, 144);
+        QTest::newRow("75%") << vcd << 75 << 360 << QSize(352, 216) << QRect(44, 0, 264, 216);
+        QTest::newRow("100%: exactly the controls' width") << vcd << 100 << 360 << QSize(352, 288) << QRect(0, 0, 352, 288);
+        QTest::newRow("150%") << vcd << 150 << 360 << QSize(528, 432) << QRect(0, 0, 528, 432);
+        QTest::newRow("200%") << vcd << 200 << 360 << QSize(704, 576) << QRect(0, 0, 704, 576);
+        QTest::newRow("100% one unit too narrow: odd band to the right") << vcd << 100 << 361 << QSize(353, 288) << QRect(0, 0, 352, 288);
+        QTest::newRow("a movie narrower than the controls at 200%") << QSize(160, 120) << 200 << 400 << QSize(392, 240) << QRect(36, 0, 320, 240);
+        QTest::newRow("no minimum") << QSize(160, 120) << 50 << 0 << QSize(80, 60) << QRect(0, 0, 80, 60);
+        QTest::newRow("a movie of no size: nothing") << QSize(0, 288) << 100 << 360 << QSize() << QRect();
     }
-    void pageUnitsOnScaledScreens()
+    void zoomedPages()
     {
-        QFETCH(QSize, pixels);
-        QFETCH(double, ratio);
-        QTEST(pageUnits(pixels, ratio), "units");
+        QFETCH(QSize, video);
+        QFETCH(int, percent);
+        QFETCH(int, minimumWindow);
+        const ZoomedPage zoom = zoomedPage(scaledVideoSize(video.width(), video.height(), percent), QSize(8, 136), minimumWindow);
+        QTEST(zoom.page, "page");
+        QTEST(zoom.picture, "picture");
+        if (zoom.page.isValid())
+            QCOMPARE(pictureOnPage(zoom.page, zoom), zoom.picture);
+    }
+
+    void pictureFillsAPageTheZoomDidNotMake_data()
+    {
+        QTest::addColumn<QSize>("page");
+        QTest::newRow("resized wider") << QSize(400, 144);
+        QTest::newRow("resized taller") << QSize(352, 200);
+        QTest::newRow("resized to the picture's own size") << QSize(176, 144);
+    }
+    void pictureFillsAPageTheZoomDidNotMake()
+    {
+        QFETCH(QSize, page);
+        const ZoomedPage zoom = zoomedPage(QSize(176, 144), QSize(8, 136), 360);
+        QCOMPARE(pictureOnPage(page, zoom), QRect(QPoint(0, 0), page));
+        QCOMPARE(pictureOnPage(page, ZoomedPage()), QRect(QPoint(0, 0), page));
     }
 
     void windowSizeKeepsTheFrame()

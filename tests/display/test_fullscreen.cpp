@@ -12,9 +12,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QtTest>
+
+#include <algorithm>
 
 class TestFullScreen : public QObject {
     Q_OBJECT
@@ -161,10 +164,13 @@ private slots:
         QVERIFY(!full->isVisible());
     }
 
+    // Window units: the page takes the percentage of the movie's pixels,
+    // but never less than the controls' width; there the picture keeps its
+    // scaled size in the middle of the page.
     void scaling_data()
     {
         QTest::addColumn<int>("item");
-        QTest::addColumn<QSize>("page");
+        QTest::addColumn<QSize>("picture");
         QTest::newRow("50%") << 0 << QSize(176, 144);
         QTest::newRow("75%") << 1 << QSize(264, 216);
         QTest::newRow("100%") << 2 << QSize(352, 288);
@@ -174,20 +180,74 @@ private slots:
     void scaling()
     {
         QFETCH(int, item);
-        QFETCH(QSize, page);
+        QFETCH(QSize, picture);
         playing();
         const QPoint place = f.form->pos();
         const QSize frame = f.form->size() - f.form->TabSheetMovie->size();
+        const int narrowest = f.form->minimumWidth() - frame.width();
+        // The controls need more than half a Video CD's width, less than one and a half.
+        QVERIFY(narrowest > 176 && narrowest < 528);
+        const QSize page(std::max(picture.width(), narrowest), picture.height());
         QAction* items[] = {f.form->MenuItemScale50, f.form->MenuItemScale75, f.form->MenuItemScale100,
                             f.form->MenuItemScale150, f.form->MenuItemScale200};
         items[item]->trigger();
         QCOMPARE(f.form->TabSheetMovie->size(), page);
         QCOMPARE(f.form->size(), page + frame);
         QCOMPARE(f.form->pos(), place);
-        QCOMPARE(f.mci->destination(device()).size(), page);
-        // The same percentage again gives the same size.
+        const QRect centred(QPoint((page.width() - picture.width()) / 2, 0), picture);
+        QCOMPARE(f.mci->destination(device()), centred);
+        // The same percentage again gives the same size and place.
         items[item]->trigger();
         QCOMPARE(f.form->TabSheetMovie->size(), page);
+        QCOMPARE(f.mci->destination(device()), centred);
+        // Full screen and back: the picture returns to its place.
+        f.form->CheckBoxFullScreen->setChecked(true);
+        f.form->CheckBoxFullScreen->setChecked(false);
+        QCOMPARE(drawnOn(), f.form->MovieSurface);
+        QCOMPARE(f.mci->destination(device()), centred);
+    }
+
+    // A page that no scale command made, and another movie, fill the page.
+    void pictureFillsThePageAfterAResizeOrAnotherMovie()
+    {
+        playing();
+        f.form->MenuItemScale50->trigger();
+        QVERIFY(f.form->TabSheetMovie->width() > 176);
+        QCOMPARE(f.mci->destination(device()).size(), QSize(176, 144));
+        // 50% again on a page the user made wider: centred again.
+        f.form->resize(f.form->width() + 100, f.form->height());
+        QCOMPARE(f.mci->destination(device()), QRect(QPoint(0, 0), f.form->TabSheetMovie->size()));
+        f.form->MenuItemScale50->trigger();
+        QCOMPARE(f.mci->destination(device()).size(), QSize(176, 144));
+        f.form->BitBtnNext->click();   // 352 x 240
+        f.settle();
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.mci->destination(device()), QRect(QPoint(0, 0), f.form->TabSheetMovie->size()));
+    }
+
+    // The desktop's own full-screen state, named as the player is, on the
+    // main window's screen; hidden, it keeps no name.
+    void fullScreenWindowIsTheDesktopsFullScreen()
+    {
+        playing();
+        const QString title = f.form->windowTitle();
+        QVERIFY(!title.isEmpty());
+        f.form->CheckBoxFullScreen->setChecked(true);
+        QVERIFY(full->isVisible());
+        QVERIFY(full->isFullScreen());
+        QVERIFY(full->windowHandle()->windowStates().testFlag(Qt::WindowFullScreen));
+        QCOMPARE(full->windowTitle(), title);
+        QCOMPARE(full->screen(), f.form->screen());
+        f.form->BitBtnNext->click();
+        f.settle();
+        QCOMPARE(f.form->PlayerState, psPlaying);
+        QVERIFY(f.form->windowTitle() != title);
+        QCOMPARE(full->windowTitle(), f.form->windowTitle());
+        QTest::keyClick(full, Qt::Key_Escape);
+        QVERIFY(!full->isVisible());
+        QCOMPARE(full->windowTitle(), QString());
+        f.form->setWindowTitle(QStringLiteral("another"));
+        QCOMPARE(full->windowTitle(), QString());
     }
 
     void scalingInFullScreenReturnsToThePage()

@@ -156,7 +156,6 @@ private slots:
         QTest::addColumn<QList<int>>("lefts");
         QTest::newRow("design") << 358 << QList<int>{13, 105, 196, 288};
         QTest::newRow("wider") << 558 << QList<int>{13, 156, 299, 442};
-        QTest::newRow("narrow") << 200 << QList<int>{13, 64, 116, 167};
     }
 
     void checkBoxLayout()
@@ -173,6 +172,71 @@ private slots:
         QCOMPARE(got, lefts);
         QCOMPARE(form->TrackBar->width(), form->PanelTracker->width());
         QCOMPARE(form->TrackBar->height(), form->PanelTracker->height() - 5);
+    }
+
+    void checkBoxesOnANarrowPanel()
+    {
+        // Narrower than the window allows: the rule alone.
+        const CheckBoxPlaces p = checkBoxPlaces(200, float(358.0 / 275.0), 13);
+        QCOMPARE(QList<int>({p.loop, p.onTop, p.shuffle}), QList<int>({64, 116, 167}));
+    }
+
+    void checkBoxesMinimumWidth_data()
+    {
+        QTest::addColumn<QList<int>>("widths");
+        QTest::addColumn<float>("ratio");
+        QTest::addColumn<int>("margin");
+        QTest::addColumn<int>("minimum");
+        const float design = float(358.0 / 275.0);
+        // Shuffle's end decides: 352 - 13 - 270 leaves its 69; at 351 the span rounds up to 270 as well.
+        QTest::newRow("designed widths") << QList<int>{64, 60, 60, 69} << design << 0 << 352;
+        QTest::newRow("a border after Shuffle") << QList<int>{64, 60, 60, 69} << design << 2 << 361;
+        // A long caption of Loop pushes On top: the thirds must be 120 apart.
+        QTest::newRow("a long Loop caption") << QList<int>{64, 120, 60, 69} << design << 0 << 466;
+        QTest::newRow("no ratio: no width fits") << QList<int>{64, 60, 60, 69} << 0.0f << 0 << (1 << 15);
+    }
+    void checkBoxesMinimumWidth()
+    {
+        QFETCH(QList<int>, widths);
+        QFETCH(float, ratio);
+        QFETCH(int, margin);
+        QFETCH(int, minimum);
+        const int w[4] = {widths[0], widths[1], widths[2], widths[3]};
+        const int got = ::checkBoxesMinimumWidth(w, ratio, 13, margin);
+        QCOMPARE(got, minimum);
+        if (minimum == (1 << 15))
+            return;
+        const CheckBoxPlaces p = checkBoxPlaces(got, ratio, 13);
+        QVERIFY(p.shuffle + w[3] + margin <= got);
+        const CheckBoxPlaces narrower = checkBoxPlaces(got - 1, ratio, 13);
+        QVERIFY(narrower.loop < 13 + w[0] || narrower.onTop < narrower.loop + w[1]
+                || narrower.shuffle < narrower.onTop + w[2] || narrower.shuffle + w[3] + margin > got - 1);
+    }
+
+    // However narrow the user or a zoom makes it, the window keeps every
+    // control readable: the check boxes side by side, the track bar, the
+    // time between the duration and the positions.
+    void windowStopsAtItsControlsWidth()
+    {
+        form->resize(200, form->height());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(form->width() > 200);
+        QCOMPARE(form->width(), form->minimumWidth());
+        form->resize(150, form->height());
+        QCOMPARE(form->width(), form->minimumWidth());
+        const QList<QCheckBox*> boxes{form->CheckBoxFullScreen, form->CheckBoxLoop, form->CheckBoxOnTop, form->CheckBoxShuffle};
+        for (int i = 0; i < boxes.size(); ++i) {
+            QVERIFY(boxes[i]->width() >= boxes[i]->minimumSizeHint().width());
+            QVERIFY(boxes[i]->geometry().right() < form->PanelChecks->contentsRect().right() + 1);
+            if (i > 0)
+                QVERIFY2(boxes[i - 1]->geometry().right() < boxes[i]->x(), qPrintable(boxes[i]->objectName()));
+        }
+        QVERIFY(form->TrackBar->width() >= form->TrackBar->minimumSizeHint().width());
+        const int time = form->LabelCurrent->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00"));
+        QVERIFY(form->LabelCurrent->width() >= time);
+        QVERIFY(form->LabelDuration->geometry().right() < form->LabelCurrent->x());
+        QVERIFY(form->LabelCurrent->geometry().right() < form->LabelPositions->x());
     }
 
     void roundsHalvesToEven_data()

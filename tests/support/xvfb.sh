@@ -20,6 +20,7 @@ stop_job() {
   for p in $(jobs -pr); do [ "$p" = "$1" ] && { kill "$1" 2>/dev/null || true; break; }; done
   wait "$1" 2>/dev/null || true
 }
+# XVFB_SCREEN, set before sourcing, sizes the screen (1280x800x24).
 # Each check's server takes a display number of its own, picked at random
 # from a wide range, so that checks running side by side never share one.
 start_x() {
@@ -28,7 +29,7 @@ start_x() {
   # of the checks is one) turns away whoever connects meanwhile.
   # MERLO_XVFB_ARGS: more options for the server, such as an extension it goes without.
   # shellcheck disable=SC2086
-  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset ${MERLO_XVFB_ARGS:-} >>"$work/xvfb.log" 2>&1 &
+  Xvfb ":$n" -screen 0 "${XVFB_SCREEN:-1280x800x24}" -nolisten tcp -noreset ${MERLO_XVFB_ARGS:-} >>"$work/xvfb.log" 2>&1 &
   xpid=$!
   pids+=($xpid)
   DISPLAY=":$n"

@@ -1,5 +1,6 @@
 #include "main/model/videoscale.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -24,9 +25,18 @@ QSize scaledWindowSize(QSize scaledPage, QSize window, QSize page)
                  scaledPage.height() + window.height() - page.height());
 }
 
-QSize pageUnits(QSize devicePixels, double ratio)
+ZoomedPage zoomedPage(QSize scaled, QSize frame, int minimumWindowWidth)
 {
-    if (!devicePixels.isValid() || !(ratio > 0))
-        return devicePixels;
-    return QSize(int(std::lround(devicePixels.width() / ratio)), int(std::lround(devicePixels.height() / ratio)));
+    if (!scaled.isValid())
+        return {};
+    const int width = std::max(scaled.width(), minimumWindowWidth - frame.width());
+    const QSize page(width, scaled.height());
+    return {page, QRect(QPoint((width - scaled.width()) / 2, 0), scaled)};
+}
+
+QRect pictureOnPage(QSize page, const ZoomedPage& zoom)
+{
+    if (zoom.page.isValid() && page == zoom.page)
+        return zoom.picture;
+    return QRect(QPoint(0, 0), page);
 }

@@ -1,5 +1,10 @@
 #pragma once
+#include <QRect>
 #include <QSize>
+
+// Sizes here are in window units (the screen's logical pixels): 100% of a
+// movie is as many units as it has pixels, so that it keeps its physical
+// size on a scaled screen, as every toolkit and player counts.
 
 // The Movie page's size for a scale command: percent of the natural size,
 // halves to even. An invalid size when the movie reported no size.
@@ -9,6 +14,17 @@ QSize scaledVideoSize(int videoWidth, int videoHeight, int percent);
 // leaves around it right now.
 QSize scaledWindowSize(QSize scaledPage, QSize window, QSize page);
 
-// The scaled sizes count the screen's own pixels: on a screen that shows
-// ratio device pixels per window unit, the page takes this many units.
-QSize pageUnits(QSize devicePixels, double ratio);
+// What a scale command gives: the Movie page it asks for and the picture's
+// place on it. A page narrower than the controls allow keeps their width,
+// and the picture keeps its scaled size, centred.
+struct ZoomedPage {
+    QSize page;
+    QRect picture;
+};
+// frame: the window's size less the page's; minimumWindowWidth: the
+// narrowest window its controls allow.
+ZoomedPage zoomedPage(QSize scaled, QSize frame, int minimumWindowWidth);
+
+// Where the picture goes on a page of that size: where the last scale
+// command put it while the page is still the one it made, else the whole page.
+QRect pictureOnPage(QSize page, const ZoomedPage& zoom);

@@ -65,6 +65,9 @@ xdotool windowactivate --sync "$(window_id "One - [1/9]")"
 xdotool key x   # stop: nothing moves on by itself meanwhile
 xdotool key alt+e
 wait_for_title "$editor" 10 || fail "Alt+E showed no editor"
+# A person types once the editor shows it has the keyboard; a busy window
+# manager may take a moment to hand it over.
+active "$editor"
 
 # Alt+E: the second entry goes.
 xdotool key Down Delete
@@ -74,6 +77,7 @@ wait_for_title "One - [1/8]" 10 || fail "after Alt+E the editor did not take Dow
 n=8
 for d in "Insert:Open Movies" "F2:Save Movie List as" "Return:Edit Movie Link"; do
   dialog "${d%%:*}" "${d#*:}"
+  active "$editor"
   xdotool key Delete
   n=$((n - 1))
   wait_for_title "One - [1/$n]" 10 || fail "after '${d#*:}' closed the editor did not take Del"
@@ -103,6 +107,7 @@ xdotool key alt+a
 xdotool type --delay 30 '1:30:00'
 xdotool key Return
 gone "Edit Movie Link"
+active "$editor"
 xdotool key F2
 wait_for_title "Save Movie List as" 10 || fail "after the Edit dialog's OK the editor did not take F2"
 active "Save Movie List as"

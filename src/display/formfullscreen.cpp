@@ -30,7 +30,8 @@ TFormFullScreen::TFormFullScreen(PlayerControl* player, QWidget* owner, QMenu* p
     alignLayout(this)->add(m_surface, Align::Client);
     if (m_owner)
         setFont(m_owner->font());
-    auto* idle = new FullScreenIdle(this, DesktopScreenSaver());
+    // The desktop is kept awake by play itself, in any window.
+    auto* idle = new FullScreenIdle(this, nullptr);
     connect(m_player, &PlayerControl::Changed, idle, [this, idle] { idle->SetPlaying(m_player->State() == psPlaying); });
 }
 

@@ -51,21 +51,27 @@ struct Child {
             waitpid(pid, nullptr, 0);
         }
     }
+    // Looks whether the child has ended, and keeps the time it was seen to.
+    void look()
+    {
+        if (pid && waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = 0;
+            endMs = msSince(start);
+        }
+    }
     // The time from the start to the end, or nothing after limitMs.
     std::optional<double> ended(int limitMs)
     {
         for (;;) {
-            const pid_t r = waitpid(pid, nullptr, WNOHANG);
-            const double at = msSince(start);
-            if (r == pid) {
-                pid = 0;
-                return at;
-            }
-            if (at > limitMs)
+            look();
+            if (endMs)
+                return endMs;
+            if (msSince(start) > limitMs)
                 return std::nullopt;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
+    std::optional<double> endMs;
 };
 
 bool isRed(QRgb c)
@@ -97,10 +103,13 @@ std::optional<QPoint> findRed(QScreen* screen, int limitMs)
     return std::nullopt;
 }
 
-// Polls the point until it shows red (or, with red false, anything else).
-std::optional<double> until(QScreen* screen, QPoint p, bool red, Clock::time_point from, int limitMs)
+// Polls the point until it shows red (or, with red false, anything else),
+// noting meanwhile when the child ends.
+std::optional<double> until(QScreen* screen, QPoint p, bool red, Child& child, int limitMs)
 {
+    const Clock::time_point from = child.start;
     for (;;) {
+        child.look();
         const double at = msSince(from);
         if (isRed(pixelAt(screen, p)) == red)
             return at;
@@ -143,7 +152,7 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run) {
         {
             Child back({player, other});
-            if (!back.ended(10000) || !until(screen, *centre, false, back.start, 10000)) {
+            if (!back.ended(10000) || !until(screen, *centre, false, back, 10000)) {
                 std::fprintf(stderr, "the player did not take the other clip\n");
                 return 1;
             }
@@ -151,7 +160,7 @@ int main(int argc, char** argv)
         // The next start is a new opening, not part of this one.
         std::this_thread::sleep_for(std::chrono::milliseconds(1300));
         Child second({player, red});
-        const std::optional<double> first = until(screen, *centre, true, second.start, 10000);
+        const std::optional<double> first = until(screen, *centre, true, second, 10000);
         const std::optional<double> end = second.ended(10000);
         if (!first || !end) {
             std::fprintf(stderr, "run %d: %s\n", run + 1, first ? "the second start did not end" : "no red picture");

@@ -2,8 +2,12 @@
 
 #include "app/application.h"
 #include "platform/instancelock.h"
+#include "platform/launchforwarder.h"
 
 #include <QString>
+#include <QThread>
+
+#include <chrono>
 
 QByteArray InstanceName;
 bool FirstInstance = false;
@@ -44,13 +48,28 @@ QByteArray InstanceLockName(const QByteArray& exePath)
     return name + '-' + QByteArray::number(digest(exePath), 16).rightJustified(16, '0');
 }
 
+QString InstanceBusName(const QByteArray& exePath)
+{
+    return QStringLiteral("org.merlodisc.Launch.i") + QString::fromLatin1(QByteArray::number(digest(exePath), 16).rightJustified(16, '0'));
+}
+
 void AlterEgoSetUp()
 {
     FirstInstance = false;
     InstanceGuardProblem.clear();
     const QByteArray exe = Application::exeName();
     InstanceName = MakeInstanceName(exe);
-    switch (instanceMutex().acquire(InstanceLockName(exe))) {
+    InstanceLock::Result result = instanceMutex().acquire(InstanceLockName(exe));
+    // Starts made together (a file manager's, one per file): the one started
+    // first runs, and the others hand it their files in their order. A later
+    // one that reached the lock first leaves it to the earlier ones.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (result == InstanceLock::Acquired && EarlierLaunchRunning(0) && std::chrono::steady_clock::now() < giveUp) {
+        instanceMutex().release();
+        QThread::msleep(10);
+        result = instanceMutex().acquire(InstanceLockName(exe));
+    }
+    switch (result) {
     case InstanceLock::Acquired:
         FirstInstance = true;
         break;

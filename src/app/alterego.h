@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QString>
 
 // The single-instance guard: one copy of the program runs per executable path.
 extern QByteArray InstanceName;
@@ -13,5 +14,8 @@ QByteArray MakeInstanceName(const QByteArray& exePath);
 // exact path, since paths that differ only in letter case are different
 // programs here.
 QByteArray InstanceLockName(const QByteArray& exePath);
+// The session bus name under which the running copy takes the launches of
+// later starts: one per executable path, as the lock.
+QString InstanceBusName(const QByteArray& exePath);
 void AlterEgoSetUp();
 void AlterEgoCleanUp();

@@ -1,10 +1,12 @@
 #include "app/appforms.h"
 
 #include "about/formabout.h"
+#include "app/application.h"
 #include "display/formfullscreen.h"
 #include "main/formmain.h"
 #include "movielist/formedit.h"
 #include "movielist/formmovielist.h"
+#include "platform/idleinhibitor.h"
 
 TFormMovieList* FormMovieList = nullptr;
 QWidget* FormFullScreen = nullptr;
@@ -21,6 +23,13 @@ void CreateApplicationForms()
     FormEdit = new TFormEdit(player, [editor = FormMovieList] { return editor->SelectedIndex(); });
     FormAbout = new TFormAbout();
     ConnectApplicationForms(main, FormMovieList, fullScreen, FormEdit, FormAbout);
+    // The desktop stays awake while a movie plays, in a window as in full
+    // screen; a movie being opened is about to play.
+    if (Application::desktopIntegration()) {
+        auto* awake = new IdleInhibitor(DesktopIdleHoldWays(), main);
+        QObject::connect(player, &PlayerControl::Changed, awake,
+                         [player, awake] { awake->SetWanted(player->State() == psPlaying || player->Opening()); });
+    }
 }
 
 void ConnectApplicationForms(TFormMain* main, TFormMovieList* editor, TFormFullScreen* fullScreen, TFormEdit* edit,

@@ -5,17 +5,38 @@
 #include "app/programbody.h"
 #include "about/programpicture.h"
 #include "main/formmain.h"
+#include "main/launchservice.h"
+#include "main/model/moviepaths.h"
 #include "main/mprisservice.h"
+#include "platform/launchforwarder.h"
 
 #include <QApplication>
 
 #include <cstdio>
+
+namespace {
+// A second start hands its files to the copy that runs; without a bus, or
+// without an answer in time, it ends as it is, leaving that copy alone.
+void ForwardToRunningCopy(int argc, char** argv)
+{
+    ForwardedLaunch launch;
+    for (int i = 1; i < argc; ++i)
+        launch.arguments.append(QByteArray(argv[i]));
+    launch.folder = CurrentDirectory();
+    int qtArgc = 1;
+    char programName[] = "merlodisc";
+    char* qtArgv[] = {programName, nullptr};
+    QCoreApplication app(qtArgc, qtArgv);
+    ForwardLaunch(InstanceBusName(Application::exeName()), launch);
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
     AlterEgoSetUp();
     if (!FirstInstance) {
         // A second copy leaves the first alone and ends without a word.
+        ForwardToRunningCopy(argc, argv);
         AlterEgoCleanUp();
         return 0;
     }
@@ -40,8 +61,14 @@ int main(int argc, char** argv)
     InitProgram();
     CreateApplicationForms();
     // Media keys and desktop controls; without a session bus nothing changes.
-    if (FormMain)
+    if (FormMain) {
         (new MprisService(FormMain->Player(), FormMain))->Register();
+        // Later starts hand their files over; the calls wait for the event loop.
+        auto* launches = new LaunchService(FormMain->Player(), FormMain);
+        if (launches->Register(InstanceBusName(Application::exeName()))
+            && !LaunchedFiles({Application::arguments().mid(1), CurrentDirectory()}).isEmpty())
+            launches->StartedWithFiles();
+    }
     ShowMainForm();
     const int rc = app.exec();
     DestroyApplicationForms();

@@ -36,7 +36,8 @@ TFormFullScreen::TFormFullScreen(PlayerControl* player, QWidget* owner, QMenu* p
                 setWindowTitle(title);
         });
     }
-    auto* idle = new FullScreenIdle(this, DesktopScreenSaver());
+    // The desktop is kept awake by play itself, in any window.
+    auto* idle = new FullScreenIdle(this, nullptr);
     connect(m_player, &PlayerControl::Changed, idle, [this, idle] { idle->SetPlaying(m_player->State() == psPlaying); });
 }
 

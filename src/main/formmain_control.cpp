@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -30,6 +31,7 @@ public:
     void AddDroppedFiles(const QMimeData* drop) override { form_->AddDroppedFiles(drop); }
     void PlayDroppedFiles(const QMimeData* drop) override { form_->WMDropFiles(drop); }
     void ClearMovies() override { form_->ClearMovies(); }
+    bool CommandLineOpened() const override { return !form_->TimerOpen->isActive(); }
 
     bool CanPress(PlayerButton button) const override
     {

@@ -44,6 +44,9 @@ public:
     // The local files of a drop in place of the list, played.
     virtual void PlayDroppedFiles(const QMimeData* drop) = 0;
     virtual void ClearMovies() = 0;
+    // The player's own command line is in the list, or being read into it:
+    // files that come later go after it.
+    virtual bool CommandLineOpened() const = 0;
 
     // A button as its key presses it: only while it is shown and enabled.
     virtual bool CanPress(PlayerButton button) const = 0;

@@ -65,19 +65,34 @@ sleep 0.5
 wait_for_title "green - [2/3]" 1
 [ "$(player status)" = Playing ] || fail "state changed by bad requests"
 
-# Full screen while playing holds the screensaver off, until pause and until
-# full screen ends (a double-click on the picture enters it and leaves it).
+# Play holds the screensaver off, in full screen as in the window: pause
+# lets go, play holds again, and entering or leaving full screen (a
+# double-click on the picture) holds no second time and lets nothing go.
+holds() { grep -c '^inhibit ' "$work/saver.log"; }
+held() { tail -n 1 "$work/saver.log" | grep -q '^inhibit [0-9]* MerloDisc'; }
+let_go() { tail -n 1 "$work/saver.log" | grep -q '^uninhibit '; }
+fullscreen_shown() {
+  local id
+  for id in $(xwininfo -root -tree | grep '("merlodisc"' | grep ' 1280x800+0+0' | awk '{print $1}'); do
+    xwininfo -id "$id" | grep -q 'Map State: IsViewable' && return 0
+  done
+  return 1
+}
+windowed() { ! fullscreen_shown; }
+wait_for held
+n=$(holds)
 main=$(window_id "green - [2/3]")
 xdotool mousemove --window "$main" 150 150 click --repeat 2 --delay 80 1
-wait_for grep -q '^inhibit 42 MerloDisc' "$work/saver.log"
+wait_for fullscreen_shown
 player pause
-wait_for grep -qx 'uninhibit 42' "$work/saver.log"
+wait_for let_go
 player play
-wait_for grep -q '^inhibit 43 ' "$work/saver.log"
+wait_for held
 xdotool mousemove 640 400 click --repeat 2 --delay 80 1
-wait_for grep -qx 'uninhibit 43' "$work/saver.log"
+wait_for windowed
 wait_for is Playing player status
-[ "$(grep -c inhibit "$work/saver.log")" = 4 ] || fail "screensaver calls: $(cat "$work/saver.log")"
+sleep 0.5
+held && [ "$(holds)" = $((n + 1)) ] || fail "screensaver calls: $(cat "$work/saver.log")"
 
 # F1: the About window with the version line and a memory figure.
 main=$(window_id "green - [2/3]")

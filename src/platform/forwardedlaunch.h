@@ -1,0 +1,49 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+
+#include <cstdint>
+
+// A start of the program while a copy of the same executable runs hands its
+// command line to that copy over the session bus, and ends.
+
+// What a second start hands over: its arguments as they came (movies, lists,
+// "/play"), and the folder it was started in, for the relative names.
+struct ForwardedLaunch {
+    QList<QByteArray> arguments;
+    QByteArray folder;
+    // The start gives up waiting then (MonotonicMs; 0: never): a copy that
+    // was too busy to answer must not take the launch afterwards.
+    std::int64_t deadlineMs = 0;
+};
+
+// The system's monotonic clock, the same for every process, in milliseconds.
+std::int64_t MonotonicMs();
+
+// Where the copy that runs takes them: one name per executable.
+constexpr char LaunchObjectPath[] = "/org/merlodisc/Launch";
+constexpr char LaunchInterface[] = "org.merlodisc.Launch";
+
+// The files of a launch, in their order, as absolute paths: relative names
+// against the launch's folder (dropped when that is not absolute), "/play"
+// and names that no path can have left out.
+QList<QByteArray> LaunchedFiles(const ForwardedLaunch& launch);
+
+// The files as a drag would carry them: a URI list of file:// addresses,
+// escaped byte by byte, so that no name changes on the way.
+QByteArray FileUriList(const QList<QByteArray>& paths);
+
+// Launches that a file manager makes one after another, one per file or per
+// type: a launch that comes within a second of the one before it belongs to
+// the same opening and adds to the list, where any other starts a new list.
+class LaunchSeries {
+public:
+    static constexpr std::int64_t SameSeriesMs = 1000;
+    // True when the launch taken now continues the series; it becomes the
+    // latest launch of the series either way.
+    bool Continues(std::int64_t nowMs);
+
+private:
+    std::int64_t lastMs_ = 0;
+    bool any_ = false;
+};

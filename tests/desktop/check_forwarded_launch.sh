@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Starts of the player while it runs, as a file manager makes them, under a
+# real X server, a window manager and a private session bus: five quick
+# starts, one file each, end with the five in the list in their order, also
+# when the first of them starts the player; a start with a list, named
+# relative to another folder, replaces the list, and the window comes to the
+# front; without a bus, or with a player that cannot answer, a start ends by
+# itself and the player is left as it was.
+bin=$1 media=$(cd "$2" && pwd)
+source "$(dirname "$0")/../support/privatebus.sh"
+source "$(dirname "$0")/../support/xvfb.sh"
+
+wait_for() {
+  for _ in $(seq 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  fail "timed out: $*"
+}
+player() { playerctl -p merlodisc "$@" 2>/dev/null; }
+is() { [ "$("${@:2}")" = "$1" ]; }
+# url PATH: the address the player gives for a path, escaped byte by byte
+url() {
+  local LC_ALL=C s=$1 out="" c i
+  for ((i = 0; i < ${#s}; i++)); do
+    c=${s:i:1}
+    case "$c" in [A-Za-z0-9/._~-]) out+=$c ;; *) out+=$(printf '%%%02X' "'$c") ;; esac
+  done
+  printf 'file://%s' "$out"
+}
+has_window() { [ -n "$(window_id "$1")" ]; }
+active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(($1))" ]; }
+# launch FOLDER NAME...: one start per name, from FOLDER, a moment apart, as
+# a file manager opening several files makes them; the pids go to `launched`
+launch() {
+  local folder=$1 name
+  shift
+  launched=()
+  for name; do
+    (cd "$folder" && exec "$bin/merlodisc" "$name") >>"$work/launch.log" 2>&1 &
+    launched+=($!)
+    pids+=($!)
+    sleep 0.05
+  done
+}
+# in_order PATH...: the list holds these, in this order (walked with Next)
+in_order() {
+  local n=$# i=1 path
+  for path; do
+    wait_for is "$(url "$path")" player metadata xesam:url
+    [ "$i" -lt "$n" ] && player next
+    i=$((i + 1))
+  done
+}
+
+start_window_manager
+clips="$work/my \"clips\""
+mkdir -p "$clips" "$work/lists dir"
+names=("one 'a'" two three four "caf"$'\xe9'" 5")
+for n in "${names[@]}"; do cp "$media/long.mpg" "$clips/$n.mpg"; done
+paths=()
+for n in "${names[@]}"; do paths+=("$clips/$n.mpg"); done
+
+# The player not running yet: the first start becomes the player, the other
+# four hand their files to it while it starts.
+launch / "${paths[@]}"
+main_pid=${launched[0]}
+for p in "${launched[@]:1}"; do wait_for_exit "$p" 15 || fail "a forwarded start did not end"; done
+wait_for_title "one 'a' - [1/5]"
+[ "$(window_titles | grep -c .)" -eq 1 ] || fail "windows: $(window_titles | tr '\n' '|')"
+wait_for is Playing player status
+in_order "${paths[@]}"
+echo "five starts, the player among them: ok"
+
+# A list, named relative to the folder the start was made in; its entries
+# relative to its own folder. It replaces the list and plays; the window,
+# behind another one, comes to the front.
+printf '"../my ""clips""/two.mpg",Second\r\n"../my ""clips""/three.mpg",Third\r\n' >"$work/lists dir/evening.mls"
+"$bin/merlo-dragsource" "$clips/two.mpg" >"$work/other.log" 2>&1 &
+pids+=($!)
+wait_for has_window "drag source"
+xdotool windowactivate --sync "$(window_id "drag source")" 2>/dev/null || true
+launch "$work/lists dir" evening.mls
+wait_for_exit "${launched[0]}" 15 || fail "the start with a list did not end"
+wait_for_title "Second - [1/2]"
+wait_for is Playing player status
+main=$(window_id "Second - [1/2]")
+wait_for active_is "$main"
+echo "a list from another folder: ok"
+
+# Five quick starts to the running player, relative names: the list is
+# replaced by the first and the others are added, while the first plays on.
+sleep 1.2   # a new series, not the end of the last one
+launch "$clips" "${names[@]/%/.mpg}"
+for p in "${launched[@]}"; do wait_for_exit "$p" 15 || fail "a forwarded start did not end"; done
+wait_for_title "one 'a' - [1/5]"
+wait_for is Playing player status
+in_order "${paths[@]}"
+echo "five starts to the running player: ok"
+
+# Without a session bus the start ends at once and changes nothing.
+before=$(window_titles)
+start=$(date +%s)
+DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" timeout 20 "$bin/merlodisc" "$clips/two.mpg" >"$work/nobus.log" 2>&1 \
+  || fail "the start without a bus ended with $?"
+[ $(($(date +%s) - start)) -lt 10 ] || fail "the start without a bus did not end at once"
+sleep 1
+[ "$(window_titles)" = "$before" ] || fail "the player changed: $(window_titles | tr '\n' '|')"
+
+# A player that cannot answer (stopped) is given up after two seconds, and
+# does not take the files when it goes on.
+kill -STOP "$main_pid"
+start=$(date +%s%N)
+timeout 20 "$bin/merlodisc" "$clips/two.mpg" >"$work/stopped.log" 2>&1 || fail "the start ended with $?"
+took=$((($(date +%s%N) - start) / 1000000))
+kill -CONT "$main_pid"
+[ "$took" -ge 1900 ] && [ "$took" -lt 10000 ] || fail "the start gave up after $took ms"
+sleep 1.5
+[ "$(window_titles)" = "$before" ] || fail "the player took a late start: $(window_titles | tr '\n' '|')"
+wait_for is Playing player status
+echo "no bus, no answer: ok"

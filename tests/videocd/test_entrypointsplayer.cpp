@@ -3,13 +3,16 @@
 // main and full-screen windows land on them (the position and the picture
 // tell), past the last one on the next movie; the track bar marks them and
 // the picture's menu lists them and goes there; the media interface hears
-// of every jump. A disc without entry points and a plain movie show none,
-// and a list entry that plays part of a track shows only the ones inside.
+// of every jump, and the Movie List Editor keeps the keys for its list. A
+// disc without entry points and a plain movie show none, and a list entry
+// that plays part of a track shows only the ones inside.
 #include "display/formfullscreen.h"
 #include "main/entrymarks.h"
 #include "main/entrypointlookup.h"
 #include "main/formmain.h"
 #include "main/mprisservice.h"
+#include "movielist/formmovielist.h"
+#include "movielist/movielistbox.h"
 #include "platform/mci/videosurface.h"
 #include "platform/widgets/messagebox.h"
 #include "videocdfixture.h"
@@ -342,6 +345,18 @@ private slots:
         // Within two seconds of the first: the entry's start.
         key(form, Qt::Key_PageUp);
         QTRY_VERIFY_WITH_TIMEOUT(landed(1000, 5), 10000);
+
+        // The Movie List Editor keeps the keys for its list.
+        TFormMovieList editor(player());
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        editor.ListBoxMovies->setFocus();
+        key(editor.ListBoxMovies, Qt::Key_PageDown);
+        key(editor.ListBoxMovies, Qt::Key_PageUp);
+        QTest::qWait(100);
+        QCOMPARE(seeked->count(), 5);
+        QVERIFY(landed(1000, 5));
         form->BitBtnStop->click();
     }
 

@@ -172,6 +172,7 @@ private slots:
             f.form->WMDropFiles(drop.get());
         else
             f.form->AddDroppedFiles(drop.get());
+        f.settle();
 
         QList<QByteArray> expected;
         for (const QByteArray& e : listAfter)
@@ -254,6 +255,7 @@ private slots:
         QVERIFY(drop.isAccepted());
         files.reset();   // the drag source is gone once the drop is over
         QTRY_COMPARE(entries(), two);
+        f.settle();
         QCOMPARE(f.form->PlayerState, psPlaying);
         QVERIFY2(opened().size() == 1 && opened()[0] == QFile::decodeName(two[0]), qPrintable(opened().join('|')));
     }

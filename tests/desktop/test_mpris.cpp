@@ -15,8 +15,9 @@ class TestMpris : public QObject {
     PlayerFixture f;
     MprisService* mpris = nullptr;
 
-    // Lets the event loop run the commands the service has taken.
-    static void settle() { QCoreApplication::processEvents(); }
+    // Lets the event loop run the commands the service has taken, and the
+    // opens they start.
+    void settle() const { f.settle(); }
 
     void playing(const QList<QByteArray>& paths)
     {

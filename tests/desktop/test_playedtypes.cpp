@@ -169,6 +169,8 @@ private slots:
         form.AddMovies({file}, false);
         QVERIFY(form.MovieCount() >= 1);
         form.BitBtnPlayClick();
+        // The movie opens while the window answers.
+        QTRY_VERIFY_WITH_TIMEOUT(!form.Opening(), 10000);
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
         QCOMPARE(form.PlayerState, psPlaying);
         QTRY_VERIFY_WITH_TIMEOUT(colours(form.MovieSurface->frame()) > 4, 10000);

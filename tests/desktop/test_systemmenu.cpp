@@ -29,6 +29,7 @@ private slots:
         form.Timer->stop();
         form.TimerOpen->stop();
         FormAbout = new TFormAbout();
+        ConnectApplicationForms(&form, nullptr, nullptr, nullptr, FormAbout);
         const QStringList texts = form.systemMenu->texts();
         QCOMPARE(texts.value(5), QString());
         QCOMPARE(texts.value(6), QStringLiteral("\u00dc&ber das Programm\tF1"));

@@ -238,6 +238,7 @@ private slots:
         full->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(full));
         QTest::keyClick(full, Qt::Key(key));
+        f.settle();
         QTEST(int(f.form->PlayerState), "state");
         QTEST(f.form->CurrentIndex(), "current");
         if (f.form->PlayerState == psPlaying)

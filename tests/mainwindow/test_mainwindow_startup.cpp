@@ -79,6 +79,8 @@ private slots:
         form.DeviceName = "Scripted";
         Application::setArguments(QList<QByteArray>{"merlodisc"} + files(args));
         form.OpenCommandLine();
+        // The first movie opens while the window answers.
+        QTRY_VERIFY(!form.Opening() && !form.Walking());
         QCOMPARE(form.CloseAtEnd, closeAtEnd);
         QCOMPARE(lines(form), files(movies));
         QCOMPARE(form.PlayerState, movies.isEmpty() ? psClosed : psPlaying);
@@ -123,6 +125,7 @@ private slots:
         Application::setArguments({"merlodisc", "sub/a.mpg", "./sub/list.mls"});
         form.OpenCommandLine();
         QDir::setCurrent(before);
+        QTRY_VERIFY(!form.Opening() && !form.Walking());
         QCOMPARE(lines(form), (QList<QByteArray>{root + "/sub/a.mpg", root + "/sub/b.mpg"}));
         QCOMPARE(form.GetMovieField(1, mfTitle), QByteArray("Bee"));
         QCOMPARE(form.PlayerState, psPlaying);

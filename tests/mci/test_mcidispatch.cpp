@@ -141,7 +141,8 @@ private slots:
         open.lpstrDeviceType = "CDAudio";
         QCOMPARE_MCI(mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, &open), MCIERR_MISSING_DEVICE_NAME);
         QCOMPARE_MCI(mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE, nullptr), MCIERR_MISSING_PARAMETER);
-        QCOMPARE_MCI(mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_NOTIFY, &open), MCIERR_NOTIFY_NOT_SUPPORTED);
+        // A notified open needs someone to tell.
+        QCOMPARE_MCI(mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_NOTIFY, &open), MCIERR_MISSING_PARAMETER);
         QCOMPARE_MCI(mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | 0x10000000, &open), MCIERR_UNRECOGNIZED_KEYWORD);
         QCOMPARE_MCI(mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, &open), MCIERR_MISSING_PARAMETER);
         QCOMPARE(openMciDeviceCount(), 0);

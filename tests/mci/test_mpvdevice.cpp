@@ -1,6 +1,7 @@
 // The libmpv movie devices on the generated clips.
 #include "mcitest.h"
 #include "platform/mci/mcidevice.h"
+#include "platform/mci/mcinotify.h"
 #include "platform/mci/mpvconfigdialog.h"
 #include "platform/mci/mpvsettings.h"
 #include "platform/mci/videosurface.h"
@@ -46,6 +47,27 @@ bool isColour(QRgb pixel, QRgb expected)
 }
 
 // Counts its paints, to see whether it was painted while something waited.
+// Keeps the notifications it is sent.
+class NotifyReceiver : public QObject {
+public:
+    struct Told {
+        MCIDEVICEID device;
+        std::uint32_t status;
+        MCIERROR error;
+    };
+    QList<Told> told;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != MciNotifyEvent::type())
+            return QObject::event(e);
+        const auto* n = static_cast<const MciNotifyEvent*>(e);
+        told.append({n->deviceId, n->notifyStatus, n->result});
+        return true;
+    }
+};
+
 class PaintCounter : public QWidget {
 public:
     int paints = 0;
@@ -356,18 +378,60 @@ private slots:
         QCOMPARE_MCI(mciOpen("MPEGVideo", fifo, &id), MCIERR_NOT_A_FILE);
     }
 
-    void windowRepaintsWhileAMovieOpens()
+    // A notified open returns before the movie is loaded; the window's event
+    // loop runs on (it repaints) and hears of the end, good or bad, once.
+    void notifiedOpenLetsTheWindowRun_data()
     {
+        QTest::addColumn<QByteArray>("clip");
+        QTest::addColumn<MCIERROR>("expected");
+        QTest::newRow("a movie") << QByteArray("long.mpg") << MCIERROR(0);
+        QTest::newRow("garbage") << QByteArray("garbage.mpg") << MCIERR_INVALID_FILE;
+    }
+    void notifiedOpenLetsTheWindowRun()
+    {
+        QFETCH(QByteArray, clip);
+        QFETCH(MCIERROR, expected);
         PaintCounter window;
         window.resize(100, 100);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCoreApplication::processEvents();
         window.paints = 0;
+        NotifyReceiver receiver;
+        const QByteArray path = media(clip.constData());
+        MCI_OPEN_PARMS open;
+        open.dwCallback = mciCallback(&receiver);
+        open.lpstrDeviceType = "MPEGVideo";
+        open.lpstrElementName = path.constData();
+        QCOMPARE_MCI(mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_NOTIFY, &open), 0);
+        QVERIFY(open.wDeviceID != 0);
+        m_id = open.wDeviceID;
+        QVERIFY(receiver.told.isEmpty());
         window.update();
-        // No event loop runs here but the one inside the open.
-        QVERIFY(open("long.mpg") != 0);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.told.size(), 1, 10000);
         QVERIFY(window.paints > 0);
+        QCOMPARE(receiver.told[0].device, m_id);
+        QCOMPARE(receiver.told[0].status, expected ? MCI_NOTIFY_FAILURE : MCI_NOTIFY_SUCCESSFUL);
+        QCOMPARE_MCI(receiver.told[0].error, expected);
+        if (!expected)
+            QCOMPARE(mciStatus(m_id, MCI_STATUS_MODE), MCI_MODE_STOP);
+        QTest::qWait(100);
+        QCOMPARE(receiver.told.size(), 1);
+    }
+
+    // A device closed while it opens says nothing, then or later.
+    void closedWhileOpeningTellsNothing()
+    {
+        NotifyReceiver receiver;
+        const QByteArray path = media("long.mpg");
+        MCI_OPEN_PARMS open;
+        open.dwCallback = mciCallback(&receiver);
+        open.lpstrDeviceType = "MPEGVideo";
+        open.lpstrElementName = path.constData();
+        QCOMPARE_MCI(mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_NOTIFY, &open), 0);
+        QCOMPARE_MCI(mciClose(open.wDeviceID), 0);
+        QTest::qWait(1000);
+        QVERIFY(receiver.told.isEmpty());
     }
 
     void truncatedMoviePlaysWhatItHas()

@@ -383,6 +383,7 @@ private slots:
         list()->setItemIndex(selected);
         f.mci->clearCommands();
         f.key(Qt::Key_Space);
+        f.settle();
         QTEST(f.form->CurrentIndex(), "currentAfter");
         QTEST(int(f.form->PlayerState), "stateAfter");
         QStringList commands;
@@ -405,6 +406,7 @@ private slots:
         f.showEditor();
         f.mci->clearCommands();
         QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, list()->ItemRect(2).center());
+        f.settle();
         QCOMPARE(f.form->CurrentIndex(), 2);
         QCOMPARE(f.form->PlayerState, psPlaying);
         QCOMPARE(f.mci->commands(MCI_OPEN).last().element, paths[2]);
@@ -426,6 +428,7 @@ private slots:
         f.form->CloseAtEnd = true;
         f.mci->clearCommands();
         f.clickItem(1);
+        f.settle();
         QCOMPARE(f.form->CurrentIndex(), 1);
         QCOMPARE(f.form->PlayerState, psPlaying);
         QCOMPARE(f.sent().first(), QStringLiteral("CLOSE"));
@@ -808,14 +811,18 @@ private slots:
         f.load(paths);
         f.showEditor();
         QTest::keyClick(list(), Qt::Key_Z);
+        f.settle();
         QCOMPARE(f.form->PlayerState, psPlaying);
         QTest::keyClick(list(), Qt::Key_Z);
         QCOMPARE(f.form->PlayerState, psPaused);
         QTest::keyClick(list(), Qt::Key_V);
+        f.settle();
         QCOMPARE(f.form->CurrentIndex(), 1);
         QTest::keyClick(list(), Qt::Key_C);
+        f.settle();
         QCOMPARE(f.form->CurrentIndex(), 0);
         QTest::keyClick(list(), Qt::Key_Z);
+        f.settle();
         QCOMPARE(f.form->PlayerState, psPlaying);
         QTest::keyClick(list(), Qt::Key_X);
         QCOMPARE(f.form->PlayerState, psClosed);

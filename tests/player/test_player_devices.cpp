@@ -139,6 +139,7 @@ private slots:
         playing(TPlayerState(state));
         clearAll();
         f.form->MenuItemDevices[1]->trigger(); // ActiveMovie
+        f.settle();
         QCOMPARE(f.form->DeviceName, QByteArray("ActiveMovie"));
         QVERIFY(f.form->MenuItemDevices[1]->isChecked());
         QVERIFY(!f.form->MenuItemDevices[2]->isChecked());

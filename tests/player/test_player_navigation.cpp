@@ -36,6 +36,7 @@ class TestPlayerNavigation : public QObject {
         Application::setArguments({"merlodisc", playSwitch, paths[0], paths[1]});
         f.form->OpenCommandLine();
         Application::setArguments({});
+        f.settle();
     }
 
 private slots:
@@ -80,10 +81,12 @@ private slots:
         QVERIFY(f.mci->commands().isEmpty());
 
         f.form->SelectMovie(0);   // playing, so entry 0 plays
+        f.settle();
         QCOMPARE(f.form->PlayerState, psPlaying);
         f.form->model.SetPlayed(2, true);
         f.mci->clearCommands();
         f.form->SelectMovie(0);   // entry 0 always goes on: stopped and played again
+        f.settle();
         QCOMPARE(f.sent(), QStringList({"CLOSE", "OPEN", "WHERE", "SET", "STATUS", "PAUSE", "RESUME", "PLAY"}));
         QCOMPARE(f.mci->commands(MCI_PLAY).value(0).from, 0u);
         QCOMPARE(f.form->PlayerState, psPlaying);
@@ -110,8 +113,10 @@ private slots:
         f.play();
         f.mci->clearCommands();
         f.form->BitBtnSkipClick(f.form->BitBtnNext);
+        f.settle();
         QCOMPARE(openedFiles(), QList<QByteArray>{paths[1]});
         f.form->BitBtnSkipClick(f.form->BitBtnPrior);
+        f.settle();
         QCOMPARE(openedFiles(), QList<QByteArray>({paths[1], paths[0]}));
         QCOMPARE(f.form->PlayerState, psPlaying);
     }
@@ -149,7 +154,9 @@ private slots:
         f.form->CheckBoxLoop->setChecked(true);
         f.play();
         f.form->BitBtnSkipClick(f.form->BitBtnNext);
+        f.settle();
         f.form->BitBtnSkipClick(f.form->BitBtnPrior);
+        f.settle();
         f.tick(2);   // the end of the movie
         QCOMPARE(openedFiles(), QList<QByteArray>(4, paths[0]));
         QCOMPARE(f.form->PlayerState, psPlaying);
@@ -263,10 +270,12 @@ private slots:
             f.form->BitBtnOpenClick();
         else
             f.form->BitBtnVideoCDClick();
+        f.settle();
         QVERIFY(!f.form->CloseAtEnd);
 
         // Play on to the end of the last movie: the list starts over instead.
         f.form->SelectMovie(1);
+        f.settle();
         if (f.form->PlayerState != psPlaying)
             f.play();
         QCOMPARE(f.form->CurrentIndex(), 1);

@@ -153,6 +153,7 @@ private slots:
         f.form->CheckBoxFullScreen->setChecked(true);
         f.mci->clearCommands();
         f.dragTo(f.form->TrackBar->maximum());
+        f.settle();
         QTEST(f.sent(), "commands");
         QTEST(int(f.form->PlayerState), "state");
         QTEST(f.form->CurrentIndex(), "current");
@@ -292,6 +293,7 @@ private slots:
         f.form->TrackBar->setSliderPosition(40);
         // The movie is left for the next one before the release.
         f.form->BitBtnSkipClick(nullptr);
+        f.settle();
         QCOMPARE(f.form->CurrentIndex(), 1);
         f.mci->clearCommands();
         f.form->TrackBarMouseUp();

@@ -217,6 +217,8 @@ private slots:
 
         if (plays && way != QLatin1String("drive"))
             QCOMPARE(form->GetMovieField(0, mfTitle), QByteArray("AVSEQ01"));
+        // The disc is read while the window answers.
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Opening(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(form->PlayerState, plays ? psPlaying : psClosed, 10000);
         QCOMPARE(boxes, told.isEmpty() ? QStringList() : QStringList{told});
         // The window still answers its user.

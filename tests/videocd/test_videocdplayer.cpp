@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(form->GetMovieField(0, mfTitle), QByteArray("AVSEQ01"));
         QCOMPARE(form->GetMovieField(1, mfTitle), QByteArray("AVSEQ02"));
         form->BitBtnPlayClick();
-        QCOMPARE(form->PlayerState, psPlaying);
+        QTRY_COMPARE_WITH_TIMEOUT(form->PlayerState, psPlaying, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(shows(form->MovieSurface->frame(), firstTrack), 10000);
         // The end of the first track brings the second.
         QTRY_VERIFY_WITH_TIMEOUT(form->CurrentIndex() == 1, 20000);
@@ -104,7 +104,7 @@ private slots:
         // In the order the folder lists them, which a made-up disc does not fix.
         const bool inOrder = form->GetMovieField(0, mfTitle) == "AVSEQ01";
         QCOMPARE(form->GetMovieField(inOrder ? 1 : 0, mfTitle), QByteArray("AVSEQ02"));
-        QCOMPARE(form->PlayerState, psPlaying);
+        QTRY_COMPARE_WITH_TIMEOUT(form->PlayerState, psPlaying, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(shows(form->MovieSurface->frame(), inOrder ? firstTrack : secondTrack), 10000);
         form->BitBtnNext->click();
         QTRY_VERIFY_WITH_TIMEOUT(shows(form->MovieSurface->frame(), inOrder ? secondTrack : firstTrack), 10000);
@@ -150,7 +150,7 @@ private slots:
             form->BitBtnVideoCD->click();
             QTRY_COMPARE(form->MovieCount(), tracks);
         }
-        QCOMPARE(form->PlayerState, psPlaying);
+        QTRY_COMPARE_WITH_TIMEOUT(form->PlayerState, psPlaying, 10000);
         for (int i = 0; i < tracks; ++i) {
             // Each track's picture tells it in its first two seconds; its
             // number is in its title.
@@ -178,6 +178,7 @@ private slots:
         form->AddMovies({image.cue}, false);
         QCOMPARE(form->MovieCount(), 1);
         form->BitBtnPlayClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Opening(), 10000);
         QCOMPARE(form->PlayerState, psClosed);
         QCOMPARE(boxes, QStringList({QStringLiteral("The disc image names a data file that is missing or is not an ordinary file.")}));
     }

@@ -78,7 +78,7 @@ void TFormMain::FollowOpenMovie()
         trackEntries_.clear();
         entriesPath_.clear();
         entryLookup_->cancel();
-        if (device != 0) {
+        if (device != 0 && model.CurrentIndex() >= 0) {
             entriesPath_ = ResolveMovieFile(model.GetMovieField(model.CurrentIndex(), mfFile));
             entryLookup_->request(entriesPath_);
         }

@@ -139,8 +139,19 @@ std::optional<double> jump(const std::string& player, const std::string& image, 
     while (msSince(started) < 30000 && !all(spot, isRed))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (all(spot, isRed)) {
-        // The keys go to the window under the pointer: the picture's.
-        xdotool({QStringLiteral("mousemove"), QString::number(spot.x()), QString::number(spot.y())});
+        // The keys go to the main window (titled by its track), given the
+        // focus as a window manager would on a click.
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
+                                                 QStringLiteral("AVSEQ")});
+        search.waitForFinished();
+        const QString window = QString::fromLatin1(search.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
+        if (window.isEmpty() || !xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window})) {
+            std::fprintf(stderr, "the player's window cannot be given the focus\n");
+            stop(pid);
+            return std::nullopt;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(entriesReadMs));
         const Clock::time_point t0 = Clock::now();
         xdotool({QStringLiteral("key"), QStringLiteral("Page_Down")});

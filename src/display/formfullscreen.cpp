@@ -64,6 +64,10 @@ void TFormFullScreen::FormKeyDown(int key, Qt::KeyboardModifiers)
 {
     if (key == Qt::Key_Escape)
         m_player->SetFullScreen(false);
+    else if (key == Qt::Key_PageDown)
+        m_player->NextEntryPoint();
+    else if (key == Qt::Key_PageUp)
+        m_player->PriorEntryPoint();
 }
 
 void TFormFullScreen::FormHide()
@@ -96,7 +100,7 @@ void TFormFullScreen::hideEvent(QHideEvent* event)
 
 void TFormFullScreen::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp) {
         FormKeyDown(event->key(), event->modifiers());
         event->accept();
         return;

@@ -22,6 +22,7 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent), model(static_cast<Movie
     createControls();
     createMenus();
     CreatePlayerControl();
+    CreateEntryPoints();
     setWindowTitle(Application::title());
 
     connect(BitBtnPlay, &QPushButton::clicked, this, [this] { BitBtnPlayClick(); });

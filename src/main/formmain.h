@@ -25,6 +25,8 @@ class QPushButton;
 class QSlider;
 class QStackedWidget;
 class QTimer;
+class EntryMarks;
+class EntryPointLookup;
 class FormStorage;
 class MovieListLoader;
 class QSettings;
@@ -255,6 +257,21 @@ public:
     void KeepControlsReadable();
     // ---- end of the display block
 
+    // ---- The playing track's entry points (formmain_entrypoints.cpp)
+    QMenu* MenuItemEntryPoints;
+    // Its caption is the format of the entry points' items: "%d" takes the number.
+    QAction* MenuItemEntryPoint;
+    // Those inside the selection, in ms from the track's start; none while
+    // they are being read or when the movie has none.
+    QList<std::uint32_t> EntryPoints() const;
+    // Page Down: on to the next entry point, past the last to the next movie.
+    void NextEntryPoint();
+    // Page Up: back to the start of this entry point, or within its first
+    // two seconds to the one before.
+    void PriorEntryPoint();
+    EntryMarks* TrackBarMarks() const { return entryMarks_; }
+    // ---- end of the entry points block
+
     // The designed caption; the title bar shows the application title.
     QString Caption() const;
     QString ApplicationTitle() const { return windowTitle(); }
@@ -381,6 +398,18 @@ private:
     ZoomedPage zoom_;
     QSize zoomedVideo_;   // the size of the movie it was made for
     QRect PicturePlace() const;
+
+    void CreateEntryPoints();
+    void FollowOpenMovie();
+    void EntryPointsFound(const QByteArray& path, const QList<std::uint32_t>& entries);
+    void ShowEntryPoints();
+    EntryPointLookup* entryLookup_ = nullptr;
+    EntryMarks* entryMarks_ = nullptr;
+    QList<std::uint32_t> trackEntries_;     // the open track's, all of them
+    QList<std::uint32_t> listedEntries_;    // those the menu lists
+    QByteArray entriesPath_;                // the movie they are read for
+    MCIDEVICEID entriesDevice_ = 0;         // the open they are read for
+
     class Control;
     void CreatePlayerControl();
     std::unique_ptr<PlayerControl> player_;

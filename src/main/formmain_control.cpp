@@ -71,6 +71,9 @@ public:
     std::uint32_t PositionMs() override { return form_->DevicePlaceMs(); }
     int PositionSec() const override { return form_->PositionSec; }
     void SeekTo(std::uint32_t placeMs) override { form_->SeekTo(placeMs); }
+    QList<std::uint32_t> EntryPoints() const override { return form_->EntryPoints(); }
+    void NextEntryPoint() override { form_->NextEntryPoint(); }
+    void PriorEntryPoint() override { form_->PriorEntryPoint(); }
 
     bool FullScreen() const override { return form_->CheckBoxFullScreen->isChecked(); }
     void SetFullScreen(bool on) override

@@ -67,6 +67,15 @@ public:
     // A jump of the playing or paused movie, as the track bar makes it.
     virtual void SeekTo(std::uint32_t placeMs) = 0;
 
+    // The playing track's entry points inside the selection, in ms from the
+    // track's start: none for a movie that has none.
+    virtual QList<std::uint32_t> EntryPoints() const { return {}; }
+    // Page Down and Page Up: the next entry point (past the last, the next
+    // movie); the start of this one, or within its first two seconds the
+    // one before. Nothing for a movie without entry points.
+    virtual void NextEntryPoint() {}
+    virtual void PriorEntryPoint() {}
+
     virtual bool FullScreen() const = 0;
     // Full screen on or off; the picture goes where that says, also when
     // it said so before.

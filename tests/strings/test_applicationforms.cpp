@@ -168,6 +168,9 @@ void TestApplicationForms::stringsToolOnlyAddsKeys()
         ++next;
     const QList<QByteArray> section = lines.mid(formMain, next - formMain);
     QVERIFY(section.contains("BitBtnStop.Hint=Stop playing (X)\r"));
+    // The entry points' menu and the format of its items.
+    QVERIFY(section.contains("MenuItemEntryPoints.Caption=&Entry points\r"));
+    QVERIFY(section.contains("MenuItemEntryPoint.Caption=Entry %d\r"));
     QVERIFY(!once.contains("FormMain.Caption=Video CD Player"));
     QVERIFY(!once.contains("Start play Movie (Z)"));
     QVERIFY(once.contains("1=Can not create program's forms"));

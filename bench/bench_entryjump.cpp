@@ -1,0 +1,208 @@
+// Page Down on a Video CD track with an entry point, measured from outside
+// the player: from the key sent through the X server to the picture of the
+// entry point on the screen. The player plays the image's track, whose top
+// left quarter is red up to the entry point and blue from it on; once its
+// red picture shows and the entry points have had time to be read, Page
+// Down is sent and the screen watched every 2 ms.
+//
+// Usage: bench_entryjump PLAYER IMAGE.cue [--runs N]
+// The red part must last long enough (10 s) for the key to come well before
+// playing reaches the entry point. Needs an X display (Xvfb will do) and
+// xdotool.
+#include "benchfigures.h"
+#include <QColor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QRect>
+#include <QScreen>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+using benchfigures::Clock;
+using benchfigures::median;
+using benchfigures::msSince;
+
+// The disc reader's answer for an image comes in well under this.
+constexpr int entriesReadMs = 2000;
+
+bool isRed(QRgb p)
+{
+    return qRed(p) > 190 && qGreen(p) < 70 && qBlue(p) < 70;
+}
+bool isBlue(QRgb p)
+{
+    return qBlue(p) > 190 && qRed(p) < 70 && qGreen(p) < 70;
+}
+
+QImage grab(const QRect& r)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+}
+
+bool all(const QRect& spot, bool (*test)(QRgb))
+{
+    const QImage at = grab(spot);
+    if (at.isNull())
+        return false;
+    for (int y = 0; y < at.height(); ++y)
+        for (int x = 0; x < at.width(); ++x)
+            if (!test(at.pixel(x, y)))
+                return false;
+    return true;
+}
+
+pid_t start(const std::vector<std::string>& args)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(rc));
+        std::exit(2);
+    }
+    return pid;
+}
+
+void stop(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+bool xdotool(const QStringList& args)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+// The red quarter's spot on the screen, found once.
+std::optional<QRect> findPicture(const std::string& player, const std::string& image)
+{
+    const pid_t pid = start({player, image});
+    const Clock::time_point t0 = Clock::now();
+    std::optional<QRect> spot;
+    while (!spot && msSince(t0) < 30000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const QImage screen = grab(QGuiApplication::primaryScreen()->geometry());
+        auto redAt = [&](int x, int y) { return screen.rect().contains(x, y) && isRed(screen.pixel(x, y)); };
+        for (int y = 0; !spot && y < screen.height(); y += 4)
+            for (int x = 0; !spot && x < screen.width(); x += 4) {
+                bool block = true;
+                for (int dy = 0; block && dy <= 80; dy += 10)
+                    for (int dx = 0; block && dx <= 80; dx += 10)
+                        block = redAt(x + dx, y + dy);
+                if (block)
+                    spot = QRect(x + 38, y + 38, 5, 5);
+            }
+    }
+    stop(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return spot;
+}
+
+// Milliseconds from Page Down to the entry point's picture at the spot.
+std::optional<double> jump(const std::string& player, const std::string& image, const QRect& spot)
+{
+    const pid_t pid = start({player, image});
+    const Clock::time_point started = Clock::now();
+    std::optional<double> ms;
+    while (msSince(started) < 30000 && !all(spot, isRed))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (all(spot, isRed)) {
+        // The keys go to the main window (titled by its track), given the
+        // focus as a window manager would on a click.
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
+                                                 QStringLiteral("AVSEQ")});
+        search.waitForFinished();
+        const QString window = QString::fromLatin1(search.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
+        if (window.isEmpty() || !xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window})) {
+            std::fprintf(stderr, "the player's window cannot be given the focus\n");
+            stop(pid);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(entriesReadMs));
+        const Clock::time_point t0 = Clock::now();
+        xdotool({QStringLiteral("key"), QStringLiteral("Page_Down")});
+        // Playing would reach the entry point only seconds later.
+        while (msSince(t0) < 5000) {
+            if (all(spot, isBlue)) {
+                ms = msSince(t0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    stop(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return ms;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> positional;
+    int runs = 7;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else
+            positional.push_back(argv[i]);
+    }
+    if (positional.size() != 2) {
+        std::fprintf(stderr, "usage: %s PLAYER IMAGE.cue [--runs N]\n", argv[0]);
+        return 2;
+    }
+    const std::string player = positional[0], image = positional[1];
+    QGuiApplication app(argc, argv);
+
+    const std::optional<QRect> spot = findPicture(player, image);
+    if (!spot) {
+        std::fprintf(stderr, "the track's picture never showed\n");
+        return 1;
+    }
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const std::optional<double> ms = jump(player, image, *spot);
+        if (!ms) {
+            std::fprintf(stderr, "Page Down did not bring the entry point's picture, run %d\n", i + 1);
+            return 1;
+        }
+        times.push_back(*ms);
+        std::printf("Page Down to the entry point's picture, run %d: %.0f ms\n", i + 1, *ms);
+    }
+    std::printf("median %.0f ms, fastest %.0f ms, slowest %.0f ms\n", median(times),
+                *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()));
+    return 0;
+}

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Under a real X server with a window manager: Page Down and Page Up on the
+# focused main window step over a Video CD's entry points, and the picture's
+# pop-up menu goes to the one chosen (desktop_entrypoints.cpp).
+bin=$1
+source "$(dirname "$0")/../support/xvfb.sh"
+start_window_manager
+"$bin/../tests/desktop_entrypoints" >"$work/entries.log" 2>&1 || { cat "$work/entries.log"; exit 1; }
+echo "entry points: ok"

@@ -1,0 +1,168 @@
+// The entry points of a Video CD as a user meets them, under a real X server
+// with a window manager: the disc image on the command line plays, a click
+// on the picture gives the window the keys, Page Down and Page Up sent
+// through the X server step over the entry points, and the picture's pop-up
+// menu, opened with the right button, lists them and goes to the one
+// clicked. Run by check_entry_points.sh.
+#include "app/application.h"
+#include "app/appforms.h"
+#include "app/programbody.h"
+#include "main/formmain.h"
+#include "platform/widgets/messagebox.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QProcess>
+#include <QScreen>
+#include <QStyleHints>
+#include <QWindow>
+#include <QtTest>
+
+namespace {
+bool xdotool(const QStringList& args)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+bool clickAt(QPoint global, int button = 1)
+{
+    // Two clicks in quick succession are a double-click: full screen.
+    static QElapsedTimer sinceLast;
+    const qint64 interval = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100;
+    if (sinceLast.isValid() && sinceLast.elapsed() < interval)
+        QTest::qWait(int(interval - sinceLast.elapsed()));
+    sinceLast.start();
+    return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                    QStringLiteral("click"), QString::number(button)});
+}
+
+bool key(const QString& keys)
+{
+    return xdotool({QStringLiteral("key"), keys});
+}
+
+bool shownOnScreen(QWidget* menu)
+{
+    return QTest::qWaitFor([menu] { return menu->isVisible() && menu->windowHandle() && menu->windowHandle()->isExposed(); },
+                           10000);
+}
+
+// The colours of the made clips' seconds (the first track starts red).
+const QRgb secondColours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0), qRgb(255, 0, 255),
+                              qRgb(0, 255, 255), qRgb(255, 255, 255)};
+
+bool isColour(QRgb pixel, QRgb expected)
+{
+    return qAbs(qRed(pixel) - qRed(expected)) < 60 && qAbs(qGreen(pixel) - qGreen(expected)) < 60
+        && qAbs(qBlue(pixel) - qBlue(expected)) < 60;
+}
+} // namespace
+
+class DesktopEntryPoints : public QObject {
+    Q_OBJECT
+    TFormMain* form = nullptr;
+    QStringList boxes;
+
+    // The screen shows the first track's picture of that second.
+    bool screenShowsSecond(int second) const
+    {
+        const QPoint centre = form->TabSheetMovie->mapToGlobal(form->TabSheetMovie->rect().center());
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, centre.x() - 2, centre.y() - 2, 5, 5).toImage();
+        return !shot.isNull() && isColour(shot.pixel(2, 2), secondColours[second % 7]);
+    }
+
+    // Within a second of placeMs, its picture on the screen.
+    bool landed(std::uint32_t placeMs) const
+    {
+        const std::uint32_t at = form->Player()->PositionMs();
+        return at + 50 >= placeMs && at < placeMs + 1000 && screenShowsSecond(int(placeMs / 1000));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "needs an X server");
+        MessageBox::setHook([this](MessageBox::Kind, const QString& text) {
+            boxes << text;
+            return MessageBox::Ok;
+        });
+        InitProgram();
+        CreateApplicationForms();
+        ShowMainForm();
+        form = FormMain;
+        QVERIFY(form);
+        QTRY_VERIFY_WITH_TIMEOUT(form->windowHandle() && form->windowHandle()->isExposed(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(form->PlayerState, psPlaying, 20000);
+        // Paused at once, before the six-second track ends: only the keys
+        // and the menu move it from here on.
+        form->Player()->Pause();
+        QCOMPARE(form->PlayerState, psPaused);
+        QTRY_VERIFY_WITH_TIMEOUT(form->Player()->EntryPoints().size() == 2, 30000);
+    }
+    void cleanupTestCase()
+    {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
+        if (form)
+            form->close();
+        DestroyApplicationForms();
+    }
+
+    void keysStepOverTheEntryPoints()
+    {
+        // A click on the picture: the window has the keys.
+        QVERIFY(clickAt(form->TabSheetMovie->mapToGlobal(form->TabSheetMovie->rect().center())));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(form), 10000);
+        form->Player()->SeekTo(0);
+        QTRY_VERIFY_WITH_TIMEOUT(landed(0), 10000);
+        const std::pair<const char*, std::uint32_t> steps[] = {
+            {"Page_Down", 2000}, {"Page_Down", 4000}, {"Page_Up", 2000}, {"Page_Up", 0}, {"Page_Down", 2000}};
+        for (const auto& [keys, place] : steps) {
+            QVERIFY(key(QString::fromLatin1(keys)));
+            QTRY_VERIFY2_WITH_TIMEOUT(landed(place), qPrintable(QStringLiteral("%1 to %2 ms: at %3 ms")
+                                                                    .arg(QLatin1String(keys)).arg(place)
+                                                                    .arg(form->Player()->PositionMs())),
+                                      10000);
+        }
+    }
+
+    void menuGoesToTheEntryPoint()
+    {
+        QVERIFY(clickAt(form->TabSheetMovie->mapToGlobal(form->TabSheetMovie->rect().center()), 3));
+        QVERIFY(shownOnScreen(form->PopupMenu));
+        QVERIFY(form->MenuItemEntryPoints->menuAction()->isVisible());
+        // Its accelerator opens the submenu.
+        QVERIFY(key(QStringLiteral("e")));
+        QVERIFY(shownOnScreen(form->MenuItemEntryPoints));
+        QList<QAction*> items = form->MenuItemEntryPoints->actions();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[1]->text(), QStringLiteral("Entry 2  0:00:04"));
+        const QRect item = form->MenuItemEntryPoints->actionGeometry(items[1]);
+        QVERIFY(clickAt(form->MenuItemEntryPoints->mapToGlobal(item.center())));
+        QTRY_VERIFY(!form->PopupMenu->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(landed(4000), 10000);
+    }
+
+    void pastTheLastTheNextMovie()
+    {
+        QVERIFY(key(QStringLiteral("Page_Down")));
+        QTRY_COMPARE(form->CurrentIndex(), 1);
+        QVERIFY(form->Player()->EntryPoints().isEmpty());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // The program as its own binary starts, with the disc image on the command line.
+    Application::setExeName(QByteArray(MERLO_BIN_DIR "/merlodisc"));
+    Application::setArguments({QByteArray(MERLO_BIN_DIR "/merlodisc"), mediaPath("vcd/entries.cue")});
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    MerloApplication app(argc, argv);
+    DesktopEntryPoints test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "desktop_entrypoints.moc"

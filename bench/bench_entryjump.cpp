@@ -10,6 +10,7 @@
 // playing reaches the entry point. Needs an X display (Xvfb will do) and
 // xdotool.
 #include "benchfigures.h"
+#include "benchprocess.h"
 #include <QColor>
 #include <QGuiApplication>
 #include <QImage>
@@ -35,12 +36,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 using benchfigures::Clock;
 using benchfigures::median;
 using benchfigures::msSince;
+using benchprocess::start;
 
 // The disc reader's answer for an image comes in well under this.
 constexpr int entriesReadMs = 2000;
@@ -69,27 +69,6 @@ bool all(const QRect& spot, bool (*test)(QRgb))
             if (!test(at.pixel(x, y)))
                 return false;
     return true;
-}
-
-pid_t start(const std::vector<std::string>& args)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(rc));
-        std::exit(2);
-    }
-    return pid;
 }
 
 void stop(pid_t pid)

@@ -12,6 +12,7 @@
 #include "platform/mci/videosurface.h"
 #include "platform/widgets/messagebox.h"
 #include "testsupport.h"
+#include "xinput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,25 +31,6 @@
 #include <cmath>
 
 namespace {
-bool xdotool(const QStringList& args)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-
-bool rightClickOn(QWidget* w)
-{
-    // A click too soon after the last one would be a double-click.
-    static QElapsedTimer sinceLast;
-    const qint64 interval = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100;
-    if (sinceLast.isValid() && sinceLast.elapsed() < interval)
-        QTest::qWait(int(interval - sinceLast.elapsed()));
-    sinceLast.start();
-    // xdotool counts the screen's own pixels.
-    const QPoint at = w->mapToGlobal(w->rect().center()) * w->devicePixelRatioF();
-    return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                    QStringLiteral("click"), QStringLiteral("3")});
-}
-
 // The rectangle of what is not black inside `area` of the screen, in the
 // screen's own pixels relative to the area's corner.
 QRect drawnPart(const QImage& screen, const QRect& area)
@@ -173,7 +155,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(int, percent);
         const QSize picture(352 * percent / 100, 288 * percent / 100);
-        QVERIFY(rightClickOn(form->TabSheetMovie));
+        QVERIFY(clickOn(form->TabSheetMovie, 3));
         QTRY_VERIFY_WITH_TIMEOUT(form->PopupMenu->isVisible() && form->PopupMenu->windowHandle()->isExposed(), 10000);
         QVERIFY(xdotool({QStringLiteral("key"), key}));
         QTRY_COMPARE_WITH_TIMEOUT(form->TabSheetMovie->height(), picture.height(), 10000);
@@ -213,7 +195,7 @@ private slots:
         const QString fault = unreadable();
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         // Back to 100% for the placement that is stored.
-        QVERIFY(rightClickOn(form->TabSheetMovie));
+        QVERIFY(clickOn(form->TabSheetMovie, 3));
         QTRY_VERIFY_WITH_TIMEOUT(form->PopupMenu->isVisible() && form->PopupMenu->windowHandle()->isExposed(), 10000);
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("1")}));
         QTRY_COMPARE_WITH_TIMEOUT(form->TabSheetMovie->size(), QSize(352, 288), 10000);

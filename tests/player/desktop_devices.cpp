@@ -11,6 +11,7 @@
 #include "platform/mci/videosurface.h"
 #include "platform/widgets/messagebox.h"
 #include "testsupport.h"
+#include "xinput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,34 +30,6 @@
 namespace {
 const QString mpegProduct = QStringLiteral("MPEG Video Player (libmpv)");
 const QString activeProduct = QStringLiteral("ActiveMovie Video Player (libmpv)");
-
-// xdotool ARGS...: input through the X server, as from a real mouse and keyboard.
-bool xdotool(const QStringList& args)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-
-bool clickAt(QPoint global, int button = 1)
-{
-    // Two clicks in quick succession are a double-click, which opens no menu.
-    static QElapsedTimer sinceLast;
-    const qint64 interval = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100;
-    if (sinceLast.isValid() && sinceLast.elapsed() < interval)
-        QTest::qWait(int(interval - sinceLast.elapsed()));
-    sinceLast.start();
-    return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
-                    QStringLiteral("click"), QString::number(button)});
-}
-
-bool clickOn(QWidget* w, int button = 1)
-{
-    return clickAt(w->mapToGlobal(w->rect().center()), button);
-}
-
-bool key(const QString& keys)
-{
-    return xdotool({QStringLiteral("key"), keys});
-}
 
 // Whether the screen shows something drawn inside a rectangle (text on
 // its background, whichever colours the item has): the menu item was

@@ -10,6 +10,7 @@
 #include "main/formmain.h"
 #include "platform/widgets/messagebox.h"
 #include "testsupport.h"
+#include "xinput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,28 +22,6 @@
 #include <QtTest>
 
 namespace {
-bool xdotool(const QStringList& args)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-
-bool clickAt(QPoint global, int button = 1)
-{
-    // Two clicks in quick succession are a double-click: full screen.
-    static QElapsedTimer sinceLast;
-    const qint64 interval = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100;
-    if (sinceLast.isValid() && sinceLast.elapsed() < interval)
-        QTest::qWait(int(interval - sinceLast.elapsed()));
-    sinceLast.start();
-    return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
-                    QStringLiteral("click"), QString::number(button)});
-}
-
-bool key(const QString& keys)
-{
-    return xdotool({QStringLiteral("key"), keys});
-}
-
 bool shownOnScreen(QWidget* menu)
 {
     return QTest::qWaitFor([menu] { return menu->isVisible() && menu->windowHandle() && menu->windowHandle()->isExposed(); },
@@ -114,7 +93,7 @@ private slots:
     void keysStepOverTheEntryPoints()
     {
         // A click on the picture: the window has the keys.
-        QVERIFY(clickAt(form->TabSheetMovie->mapToGlobal(form->TabSheetMovie->rect().center())));
+        QVERIFY(clickOn(form->TabSheetMovie));
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(form), 10000);
         form->Player()->SeekTo(0);
         QTRY_VERIFY_WITH_TIMEOUT(landed(0), 10000);
@@ -131,7 +110,7 @@ private slots:
 
     void menuGoesToTheEntryPoint()
     {
-        QVERIFY(clickAt(form->TabSheetMovie->mapToGlobal(form->TabSheetMovie->rect().center()), 3));
+        QVERIFY(clickOn(form->TabSheetMovie, 3));
         QVERIFY(shownOnScreen(form->PopupMenu));
         QVERIFY(form->MenuItemEntryPoints->menuAction()->isVisible());
         // Its accelerator opens the submenu.

@@ -50,6 +50,21 @@ in_order() {
   done
 }
 
+# shown_titles: the titles of the player's windows on the screen. The
+# full-screen window may have an X window of its own, never mapped, that
+# no desktop shows; a second player would be mapped.
+shown_titles() {
+  local id
+  for id in $(xwininfo -root -tree 2>/dev/null | awk '
+    { match($0, /^ */); indent = RLENGTH }
+    inside && indent <= depth { inside = 0 }
+    /\("merlodisc"/ && !inside { print $1; inside = 1; depth = indent }'); do
+    xwininfo -id "$id" 2>/dev/null | grep -q IsViewable &&
+      xwininfo -id "$id" | sed -nE 's/^xwininfo: Window id: 0x[0-9a-f]+ "(.*)"$/\1/p'
+  done
+  true
+}
+
 start_window_manager
 clips="$work/my \"clips\""
 mkdir -p "$clips" "$work/lists dir"
@@ -64,7 +79,7 @@ launch / "${paths[@]}"
 main_pid=${launched[0]}
 for p in "${launched[@]:1}"; do wait_for_exit "$p" 15 || fail "a forwarded start did not end"; done
 wait_for_title "one 'a' - [1/5]"
-[ "$(window_titles | grep -c .)" -eq 1 ] || fail "windows: $(window_titles | tr '\n' '|')"
+[ "$(shown_titles | grep -c .)" -eq 1 ] || fail "windows: $(shown_titles | tr '\n' '|')"
 wait_for is Playing player status
 in_order "${paths[@]}"
 echo "five starts, the player among them: ok"
@@ -96,13 +111,13 @@ in_order "${paths[@]}"
 echo "five starts to the running player: ok"
 
 # Without a session bus the start ends at once and changes nothing.
-before=$(window_titles)
+before=$(shown_titles)
 start=$(date +%s)
 DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" timeout 20 "$bin/merlodisc" "$clips/two.mpg" >"$work/nobus.log" 2>&1 \
   || fail "the start without a bus ended with $?"
 [ $(($(date +%s) - start)) -lt 10 ] || fail "the start without a bus did not end at once"
 sleep 1
-[ "$(window_titles)" = "$before" ] || fail "the player changed: $(window_titles | tr '\n' '|')"
+[ "$(shown_titles)" = "$before" ] || fail "the player changed: $(shown_titles | tr '\n' '|')"
 
 # A player that cannot answer (stopped) is given up after two seconds, and
 # does not take the files when it goes on.
@@ -113,6 +128,6 @@ took=$((($(date +%s%N) - start) / 1000000))
 kill -CONT "$main_pid"
 [ "$took" -ge 1900 ] && [ "$took" -lt 10000 ] || fail "the start gave up after $took ms"
 sleep 1.5
-[ "$(window_titles)" = "$before" ] || fail "the player took a late start: $(window_titles | tr '\n' '|')"
+[ "$(shown_titles)" = "$before" ] || fail "the player took a late start: $(shown_titles | tr '\n' '|')"
 wait_for is Playing player status
 echo "no bus, no answer: ok"

@@ -1,5 +1,6 @@
 #include "platform/mci/mpvdevice.h"
 #include "platform/mci/discstream.h"
+#include "platform/mci/localdisk.h"
 #include "platform/mci/movieprobe.h"
 #include "platform/mci/mpvconfigdialog.h"
 #include "platform/mci/mpvsettings.h"
@@ -159,6 +160,7 @@ MpvDevice::Examined MpvDevice::examine(const QByteArray& path)
         return examined;
     if ((examined.error = checkFile(path)))
         return examined;
+    examined.localDisk = OnLocalDisk(path);
     examined.probe = probeMovieFile(path);
     switch (examined.probe.verdict) {
     case MovieProbe::Movie:
@@ -261,6 +263,12 @@ MCIERROR MpvDevice::startEngine(Examined& examined)
     // costs hand-overs between them.
     if (m_disc || examined.probe.format == "mpeg" || examined.probe.format == "mpegvideo")
         mpv_set_property_string(m_mpv, "vd-lavc-threads", "1");
+    // A file on a local disk is read on the engine's own thread when it
+    // needs it: a reading thread ahead of it only adds hand-overs to every
+    // picture. Discs, drives and network shares keep it, so that a slow
+    // read never holds the engine.
+    if (!m_disc && examined.localDisk)
+        mpv_set_property_string(m_mpv, "demuxer-thread", "no");
     mpv_request_log_messages(m_mpv, logLevel());
     // The picture's size and the end of the file come as events.
     mpv_observe_property(m_mpv, 0, "width", MPV_FORMAT_INT64);

@@ -54,6 +54,7 @@ private:
         std::unique_ptr<DiscStream> disc;
         MovieProbe probe;
         bool lengthGuessed = false;
+        bool localDisk = false;   // read without stalls: no reading thread needed
     };
     static Examined examine(const QByteArray& path);
     struct Examination;   // a notified open's look at its file, shared with its thread

@@ -74,6 +74,7 @@ using benchfigures::msSince;
 // The start-up timer's 500 ms and 150 ms more than mpv.
 constexpr int firstPictureTargetMs = 650;
 const std::string decodingAlone = "ffmpeg -threads 1 (decoding alone)";
+const std::string engineAlone = "mpv --vo=null (engine, no picture)";
 
 struct Command {
     std::string label;
@@ -405,6 +406,19 @@ int compare(const QString& player, const QString& media, int runs, const QString
             };
             contestants.push_back({"cvlc --vout=xcb_x11", command});
         }
+        {
+            // The engine the player is built on, playing in time but drawing
+            // nothing: what no player on it can go below.
+            auto command = [=](const std::string& file) {
+                return Command{"mpv",
+                               {mpv, "--no-config", "--no-terminal", "--load-scripts=no", "--osc=no", "--ytdl=no",
+                                "--load-stats-overlay=no", "--load-osd-console=no", "--vo=null", "--aid=no", file},
+                               {}};
+            };
+            Contestant floor{engineAlone, command};
+            floor.picture = false;
+            contestants.push_back(std::move(floor));
+        }
         if (haveFfmpeg) {
             auto command = [](const std::string& file) {
                 return Command{"ffmpeg",
@@ -489,6 +503,14 @@ int compare(const QString& player, const QString& media, int runs, const QString
             if (const Contestant* floor = find(decodingAlone))
                 std::printf("    CPU as a multiple of decoding alone: %.1f\n",
                             ratio(median(ours->figures.cpu), median(floor->figures.cpu)));
+            if (const Contestant* floor = find(engineAlone)) {
+                std::printf("    CPU as a multiple of the engine drawing nothing: %.2f",
+                            ratio(median(ours->figures.cpu), median(floor->figures.cpu)));
+                if (const Contestant* peer = find("cvlc --vout=xcb_x11"))
+                    std::printf("; the engine drawing nothing against %s: %.2f", peer->label.c_str(),
+                                ratio(median(floor->figures.cpu), median(peer->figures.cpu)));
+                std::printf("\n");
+            }
         }
         std::printf("\n");
         std::fflush(stdout);
@@ -534,6 +556,10 @@ int inProcess(const QByteArray& noMovie, const QByteArray& clip, int argc, char*
         errors.clear();
         const Clock::time_point t0 = Clock::now();
         form->BitBtnPlayClick();
+        // The open is looked at off the window's thread: its refusal comes
+        // as an event, which the window's loop takes meanwhile.
+        while (errors.isEmpty() && msSince(t0) < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         refusals.push_back(msSince(t0));
         if (form->DeviceID() != 0 || errors.isEmpty()) {
             std::fprintf(stderr, "the file was not refused\n");
@@ -544,6 +570,7 @@ int inProcess(const QByteArray& noMovie, const QByteArray& clip, int argc, char*
     std::printf("%s path: refusing a file that is no movie (20 GB of zeros), Play click to its error message, "
                 "median of %zu: %.0f ms (target <= 1000 ms)\n",
                 path, refusals.size(), median(refusals));
+    errors.clear();
 
     form->ClearMovies();
     form->AddMovies({clip}, false);

@@ -26,6 +26,17 @@ url() {
   printf 'file://%s' "$out"
 }
 has_window() { [ -n "$(window_id "$1")" ]; }
+# stuck PID: what a start that did not end is doing, for the failure's record
+stuck() {
+  local t
+  echo "start $1 still runs: $(tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null)"
+  for t in /proc/"$1"/task/*; do
+    echo "  thread $(cat "$t/comm" 2>/dev/null) in $(cat "$t/wchan" 2>/dev/null): $(grep State "$t/status" 2>/dev/null)"
+    sed 's/^/    /' "$t/stack" 2>/dev/null | head -8
+  done
+}
+# ended PID WHAT: the start PID ends in time, or the check fails saying what
+ended() { wait_for_exit "$1" 15 || { stuck "$1" >&2; fail "$2 did not end"; }; }
 active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(($1))" ]; }
 # launch FOLDER NAME...: one start per name, from FOLDER, a moment apart, as
 # a file manager opening several files makes them; the pids go to `launched`
@@ -77,7 +88,7 @@ for n in "${names[@]}"; do paths+=("$clips/$n.mpg"); done
 # four hand their files to it while it starts.
 launch / "${paths[@]}"
 main_pid=${launched[0]}
-for p in "${launched[@]:1}"; do wait_for_exit "$p" 15 || fail "a forwarded start did not end"; done
+for p in "${launched[@]:1}"; do ended "$p" "a forwarded start"; done
 wait_for_title "one 'a' - [1/5]"
 [ "$(shown_titles | grep -c .)" -eq 1 ] || fail "windows: $(shown_titles | tr '\n' '|')"
 wait_for is Playing player status
@@ -93,7 +104,7 @@ pids+=($!)
 wait_for has_window "drag source"
 xdotool windowactivate --sync "$(window_id "drag source")" 2>/dev/null || true
 launch "$work/lists dir" evening.mls
-wait_for_exit "${launched[0]}" 15 || fail "the start with a list did not end"
+ended "${launched[0]}" "the start with a list"
 wait_for_title "Second - [1/2]"
 wait_for is Playing player status
 main=$(window_id "Second - [1/2]")
@@ -104,7 +115,7 @@ echo "a list from another folder: ok"
 # replaced by the first and the others are added, while the first plays on.
 sleep 1.2   # a new series, not the end of the last one
 launch "$clips" "${names[@]/%/.mpg}"
-for p in "${launched[@]}"; do wait_for_exit "$p" 15 || fail "a forwarded start did not end"; done
+for p in "${launched[@]}"; do ended "$p" "a forwarded start"; done
 wait_for_title "one 'a' - [1/5]"
 wait_for is Playing player status
 in_order "${paths[@]}"

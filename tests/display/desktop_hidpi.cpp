@@ -11,6 +11,7 @@
 #include "main/formmain.h"
 #include "platform/mci/videosurface.h"
 #include "platform/widgets/messagebox.h"
+#include "desktopplayer.h"
 #include "testsupport.h"
 #include "xinput.h"
 
@@ -60,7 +61,7 @@ bool near(int got, int want)
 class DesktopHiDpi : public QObject {
     Q_OBJECT
     TFormMain* form = nullptr;
-    QStringList boxes;
+    DesktopPlayer player;
     int framesShown = 0;
 
     // The controls a person reads or uses, as they stand in the window now.
@@ -105,19 +106,11 @@ class DesktopHiDpi : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "needs an X server");
-        MessageBox::setHook([this](MessageBox::Kind, const QString& text) {
-            boxes << text;
-            return MessageBox::Ok;
-        });
-        InitProgram();
-        CreateApplicationForms();
-        ShowMainForm();
-        form = FormMain;
-        QVERIFY(form);
+        player.start();
+        if (QTest::currentTestFailed())
+            return;
+        form = player.form;
         connect(form->MovieSurface, &VideoSurface::frameShown, this, [this] { ++framesShown; });
-        QTRY_VERIFY_WITH_TIMEOUT(form->windowHandle() && form->windowHandle()->isExposed(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(form->PlayerState, psPlaying, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(framesShown > 2, 20000);
         // The clip is still, so that the picture can be measured.
         form->BitBtnPauseClick();
@@ -126,11 +119,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
-        // Closed as a user closes it: the placement is stored.
-        if (form)
-            form->close();
-        DestroyApplicationForms();
+        player.finish();
     }
 
     // Started after a run on a screen of another scale that ended at 100%:
@@ -205,12 +194,7 @@ private slots:
 int main(int argc, char** argv)
 {
     // The program as its own binary starts, with the clip whose quarters differ.
-    Application::setExeName(QByteArray(MERLO_BIN_DIR "/merlodisc"));
-    Application::setArguments({QByteArray(MERLO_BIN_DIR "/merlodisc"), mediaPath("quadrants.mpg")});
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    MerloApplication app(argc, argv);
-    DesktopHiDpi test;
-    return QTest::qExec(&test, argc, argv);
+    return runDesktopTest<DesktopHiDpi>(mediaPath("quadrants.mpg"), argc, argv);
 }
 
 #include "desktop_hidpi.moc"

@@ -10,6 +10,7 @@
 #include "platform/mci/mpvsettings.h"
 #include "platform/mci/videosurface.h"
 #include "platform/widgets/messagebox.h"
+#include "desktopplayer.h"
 #include "testsupport.h"
 #include "xinput.h"
 
@@ -77,7 +78,7 @@ QString product(MCIDEVICEID id)
 class DesktopDevices : public QObject {
     Q_OBJECT
     TFormMain* form = nullptr;
-    QStringList boxes;
+    DesktopPlayer player;
     int framesShown = 0;
 
     // Right-click the middle of the movie's page: the pop-up menu opens.
@@ -129,20 +130,11 @@ class DesktopDevices : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "needs an X server");
-        MessageBox::setHook([this](MessageBox::Kind, const QString& text) {
-            boxes << text;
-            return MessageBox::Ok;
-        });
-        InitProgram();
-        CreateApplicationForms();
-        ShowMainForm();
-        form = FormMain;
-        QVERIFY(form);
+        player.start();
+        if (QTest::currentTestFailed())
+            return;
+        form = player.form;
         connect(form->MovieSurface, &VideoSurface::frameShown, this, [this] { ++framesShown; });
-        QTRY_VERIFY_WITH_TIMEOUT(form->windowHandle() && form->windowHandle()->isExposed(), 10000);
-        // The movie on the command line plays.
-        QTRY_COMPARE_WITH_TIMEOUT(form->PlayerState, psPlaying, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(framesShown > 5, 20000);
     }
 
@@ -155,11 +147,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
-        // Closed as the user closes it: the choice is stored.
-        if (form)
-            form->close();
-        DestroyApplicationForms();
+        player.finish();
     }
 
     // Run in a process of its own: the Device submenu opened while it is
@@ -308,12 +296,7 @@ private slots:
 int main(int argc, char** argv)
 {
     // The program as its own binary starts, with a movie on the command line.
-    Application::setExeName(QByteArray(MERLO_BIN_DIR "/merlodisc"));
-    Application::setArguments({QByteArray(MERLO_BIN_DIR "/merlodisc"), mediaPath("long.mpg")});
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    MerloApplication app(argc, argv);
-    DesktopDevices test;
-    return QTest::qExec(&test, argc, argv);
+    return runDesktopTest<DesktopDevices>(mediaPath("long.mpg"), argc, argv);
 }
 
 #include "desktop_devices.moc"

@@ -7,6 +7,7 @@
 #include "app/programbody.h"
 #include "main/formmain.h"
 #include "platform/widgets/messagebox.h"
+#include "desktopplayer.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -21,7 +22,7 @@
 class DesktopUnknownLength : public QObject {
     Q_OBJECT
     TFormMain* form = nullptr;
-    QStringList boxes;
+    DesktopPlayer player;
 
     // Watches entry `index` while it plays: the furthest second the track
     // bar showed, and whether its range ever fell short of the thumb or
@@ -50,26 +51,15 @@ class DesktopUnknownLength : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "needs an X server");
-        MessageBox::setHook([this](MessageBox::Kind, const QString& text) {
-            boxes << text;
-            return MessageBox::Ok;
-        });
-        InitProgram();
-        CreateApplicationForms();
-        ShowMainForm();
-        form = FormMain;
-        QVERIFY(form);
-        QTRY_VERIFY_WITH_TIMEOUT(form->windowHandle() && form->windowHandle()->isExposed(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(form->PlayerState, psPlaying, 20000);
+        player.start();
+        if (QTest::currentTestFailed())
+            return;
+        form = player.form;
     }
 
     void cleanupTestCase()
     {
-        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
-        if (form)
-            form->close();
-        DestroyApplicationForms();
+        player.finish();
     }
 
     // The list: the 5 s picture stream without its container, the same
@@ -110,12 +100,7 @@ private slots:
 int main(int argc, char** argv)
 {
     // The program as its own binary starts, with the list on the command line.
-    Application::setExeName(QByteArray(MERLO_BIN_DIR "/merlodisc"));
-    Application::setArguments({QByteArray(MERLO_BIN_DIR "/merlodisc"), qgetenv("MERLO_LIST")});
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    MerloApplication app(argc, argv);
-    DesktopUnknownLength test;
-    return QTest::qExec(&test, argc, argv);
+    return runDesktopTest<DesktopUnknownLength>(qgetenv("MERLO_LIST"), argc, argv);
 }
 
 #include "desktop_unknownlength.moc"

@@ -9,6 +9,7 @@
 #include "app/programbody.h"
 #include "main/formmain.h"
 #include "platform/widgets/messagebox.h"
+#include "desktopplayer.h"
 #include "testsupport.h"
 #include "xinput.h"
 
@@ -42,7 +43,7 @@ bool isColour(QRgb pixel, QRgb expected)
 class DesktopEntryPoints : public QObject {
     Q_OBJECT
     TFormMain* form = nullptr;
-    QStringList boxes;
+    DesktopPlayer player;
 
     // The screen shows the first track's picture of that second.
     bool screenShowsSecond(int second) const
@@ -62,18 +63,10 @@ class DesktopEntryPoints : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "needs an X server");
-        MessageBox::setHook([this](MessageBox::Kind, const QString& text) {
-            boxes << text;
-            return MessageBox::Ok;
-        });
-        InitProgram();
-        CreateApplicationForms();
-        ShowMainForm();
-        form = FormMain;
-        QVERIFY(form);
-        QTRY_VERIFY_WITH_TIMEOUT(form->windowHandle() && form->windowHandle()->isExposed(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(form->PlayerState, psPlaying, 20000);
+        player.start();
+        if (QTest::currentTestFailed())
+            return;
+        form = player.form;
         // Paused at once, before the six-second track ends: only the keys
         // and the menu move it from here on.
         form->Player()->Pause();
@@ -84,10 +77,7 @@ private slots:
     {
         while (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
-        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
-        if (form)
-            form->close();
-        DestroyApplicationForms();
+        player.finish();
     }
 
     void keysStepOverTheEntryPoints()
@@ -136,12 +126,7 @@ private slots:
 int main(int argc, char** argv)
 {
     // The program as its own binary starts, with the disc image on the command line.
-    Application::setExeName(QByteArray(MERLO_BIN_DIR "/merlodisc"));
-    Application::setArguments({QByteArray(MERLO_BIN_DIR "/merlodisc"), mediaPath("vcd/entries.cue")});
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    MerloApplication app(argc, argv);
-    DesktopEntryPoints test;
-    return QTest::qExec(&test, argc, argv);
+    return runDesktopTest<DesktopEntryPoints>(mediaPath("vcd/entries.cue"), argc, argv);
 }
 
 #include "desktop_entrypoints.moc"

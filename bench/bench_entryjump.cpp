@@ -11,6 +11,7 @@
 // xdotool.
 #include "benchfigures.h"
 #include "benchprocess.h"
+#include "benchscreen.h"
 #include <QColor>
 #include <QGuiApplication>
 #include <QImage>
@@ -41,35 +42,13 @@ using benchfigures::Clock;
 using benchfigures::median;
 using benchfigures::msSince;
 using benchprocess::start;
+using benchscreen::all;
+using benchscreen::isBlue;
+using benchscreen::isRed;
+using benchscreen::redQuarterSpot;
 
 // The disc reader's answer for an image comes in well under this.
 constexpr int entriesReadMs = 2000;
-
-bool isRed(QRgb p)
-{
-    return qRed(p) > 190 && qGreen(p) < 70 && qBlue(p) < 70;
-}
-bool isBlue(QRgb p)
-{
-    return qBlue(p) > 190 && qRed(p) < 70 && qGreen(p) < 70;
-}
-
-QImage grab(const QRect& r)
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
-}
-
-bool all(const QRect& spot, bool (*test)(QRgb))
-{
-    const QImage at = grab(spot);
-    if (at.isNull())
-        return false;
-    for (int y = 0; y < at.height(); ++y)
-        for (int x = 0; x < at.width(); ++x)
-            if (!test(at.pixel(x, y)))
-                return false;
-    return true;
-}
 
 void stop(pid_t pid)
 {
@@ -92,17 +71,7 @@ std::optional<QRect> findPicture(const std::string& player, const std::string& i
     std::optional<QRect> spot;
     while (!spot && msSince(t0) < 30000) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const QImage screen = grab(QGuiApplication::primaryScreen()->geometry());
-        auto redAt = [&](int x, int y) { return screen.rect().contains(x, y) && isRed(screen.pixel(x, y)); };
-        for (int y = 0; !spot && y < screen.height(); y += 4)
-            for (int x = 0; !spot && x < screen.width(); x += 4) {
-                bool block = true;
-                for (int dy = 0; block && dy <= 80; dy += 10)
-                    for (int dx = 0; block && dx <= 80; dx += 10)
-                        block = redAt(x + dx, y + dy);
-                if (block)
-                    spot = QRect(x + 38, y + 38, 5, 5);
-            }
+        spot = redQuarterSpot();
     }
     stop(pid);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

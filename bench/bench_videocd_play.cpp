@@ -12,6 +12,7 @@
 // settings folder of its own (XDG_CONFIG_HOME) with Loop ticked.
 #include "benchfigures.h"
 #include "benchprocess.h"
+#include "benchscreen.h"
 #include <QColor>
 #include <QGuiApplication>
 #include <QImage>
@@ -42,16 +43,9 @@ using benchfigures::Clock;
 using benchfigures::median;
 using benchfigures::msSince;
 using benchprocess::start;
-
-bool isRed(QRgb p)
-{
-    return qRed(p) > 190 && qGreen(p) < 70 && qBlue(p) < 70;
-}
-
-QImage grab(const QRect& r)
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
-}
+using benchscreen::all;
+using benchscreen::isRed;
+using benchscreen::redQuarterSpot;
 
 struct Ended {
     bool ok = false;
@@ -84,17 +78,7 @@ std::optional<QRect> findPicture(const std::string& player, const std::string& m
     std::optional<QRect> spot;
     while (!spot && msSince(t0) < 30000) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const QImage screen = grab(QGuiApplication::primaryScreen()->geometry());
-        auto redAt = [&](int x, int y) { return screen.rect().contains(x, y) && isRed(screen.pixel(x, y)); };
-        for (int y = 0; !spot && y < screen.height(); y += 4)
-            for (int x = 0; !spot && x < screen.width(); x += 4) {
-                bool block = true;
-                for (int dy = 0; block && dy <= 80; dy += 10)
-                    for (int dx = 0; block && dx <= 80; dx += 10)
-                        block = redAt(x + dx, y + dy);
-                if (block)
-                    spot = QRect(x + 38, y + 38, 5, 5);
-            }
+        spot = redQuarterSpot();
     }
     finish(pid, true);
     return spot;
@@ -107,12 +91,7 @@ std::optional<double> firstPicture(const std::string& player, const std::string&
     const pid_t pid = start({player, movie});
     std::optional<double> ms;
     while (msSince(t0) < 30000) {
-        const QImage at = grab(spot);
-        bool all = !at.isNull();
-        for (int y = 0; all && y < at.height(); ++y)
-            for (int x = 0; all && x < at.width(); ++x)
-                all = isRed(at.pixel(x, y));
-        if (all) {
+        if (all(spot, isRed)) {
             ms = msSince(t0);
             break;
         }

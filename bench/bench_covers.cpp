@@ -5,8 +5,8 @@
 // window goes without answering while a control loads either cover.
 // Target: the window answers within 100 ms throughout a load.
 #include "benchfigures.h"
-#include "display/imageex.h"
-#include "display/picturedecode.h"
+#include "widgets/imageex.h"
+#include "widgets/picturedecode.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // the software path (the surface painting an image) and the OpenGL path (a
 // texture stretched into a framebuffer), the latter where a GL context can
 // be made (a desktop, or Xvfb with Mesa). 25 frames a second leave 40 ms.
-#include "platform/mci/videosurface.h"
+#include "playback/video/videosurface.h"
 
 #include <benchmark/benchmark.h>
 

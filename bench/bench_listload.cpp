@@ -6,11 +6,11 @@
 // Target: the window answers within 100 ms throughout.
 // Run it under a display (Xvfb) or offscreen.
 #include "benchfigures.h"
-#include "app/application.h"
+#include "platform/application.h"
 #include "app/appforms.h"
 #include "main/formmain.h"
-#include "platform/mci/scripteddevice.h"
-#include "platform/widgets/messagebox.h"
+#include "scripteddevice.h"
+#include "widgets/messagebox.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Movie list at scale: adding, saving and reading a large ".mls" file.
 // Targets for adding: 100,000 entries in 60 ms, a million in 0.6 s.
-#include "main/model/moviepaths.h"
-#include "main/model/movielistmodel.h"
+#include "model/moviepaths.h"
+#include "model/movielistmodel.h"
 
 #include <QByteArray>
 #include <QFile>

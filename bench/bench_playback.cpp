@@ -24,11 +24,11 @@
 // Needs an X server (Xvfb will do); run-playback-bench starts one, makes the
 // clips and runs this as a user who is not root, as VLC requires.
 #include "benchfigures.h"
-#include "app/application.h"
+#include "platform/application.h"
 #include "app/appforms.h"
 #include "app/programbody.h"
 #include "main/formmain.h"
-#include "platform/widgets/messagebox.h"
+#include "widgets/messagebox.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,10 +3,10 @@
 // mounted file systems (desktops with snap and loop mounts have hundreds),
 // two CD-ROM drives holding data discs and two optical drives that do not
 // answer. A user must not notice it (target: 50 ms).
-#include "app/application.h"
-#include "app/options.h"
-#include "app/videocd.h"
-#include "platform/drives.h"
+#include "platform/application.h"
+#include "platform/options.h"
+#include "disc/videocdsearch.h"
+#include "disc/drives.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -6,8 +6,8 @@
 // opening of that one movie alone.
 #include "app/appforms.h"
 #include "main/formmain.h"
-#include "platform/mci/scripteddevice.h"
-#include "platform/widgets/messagebox.h"
+#include "scripteddevice.h"
+#include "widgets/messagebox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

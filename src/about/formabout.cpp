@@ -2,12 +2,12 @@
 
 #include "about/fileversioninfo.h"
 #include "about/programpicture.h"
-#include "app/application.h"
+#include "platform/application.h"
 #include "platform/memorystatus.h"
-#include "platform/widgets/alignlayout.h"
-#include "platform/widgets/panel.h"
-#include "platform/widgets/secretpanel.h"
-#include "platform/widgets/strholder.h"
+#include "widgets/alignlayout.h"
+#include "widgets/panel.h"
+#include "widgets/secretpanel.h"
+#include "widgets/strholder.h"
 #include "strings/stringcontainer.h"
 
 #include <QDesktopServices>

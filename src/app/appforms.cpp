@@ -1,12 +1,12 @@
 #include "app/appforms.h"
 
 #include "about/formabout.h"
-#include "app/application.h"
+#include "platform/application.h"
 #include "display/formfullscreen.h"
 #include "main/formmain.h"
 #include "movielist/formedit.h"
 #include "movielist/formmovielist.h"
-#include "platform/idleinhibitor.h"
+#include "desktop/idleinhibitor.h"
 
 TFormMovieList* FormMovieList = nullptr;
 QWidget* FormFullScreen = nullptr;

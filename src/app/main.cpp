@@ -1,14 +1,14 @@
 // The program body.
-#include "app/alterego.h"
+#include "desktop/alterego.h"
 #include "app/appforms.h"
-#include "app/application.h"
+#include "platform/application.h"
 #include "app/programbody.h"
 #include "about/programpicture.h"
 #include "main/formmain.h"
-#include "main/launchservice.h"
-#include "main/model/moviepaths.h"
-#include "main/mprisservice.h"
-#include "platform/launchforwarder.h"
+#include "desktop/launchservice.h"
+#include "model/moviepaths.h"
+#include "desktop/mprisservice.h"
+#include "desktop/launchforwarder.h"
 
 #include <QApplication>
 

@@ -1,10 +1,10 @@
 #include "app/programbody.h"
 
-#include "app/application.h"
+#include "platform/application.h"
 #include "main/formmain.h"
-#include "main/model/displaytext.h"
+#include "model/displaytext.h"
 #include "platform/warnings.h"
-#include "platform/widgets/messagebox.h"
+#include "widgets/messagebox.h"
 #include "strings/fatalmessages.h"
 #include "strings/stringcontainer.h"
 

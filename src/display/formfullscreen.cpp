@@ -2,9 +2,9 @@
 
 #include "display/fullscreenidle.h"
 
-#include "main/playercontrol.h"
-#include "platform/mci/videosurface.h"
-#include "platform/widgets/alignlayout.h"
+#include "playback/playercontrol.h"
+#include "playback/video/videosurface.h"
+#include "widgets/alignlayout.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>

@@ -2,10 +2,10 @@
 // designed handlers.
 #include "main/formmain.h"
 
-#include "app/application.h"
-#include "main/movielistloader.h"
-#include "platform/widgets/formstorage.h"
-#include "platform/widgets/systemmenu.h"
+#include "platform/application.h"
+#include "playback/movielistloader.h"
+#include "widgets/formstorage.h"
+#include "widgets/systemmenu.h"
 
 #include <QAction>
 #include <QCheckBox>

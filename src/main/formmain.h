@@ -1,12 +1,12 @@
 #pragma once
-#include "main/model/movielisthost.h"
-#include "main/model/movielistmodel.h"
-#include "main/model/endofselection.h"
-#include "main/model/videoscale.h"
-#include "main/moviedevice.h"
-#include "main/playercontrol.h"
-#include "platform/mci/mci.h"
-#include "platform/widgets/panel.h"
+#include "model/movielisthost.h"
+#include "model/movielistmodel.h"
+#include "model/endofselection.h"
+#include "model/videoscale.h"
+#include "playback/moviedevice.h"
+#include "playback/playercontrol.h"
+#include "playback/mci/mci.h"
+#include "widgets/panel.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,10 +1,10 @@
 // The refresh of the controls, the shortcut keys and the window's own options.
 #include "main/formmain.h"
 
-#include "app/application.h"
-#include "main/model/checkboxlayout.h"
-#include "main/model/displaytext.h"
-#include "platform/widgets/systemmenu.h"
+#include "platform/application.h"
+#include "model/checkboxlayout.h"
+#include "model/displaytext.h"
+#include "widgets/systemmenu.h"
 
 #include <QAction>
 #include <QDialog>

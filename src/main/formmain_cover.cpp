@@ -1,9 +1,9 @@
 // The cover picture of the current movie on the Preview page.
 #include "main/formmain.h"
 
-#include "display/imageex.h"
-#include "main/model/moviepaths.h"
-#include "platform/widgets/waitcursor.h"
+#include "widgets/imageex.h"
+#include "model/moviepaths.h"
+#include "widgets/waitcursor.h"
 
 void TFormMain::ShowCoverPreview()
 {

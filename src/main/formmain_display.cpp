@@ -2,9 +2,9 @@
 // window, the scale commands, and the switch to and from full screen.
 #include "main/formmain.h"
 
-#include "main/model/videoscale.h"
-#include "platform/mci/videosurface.h"
-#include "platform/widgets/alignlayout.h"
+#include "model/videoscale.h"
+#include "playback/video/videosurface.h"
+#include "widgets/alignlayout.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 // Files dropped on the player's windows.
 #include "main/formmain.h"
 
-#include "main/model/moviepaths.h"
-#include "platform/widgets/filedrop.h"
+#include "model/moviepaths.h"
+#include "widgets/filedrop.h"
 
 #include <QMimeData>
 

@@ -4,10 +4,10 @@
 #include "main/formmain.h"
 
 #include "main/entrymarks.h"
-#include "main/entrypointlookup.h"
-#include "main/model/entrypointplaces.h"
-#include "main/model/moviepaths.h"
-#include "platform/widgets/menukeys.h"
+#include "disc/entrypointlookup.h"
+#include "model/entrypointplaces.h"
+#include "model/moviepaths.h"
+#include "widgets/menukeys.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,13 +1,13 @@
 // The main window's controls, with their designed names, texts and places.
 #include "main/formmain.h"
 
-#include "display/imageex.h"
+#include "widgets/imageex.h"
 #include "main/glyphs.h"
-#include "platform/widgets/alignlayout.h"
-#include "platform/widgets/formstorage.h"
-#include "platform/widgets/menukeys.h"
-#include "platform/widgets/panel.h"
-#include "platform/widgets/systemmenu.h"
+#include "widgets/alignlayout.h"
+#include "widgets/formstorage.h"
+#include "widgets/menukeys.h"
+#include "widgets/panel.h"
+#include "widgets/systemmenu.h"
 
 #include <QActionGroup>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // scale, the font or the language of the captions.
 #include "main/formmain.h"
 
-#include "main/model/checkboxlayout.h"
+#include "model/checkboxlayout.h"
 
 #include <QCheckBox>
 #include <QLabel>

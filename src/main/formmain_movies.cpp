@@ -2,8 +2,8 @@
 // that list changes ask for.
 #include "main/formmain.h"
 
-#include "main/model/moviepaths.h"
-#include "main/movielistloader.h"
+#include "model/moviepaths.h"
+#include "playback/movielistloader.h"
 
 #include <utility>
 

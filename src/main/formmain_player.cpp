@@ -2,15 +2,15 @@
 // the opening of a movie on a device and the status tick.
 #include "main/formmain.h"
 
-#include "app/application.h"
-#include "app/options.h"
-#include "main/model/displaytext.h"
-#include "main/model/moviepaths.h"
-#include "main/model/playselection.h"
-#include "main/model/timetext.h"
-#include "platform/videocddisc.h"
+#include "platform/application.h"
+#include "platform/options.h"
+#include "model/displaytext.h"
+#include "model/moviepaths.h"
+#include "model/playselection.h"
+#include "model/timetext.h"
+#include "disc/videocddisc.h"
 #include "platform/warnings.h"
-#include "platform/widgets/messagebox.h"
+#include "widgets/messagebox.h"
 #include "strings/fatalmessages.h"
 #include "strings/stringcontainer.h"
 

@@ -2,8 +2,8 @@
 // new play from the chosen second.
 #include "main/formmain.h"
 
-#include "main/model/movietime.h"
-#include "main/model/timetext.h"
+#include "model/movietime.h"
+#include "model/timetext.h"
 
 #include <algorithm>
 

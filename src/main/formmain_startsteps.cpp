@@ -1,10 +1,10 @@
 // Start-up steps of the main window that belong to other concerns.
 #include "main/formmain.h"
 
-#include "app/application.h"
-#include "app/options.h"
-#include "app/videocd.h"
-#include "platform/desktopfiles.h"
+#include "platform/application.h"
+#include "platform/options.h"
+#include "disc/videocdsearch.h"
+#include "desktop/desktopfiles.h"
 #include "strings/stringcontainer.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 // Creation, first show, close and the start-up timer of the main window.
 #include "main/formmain.h"
 
-#include "app/application.h"
-#include "main/model/moviepaths.h"
-#include "platform/widgets/systemmenu.h"
+#include "platform/application.h"
+#include "model/moviepaths.h"
+#include "widgets/systemmenu.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The Video CD command and the automatic start from a CD-ROM drive.
 #include "main/formmain.h"
 
-#include "app/videocd.h"
+#include "disc/videocdsearch.h"
 
 #include <unistd.h>
 

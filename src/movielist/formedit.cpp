@@ -1,15 +1,15 @@
 // The Edit Movie Link dialog's handlers.
 #include "movielist/formedit.h"
 
-#include "display/imageex.h"
-#include "display/picturedecode.h"
-#include "main/model/displaytext.h"
-#include "main/model/timetext.h"
-#include "main/playercontrol.h"
+#include "widgets/imageex.h"
+#include "widgets/picturedecode.h"
+#include "model/displaytext.h"
+#include "model/timetext.h"
+#include "playback/playercontrol.h"
 #include "movielist/picturedialog.h"
 #include "movielist/timeedit.h"
-#include "platform/widgets/messagebox.h"
-#include "platform/widgets/waitcursor.h"
+#include "widgets/messagebox.h"
+#include "widgets/waitcursor.h"
 #include "strings/stringcontainer.h"
 
 #include <QApplication>

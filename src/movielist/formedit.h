@@ -1,5 +1,5 @@
 #pragma once
-#include "display/picture.h"
+#include "widgets/picture.h"
 
 #include <QByteArray>
 #include <QDialog>

@@ -1,12 +1,12 @@
 // The dialog's controls, with their designed names, texts and places.
 #include "movielist/formedit.h"
 
-#include "display/imageex.h"
+#include "widgets/imageex.h"
 #include "movielist/designfont.h"
 #include "movielist/picturedialog.h"
 #include "movielist/timeedit.h"
-#include "platform/widgets/alignlayout.h"
-#include "platform/widgets/panel.h"
+#include "widgets/alignlayout.h"
+#include "widgets/panel.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

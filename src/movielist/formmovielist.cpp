@@ -2,9 +2,9 @@
 // its handlers.
 #include "movielist/formmovielist.h"
 
-#include "main/playercontrol.h"
-#include "platform/widgets/formstorage.h"
-#include "platform/widgets/panel.h"
+#include "playback/playercontrol.h"
+#include "widgets/formstorage.h"
+#include "widgets/panel.h"
 #include "strings/stringcontainer.h"
 
 #include <QAction>

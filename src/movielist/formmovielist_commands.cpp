@@ -1,8 +1,8 @@
 // The editor's buttons and the keys that share their actions.
 #include "movielist/formmovielist.h"
 
-#include "main/playercontrol.h"
-#include "platform/widgets/filedialogs.h"
+#include "playback/playercontrol.h"
+#include "widgets/filedialogs.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -2,10 +2,10 @@
 #include "movielist/formmovielist.h"
 
 #include "movielist/designfont.h"
-#include "platform/widgets/alignlayout.h"
-#include "platform/widgets/filedialogs.h"
-#include "platform/widgets/formstorage.h"
-#include "platform/widgets/panel.h"
+#include "widgets/alignlayout.h"
+#include "widgets/filedialogs.h"
+#include "widgets/formstorage.h"
+#include "widgets/panel.h"
 
 #include <QAction>
 #include <QCheckBox>

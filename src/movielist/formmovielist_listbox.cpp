@@ -2,7 +2,7 @@
 // reordering by drag.
 #include "movielist/formmovielist.h"
 
-#include "main/playercontrol.h"
+#include "playback/playercontrol.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>

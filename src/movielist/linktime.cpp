@@ -1,6 +1,6 @@
 #include "movielist/linktime.h"
 
-#include "main/model/movietime.h"
+#include "model/movietime.h"
 
 namespace {
 constexpr int textLength = 8;   // "hh:mm:ss"

@@ -1,5 +1,5 @@
 #pragma once
-#include "main/model/timetext.h"
+#include "model/timetext.h"
 
 #include <QString>
 

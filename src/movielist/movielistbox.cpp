@@ -1,8 +1,8 @@
 #include "movielist/movielistbox.h"
 
-#include "main/model/movielistmodel.h"
-#include "main/model/displaytext.h"
-#include "platform/widgets/filedrop.h"
+#include "model/movielistmodel.h"
+#include "model/displaytext.h"
+#include "widgets/filedrop.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -1,8 +1,8 @@
 #include "movielist/picturedialog.h"
 
-#include "display/imageex.h"
-#include "platform/widgets/alignlayout.h"
-#include "platform/widgets/panel.h"
+#include "widgets/imageex.h"
+#include "widgets/alignlayout.h"
+#include "widgets/panel.h"
 
 #include <QFile>
 #include <QFileDialog>

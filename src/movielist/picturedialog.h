@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/widgets/filedialogs.h"
+#include "widgets/filedialogs.h"
 
 // The cover picture's open dialog: the stock file list with a preview of
 // the picture under the cursor beside it, drawn by our picture control.

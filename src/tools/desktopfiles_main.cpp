@@ -1,7 +1,7 @@
 // merlodisc-desktopfiles FOLDER EXE: writes the desktop entry, the MIME
 // package and the icons for the player installed at EXE into FOLDER (a data
 // folder such as share/), for a system-wide install. Run by the build.
-#include "platform/desktopfiles.h"
+#include "desktop/desktopfiles.h"
 
 #include <cstdio>
 

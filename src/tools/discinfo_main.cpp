@@ -1,6 +1,6 @@
 // merlodisc-discinfo KIND NAME [PATH [entries]]: the disc reader. Reads the
 // structure of a disc for the player and answers on standard output in the
-// form that platform/disc/discanswer.h describes: the tracks of a Video CD
+// form that disc/discanswer.h describes: the tracks of a Video CD
 // or Super Video CD, or with PATH the one file of that path on the disc,
 // and with "entries" the entry points the disc lists inside it.
 //
@@ -11,7 +11,7 @@
 // The player starts it and ends it when it takes too long. A damaged disc
 // can make the disc libraries loop or allocate without end, so it bounds
 // its own memory and processor time before it reads anything.
-#include "platform/disc/discreading.h"
+#include "disc/discreading.h"
 
 #include <cstdio>
 #include <cstring>

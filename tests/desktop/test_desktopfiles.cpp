@@ -1,6 +1,6 @@
 // The movie-list file type on the desktop: the files written under the data
 // home, their text, what a second start writes, and bad data homes.
-#include "platform/desktopfiles.h"
+#include "desktop/desktopfiles.h"
 #include "testsupport.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 // drop (replace, play) and the editor's (append), and drops that carry
 // nothing to play.
 #include "../player/playerfixture.h"
-#include "main/model/moviepaths.h"
-#include "platform/widgets/filedrop.h"
+#include "model/moviepaths.h"
+#include "widgets/filedrop.h"
 
 #include <QDir>
 #include <QMimeData>

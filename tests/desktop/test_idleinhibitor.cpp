@@ -1,6 +1,6 @@
 // Keeping the desktop awake: which way holds, and that every hold is let go
 // once, whatever order the answers come in.
-#include "platform/idleinhibitor.h"
+#include "desktop/idleinhibitor.h"
 
 #include <QRegularExpression>
 #include <QStringList>

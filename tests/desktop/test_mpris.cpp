@@ -2,7 +2,7 @@
 // the keys, run from the event loop; the properties desktop controls read,
 // and bad requests.
 #include "../player/playerfixture.h"
-#include "main/mprisservice.h"
+#include "desktop/mprisservice.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // own: what each change of the player announces, and every jump of the
 // position, made in the window or over the bus.
 #include "../player/playerfixture.h"
-#include "main/mprisservice.h"
+#include "desktop/mprisservice.h"
 
 #include <QAction>
 #include <QCheckBox>

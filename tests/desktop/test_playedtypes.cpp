@@ -2,10 +2,10 @@
 // type, named by the desktop's type database as that type, plays in the main
 // window; the desktop entry and the media interface declare the same list.
 #include "main/formmain.h"
-#include "main/mprisservice.h"
-#include "platform/desktopfiles.h"
-#include "platform/mci/videosurface.h"
-#include "platform/widgets/messagebox.h"
+#include "desktop/mprisservice.h"
+#include "desktop/desktopfiles.h"
+#include "playback/video/videosurface.h"
+#include "widgets/messagebox.h"
 #include "../mci/mcitest.h"
 #include "testsupport.h"
 

@@ -3,7 +3,7 @@
 #include "about/formabout.h"
 #include "app/appforms.h"
 #include "main/formmain.h"
-#include "platform/widgets/systemmenu.h"
+#include "widgets/systemmenu.h"
 #include "strings/stringcontainer.h"
 #include "testsupport.h"
 

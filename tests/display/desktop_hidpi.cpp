@@ -5,12 +5,12 @@
 // is the movie's size in window units, so its physical size on the screen
 // is that times the scale, centred where the page is wider. Run by
 // check_hidpi.sh at scale 1 and 2 (QT_SCALE_FACTOR).
-#include "app/application.h"
+#include "platform/application.h"
 #include "app/appforms.h"
 #include "app/programbody.h"
 #include "main/formmain.h"
-#include "platform/mci/videosurface.h"
-#include "platform/widgets/messagebox.h"
+#include "playback/video/videosurface.h"
+#include "widgets/messagebox.h"
 #include "desktopplayer.h"
 #include "testsupport.h"
 #include "xinput.h"

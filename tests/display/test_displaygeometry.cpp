@@ -1,7 +1,7 @@
 // Where pictures go, worked out without a window: the picture rectangle and
 // its bands, the tile cells, and the sizes of the scale commands.
-#include "display/picturegeometry.h"
-#include "main/model/videoscale.h"
+#include "widgets/picturegeometry.h"
+#include "model/videoscale.h"
 
 #include <QtTest>
 

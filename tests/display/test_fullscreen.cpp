@@ -4,7 +4,7 @@
 #include "../player/playerfixture.h"
 #include "app/appforms.h"
 #include "display/formfullscreen.h"
-#include "platform/mci/videosurface.h"
+#include "playback/video/videosurface.h"
 #include "quadrantpicture.h"
 #include "strings/fatalmessages.h"
 #include "strings/stringcontainer.h"

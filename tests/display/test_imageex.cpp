@@ -1,11 +1,11 @@
 // The picture control: its options, what it paints, the decoders chosen by
 // extension and how it copes with bad pictures; loading off the UI thread at
 // the size shown; the main window's cover preview.
-#include "display/imageex.h"
-#include "display/picturedecode.h"
+#include "widgets/imageex.h"
+#include "widgets/picturedecode.h"
 #include "main/formmain.h"
 #include "platform/exception.h"
-#include "platform/widgets/messagebox.h"
+#include "widgets/messagebox.h"
 #include "testsupport.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 // Movie lists too large to read at once: the main window reads them on a
 // thread of its own, goes on answering meanwhile, and adds them where a
 // synchronous add would have, in the order the adds were asked for.
-#include "app/application.h"
+#include "platform/application.h"
 #include "main/formmain.h"
-#include "main/model/moviepaths.h"
-#include "platform/mci/scripteddevice.h"
+#include "model/moviepaths.h"
+#include "scripteddevice.h"
 #include "testsupport.h"
 
 #include <QCheckBox>

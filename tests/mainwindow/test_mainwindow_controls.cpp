@@ -1,9 +1,9 @@
 // The main window's refresh rule, its shortcut keys, the check-box layout and
 // the system menu.
-#include "app/application.h"
+#include "platform/application.h"
 #include "main/formmain.h"
-#include "main/model/checkboxlayout.h"
-#include "platform/widgets/systemmenu.h"
+#include "model/checkboxlayout.h"
+#include "widgets/systemmenu.h"
 #include "testsupport.h"
 
 #include <QAction>

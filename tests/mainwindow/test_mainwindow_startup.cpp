@@ -1,7 +1,7 @@
 // The command line at start-up and the options that survive a restart.
-#include "app/application.h"
+#include "platform/application.h"
 #include "main/formmain.h"
-#include "platform/mci/scripteddevice.h"
+#include "scripteddevice.h"
 #include "testsupport.h"
 
 #include <QCheckBox>

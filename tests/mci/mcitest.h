@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers shared by the device-layer tests.
-#include "platform/mci/mci.h"
+#include "playback/mci/mci.h"
 
 #include <QByteArray>
 #include <QString>

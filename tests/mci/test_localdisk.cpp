@@ -2,7 +2,7 @@
 // those on a fixed disk or in memory. A network share, a fuse mount or a
 // disc taken for local would let one slow read hold the engine, and with it
 // every call the window makes into it.
-#include "platform/mci/localdisk.h"
+#include "playback/mpv/localdisk.h"
 
 #include <QtTest>
 

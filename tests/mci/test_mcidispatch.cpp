@@ -1,9 +1,9 @@
 // The command layer itself: device listing, ids, flags, error texts, and the
 // scripted device that the player's own tests drive.
 #include "mcitest.h"
-#include "platform/mci/mcidevice.h"
-#include "platform/mci/scripteddevice.h"
-#include "platform/mci/videosurface.h"
+#include "playback/mci/mcidevice.h"
+#include "scripteddevice.h"
+#include "playback/video/videosurface.h"
 #include "testsupport.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // Many open-play-close cycles on the libmpv device leave no threads, files or
 // memory behind.
 #include "mcitest.h"
-#include "platform/mci/mcidevice.h"
-#include "platform/mci/videosurface.h"
+#include "playback/mci/mcidevice.h"
+#include "playback/video/videosurface.h"
 #include "testsupport.h"
 
 #include <QDir>

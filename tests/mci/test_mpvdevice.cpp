@@ -1,10 +1,10 @@
 // The libmpv movie devices on the generated clips.
 #include "mcitest.h"
-#include "platform/mci/mcidevice.h"
-#include "platform/mci/mcinotify.h"
-#include "platform/mci/mpvconfigdialog.h"
-#include "platform/mci/mpvsettings.h"
-#include "platform/mci/videosurface.h"
+#include "playback/mci/mcidevice.h"
+#include "playback/mci/mcinotify.h"
+#include "playback/mpv/mpvconfigdialog.h"
+#include "playback/mpv/mpvsettings.h"
+#include "playback/video/videosurface.h"
 #include "quadrantpicture.h"
 #include "testsupport.h"
 

@@ -2,7 +2,7 @@
 // pictures, without a window: a fake render thread records every letter.
 // Lost wake-ups show by content (a render thread that never sees the last
 // state), deadlocks by a bounded wait that ends the run.
-#include "platform/mci/rendermailbox.h"
+#include "playback/video/rendermailbox.h"
 
 #include <QtTest>
 

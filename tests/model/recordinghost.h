@@ -1,5 +1,5 @@
 #pragma once
-#include "main/model/movielisthost.h"
+#include "model/movielisthost.h"
 #include "platform/exception.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 // Adding files and lists to the model, and saving it.
-#include "main/model/moviepaths.h"
-#include "main/model/movielistmodel.h"
+#include "model/moviepaths.h"
+#include "model/movielistmodel.h"
 #include "recordinghost.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "main/model/commatext.h"
+#include "model/commatext.h"
 
 #include <QTest>
 #include <random>

@@ -1,6 +1,6 @@
 // List bytes shown as text: UTF-8 as it is, anything else through the
 // legacy Windows code page of the user's language.
-#include "main/model/displaytext.h"
+#include "model/displaytext.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // kind of place in it: before the first entry point, just before one (where
 // a jump may land), inside the first two seconds after one and later, and
 // past the last.
-#include "main/model/entrypointjumps.h"
+#include "model/entrypointjumps.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // The entry points of a track as the controls use them when a list entry
 // plays only part of the track: which ones count, where Page Down and Page
 // Up go, where the marks stand on the track bar and how the menu names them.
-#include "main/model/entrypointplaces.h"
+#include "model/entrypointplaces.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "main/model/mlsfile.h"
+#include "model/mlsfile.h"
 #include "platform/exception.h"
 #include "platform/safefile.h"
 

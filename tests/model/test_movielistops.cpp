@@ -1,6 +1,6 @@
 // List operations of the model: what they do to the lines, the marks and
 // the current entry, and which commands and refreshes they call, in order.
-#include "main/model/movielistmodel.h"
+#include "model/movielistmodel.h"
 #include "recordinghost.h"
 
 #include <QFile>

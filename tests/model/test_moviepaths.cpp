@@ -1,4 +1,4 @@
-#include "main/model/moviepaths.h"
+#include "model/moviepaths.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "main/model/timetext.h"
+#include "model/timetext.h"
 
 #include <QLocale>
 #include <QTest>

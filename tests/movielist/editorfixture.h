@@ -8,7 +8,7 @@
 #include "movielist/formedit.h"
 #include "movielist/formmovielist.h"
 #include "platform/settings.h"
-#include "platform/widgets/filedialogs.h"
+#include "widgets/filedialogs.h"
 
 #include <QDialog>
 #include <QDir>

@@ -3,8 +3,8 @@
 // the player's position by Alt+Enter, the cover, and the input it refuses.
 #include "editorfixture.h"
 
-#include "display/imageex.h"
-#include "main/model/mlsfile.h"
+#include "widgets/imageex.h"
+#include "model/mlsfile.h"
 #include "movielist/timeedit.h"
 
 #include <QCheckBox>

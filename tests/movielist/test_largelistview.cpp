@@ -1,7 +1,7 @@
 // The editor's list box over a list too large to lay out at once: it is laid
 // out between turns of the event loop, and an entry chosen before its place
 // was laid out is still scrolled into view.
-#include "main/model/movielistmodel.h"
+#include "model/movielistmodel.h"
 #include "movielist/movielistbox.h"
 #include "testsupport.h"
 

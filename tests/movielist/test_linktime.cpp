@@ -2,7 +2,7 @@
 // of the file dialogs.
 #include "movielist/linktime.h"
 #include "movielist/timeedit.h"
-#include "platform/widgets/filedialogs.h"
+#include "widgets/filedialogs.h"
 
 #include <QtTest>
 

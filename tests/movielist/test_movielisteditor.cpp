@@ -3,7 +3,7 @@
 // saving and dropping files, and the main window's keys while it has the focus.
 #include "editorfixture.h"
 
-#include "main/model/moviepaths.h"
+#include "model/moviepaths.h"
 #include "platform/exception.h"
 #include "platform/settings.h"
 

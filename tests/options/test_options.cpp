@@ -1,6 +1,6 @@
 // The options file and the driver installer.
-#include "app/application.h"
-#include "app/options.h"
+#include "platform/application.h"
+#include "platform/options.h"
 #include "platform/commandline.h"
 
 #include "testsupport.h"

@@ -2,14 +2,14 @@
 // program's own windows, mouse and keys sent through the X server (xdotool),
 // the real movie devices. Run by check_device_menu.sh in two processes: the
 // first chooses a device and changes its volume, the second is the restart.
-#include "app/application.h"
+#include "platform/application.h"
 #include "app/appforms.h"
 #include "app/programbody.h"
 #include "main/formmain.h"
-#include "platform/mci/mpvconfigdialog.h"
-#include "platform/mci/mpvsettings.h"
-#include "platform/mci/videosurface.h"
-#include "platform/widgets/messagebox.h"
+#include "playback/mpv/mpvconfigdialog.h"
+#include "playback/mpv/mpvsettings.h"
+#include "playback/video/videosurface.h"
+#include "widgets/messagebox.h"
 #include "desktopplayer.h"
 #include "testsupport.h"
 #include "xinput.h"

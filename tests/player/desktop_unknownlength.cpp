@@ -2,11 +2,11 @@
 // under a real X server with the real movie devices. Run by
 // check_unknown_length.sh, which makes the movies and the list and names the
 // list in MERLO_LIST; the program starts with it on its command line.
-#include "app/application.h"
+#include "platform/application.h"
 #include "app/appforms.h"
 #include "app/programbody.h"
 #include "main/formmain.h"
-#include "platform/widgets/messagebox.h"
+#include "widgets/messagebox.h"
 #include "desktopplayer.h"
 #include "testsupport.h"
 

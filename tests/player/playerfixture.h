@@ -1,11 +1,11 @@
 #pragma once
 // A main window playing on the scripted device, with message boxes and the
 // immediate end of the program recorded instead of shown.
-#include "app/application.h"
+#include "platform/application.h"
 #include "main/formmain.h"
-#include "platform/mci/mcidevice.h"
-#include "platform/mci/scripteddevice.h"
-#include "platform/widgets/messagebox.h"
+#include "playback/mci/mcidevice.h"
+#include "scripteddevice.h"
+#include "widgets/messagebox.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // type takes a movie, that the end of an open is told once and only from the
 // event loop, that an open given up says nothing, and that the owner leaves
 // no device open behind it.
-#include "main/moviedevice.h"
-#include "platform/mci/scripteddevice.h"
+#include "playback/moviedevice.h"
+#include "scripteddevice.h"
 
 #include <QSignalSpy>
 #include <QtTest>

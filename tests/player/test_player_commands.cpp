@@ -1,7 +1,7 @@
 // The player controller on the scripted device: the state switch, Play,
 // Pause and Stop, the opening, the device fallback chain and the installer
 // question, the status tick and the end of the selection.
-#include "app/options.h"
+#include "platform/options.h"
 #include "playerfixture.h"
 #include "strings/fatalmessages.h"
 #include "strings/stringcontainer.h"

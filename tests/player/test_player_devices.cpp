@@ -1,7 +1,7 @@
 // The choice of playback device: listing, marking, choosing, configuring,
 // and the stored choice.
 #include "playerfixture.h"
-#include "platform/widgets/formstorage.h"
+#include "widgets/formstorage.h"
 
 #include <QAction>
 #include <QMenu>

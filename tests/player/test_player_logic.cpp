@@ -1,9 +1,9 @@
 // The player's arithmetic without a window: time text, the played selection,
 // track bar pages and the end-of-selection test.
-#include "main/model/endofselection.h"
-#include "main/model/movietime.h"
-#include "main/model/playselection.h"
-#include "main/model/timetext.h"
+#include "model/endofselection.h"
+#include "model/movietime.h"
+#include "model/playselection.h"
+#include "model/timetext.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 // BreakOnError asks for it, otherwise the walk on to the next movie.
 #include "playerfixture.h"
 
-#include "main/model/moviepaths.h"
+#include "model/moviepaths.h"
 
 #include <QApplication>
 #include <QCheckBox>

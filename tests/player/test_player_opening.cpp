@@ -2,8 +2,8 @@
 // interface and the answer of a Video CD search are taken when they come,
 // the last one wins, and exactly one device is left open, on the movie
 // that the list shows as current.
-#include "main/mprisservice.h"
-#include "platform/drives.h"
+#include "desktop/mprisservice.h"
+#include "disc/drives.h"
 #include "playerfixture.h"
 #include "../videocd/videocdfixture.h"
 

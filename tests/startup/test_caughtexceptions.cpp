@@ -2,7 +2,7 @@
 // box and the program goes on; one that escapes a paint is told after the
 // paint, once however often the paint fails.
 #include "app/programbody.h"
-#include "platform/widgets/messagebox.h"
+#include "widgets/messagebox.h"
 
 #include <QtTest>
 

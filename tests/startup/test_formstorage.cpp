@@ -2,7 +2,7 @@
 // the normal placement kept while maximised, and a placement brought back
 // onto a present screen.
 #include "platform/settings.h"
-#include "platform/widgets/formstorage.h"
+#include "widgets/formstorage.h"
 #include "testsupport.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 // A second start's files, handed to the copy that runs: the names as they
 // arrive, and how the copy takes them (a new list, or added to the list of a
 // launch a moment before).
-#include "main/launchservice.h"
-#include "main/playercontrol.h"
-#include "platform/forwardedlaunch.h"
-#include "platform/widgets/filedrop.h"
+#include "desktop/launchservice.h"
+#include "playback/playercontrol.h"
+#include "desktop/forwardedlaunch.h"
+#include "widgets/filedrop.h"
 
 #include <QDialog>
 #include <QDir>

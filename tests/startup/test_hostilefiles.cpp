@@ -2,10 +2,10 @@
 // strings and options files and the settings file. A pipe, a link to one or
 // to a device, and a file far too large are refused at once, never waited
 // on or read without end.
-#include "app/options.h"
-#include "display/picture.h"
-#include "display/picturedecode.h"
-#include "main/model/mlsfile.h"
+#include "platform/options.h"
+#include "widgets/picture.h"
+#include "widgets/picturedecode.h"
+#include "model/mlsfile.h"
 #include "platform/profilefile.h"
 #include "platform/settings.h"
 #include "platform/exception.h"

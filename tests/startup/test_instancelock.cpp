@@ -1,8 +1,8 @@
 // The single-instance guard: only a running copy of the same executable ends
 // the start; a lock that cannot be made lets the program run unguarded.
-#include "app/alterego.h"
-#include "app/application.h"
-#include "platform/instancelock.h"
+#include "desktop/alterego.h"
+#include "platform/application.h"
+#include "desktop/instancelock.h"
 #include "testsupport.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "app/appforms.h"
 #include "main/formmain.h"
-#include "platform/widgets/messagebox.h"
+#include "widgets/messagebox.h"
 
 #include <QGuiApplication>
 #include <QWindow>

@@ -1,7 +1,7 @@
 #pragma once
 // The whole player inside a desktop test program, started as its own binary
 // starts, on an X server, with its message boxes recorded instead of shown.
-#include "app/application.h"
+#include "platform/application.h"
 #include "app/programbody.h"
 
 #include <QByteArray>

@@ -4,11 +4,11 @@
 // through the X server step over the entry points, and the picture's pop-up
 // menu, opened with the right button, lists them and goes to the one
 // clicked. Run by check_entry_points.sh.
-#include "app/application.h"
+#include "platform/application.h"
 #include "app/appforms.h"
 #include "app/programbody.h"
 #include "main/formmain.h"
-#include "platform/widgets/messagebox.h"
+#include "widgets/messagebox.h"
 #include "desktopplayer.h"
 #include "testsupport.h"
 #include "xinput.h"

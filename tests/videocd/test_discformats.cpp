@@ -2,11 +2,11 @@
 // the disc reader's answer, cue sheets and the copies the libraries are
 // given of them, the footer of Nero images, where a file's sectors lie, and
 // the entry points a disc lists.
-#include "platform/disc/cuesheet.h"
-#include "platform/disc/discanswer.h"
-#include "platform/disc/entriesfile.h"
-#include "platform/disc/imagelayout.h"
-#include "platform/disc/nrglayout.h"
+#include "disc/cuesheet.h"
+#include "disc/discanswer.h"
+#include "disc/entriesfile.h"
+#include "disc/imagelayout.h"
+#include "disc/nrglayout.h"
 #include "testsupport.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The disc reader's process as the player runs it: a reader that crashes,
 // hangs, lingers, floods or babbles gives no answer, within its time; the
 // real reader bounds its own memory and processor time.
-#include "platform/discreader.h"
+#include "disc/discreader.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>

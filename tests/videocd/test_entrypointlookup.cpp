@@ -2,7 +2,7 @@
 // is no longer wanted is dropped, however late it comes; answers are kept
 // while the file that holds the disc stays the same, and read again when it
 // changes or when the disc is in a drive.
-#include "main/entrypointlookup.h"
+#include "disc/entrypointlookup.h"
 #include "videocdfixture.h"
 
 #include <QMutex>

@@ -8,13 +8,13 @@
 // that plays part of a track shows only the ones inside.
 #include "display/formfullscreen.h"
 #include "main/entrymarks.h"
-#include "main/entrypointlookup.h"
+#include "disc/entrypointlookup.h"
 #include "main/formmain.h"
-#include "main/mprisservice.h"
+#include "desktop/mprisservice.h"
 #include "movielist/formmovielist.h"
 #include "movielist/movielistbox.h"
-#include "platform/mci/videosurface.h"
-#include "platform/widgets/messagebox.h"
+#include "playback/video/videosurface.h"
+#include "widgets/messagebox.h"
 #include "videocdfixture.h"
 
 #include <QAction>

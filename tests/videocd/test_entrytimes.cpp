@@ -2,8 +2,8 @@
 // disc names: program streams of both generations made here, with the
 // pictures of a group arranged the ways that fool a simple reader, and
 // tracks whose sectors cannot be read or tell no time.
-#include "platform/disc/entrytimes.h"
-#include "platform/disc/mpegtiming.h"
+#include "disc/entrytimes.h"
+#include "disc/mpegtiming.h"
 
 #include <QtTest>
 

@@ -4,11 +4,11 @@
 // a program that returns from main while its search hangs on the mounts
 // table, and lets the search go on only once everything the program made
 // after main began has been destroyed.
-#include "app/application.h"
-#include "app/options.h"
-#include "app/videocd.h"
-#include "platform/drives.h"
-#include "platform/videocddisc.h"
+#include "platform/application.h"
+#include "platform/options.h"
+#include "disc/videocdsearch.h"
+#include "disc/drives.h"
+#include "disc/videocddisc.h"
 
 #include <QCoreApplication>
 #include <QDir>

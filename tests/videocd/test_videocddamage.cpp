@@ -2,15 +2,15 @@
 // to the player every way a user gives it a disc: dropped on the window,
 // added in the editor, named by a saved list, or in a drive for Alt+V. The
 // window lives on and says what is wrong; a sound disc plays.
-#include "app/application.h"
+#include "platform/application.h"
 #include "main/formmain.h"
 #include "movielist/formmovielist.h"
 #include "app/appforms.h"
-#include "platform/drives.h"
-#include "platform/mci/mcidevice.h"
-#include "platform/videocddisc.h"
-#include "platform/widgets/filedialogs.h"
-#include "platform/widgets/messagebox.h"
+#include "disc/drives.h"
+#include "playback/mci/mcidevice.h"
+#include "disc/videocddisc.h"
+#include "widgets/filedialogs.h"
+#include "widgets/messagebox.h"
 #include "videocdfixture.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 // Reading Video CDs raw from disc images: the tracks, their bytes, the names
 // that point into a disc, and the images that must be refused.
-#include "platform/videocddisc.h"
+#include "disc/videocddisc.h"
 #include "testsupport.h"
 #include "videocdfixture.h"
 

@@ -3,9 +3,9 @@
 // vcdimager at known times, from a drive and from a disc mounted from it;
 // none for discs and files that have none; and lists of them that are
 // damaged or crafted are refused with the disc still playing.
-#include "platform/drives.h"
-#include "platform/trackentrypoints.h"
-#include "platform/videocddisc.h"
+#include "disc/drives.h"
+#include "disc/trackentrypoints.h"
+#include "disc/videocddisc.h"
 #include "videocdfixture.h"
 
 #include <QtTest>

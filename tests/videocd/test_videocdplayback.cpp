@@ -1,9 +1,9 @@
 // Video CD tracks played by the movie devices from a disc image: the right
 // picture, corner by corner, and clear errors for images that cannot play.
 #include "../mci/mcitest.h"
-#include "platform/mci/mcidevice.h"
-#include "platform/mci/videosurface.h"
-#include "platform/trackentrypoints.h"
+#include "playback/mci/mcidevice.h"
+#include "playback/video/videosurface.h"
+#include "disc/trackentrypoints.h"
 #include "testsupport.h"
 #include "videocdfixture.h"
 

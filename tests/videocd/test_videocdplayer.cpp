@@ -1,12 +1,12 @@
 // The player with a Video CD, as a user has it: a disc image added to the
 // list plays track after track to the right pictures, and so does a mounted
 // disc whose tracks are ordinary files.
-#include "app/application.h"
-#include "app/options.h"
+#include "platform/application.h"
+#include "platform/options.h"
 #include "main/formmain.h"
-#include "platform/drives.h"
-#include "platform/mci/videosurface.h"
-#include "platform/widgets/messagebox.h"
+#include "disc/drives.h"
+#include "playback/video/videosurface.h"
+#include "widgets/messagebox.h"
 #include "videocdfixture.h"
 
 #include <QPushButton>

@@ -1,9 +1,9 @@
 // Finding a Video CD in the drives of a mounts table made by the test, the
 // Video CD command and the automatic start, and disc images in the list.
-#include "app/application.h"
-#include "app/options.h"
-#include "app/videocd.h"
-#include "platform/drives.h"
+#include "platform/application.h"
+#include "platform/options.h"
+#include "disc/videocdsearch.h"
+#include "disc/drives.h"
 #include "../player/playerfixture.h"
 #include "videocdfixture.h"
 

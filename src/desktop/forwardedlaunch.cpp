@@ -1,0 +1,42 @@
+#include "desktop/forwardedlaunch.h"
+
+#include "model/moviepaths.h"
+
+#include <time.h>
+
+std::int64_t MonotonicMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+QList<QByteArray> LaunchedFiles(const ForwardedLaunch& launch)
+{
+    const QByteArray folder = launch.folder.startsWith('/') ? launch.folder : QByteArray();
+    QList<QByteArray> files;
+    for (const QByteArray& argument : launch.arguments) {
+        if (argument.isEmpty() || argument.contains('\0') || argument.compare("/play", Qt::CaseInsensitive) == 0)
+            continue;
+        if (argument[0] != '/' && folder.isEmpty())
+            continue;
+        files.append(AbsolutePath(argument, folder));
+    }
+    return files;
+}
+
+QByteArray FileUriList(const QList<QByteArray>& paths)
+{
+    QByteArray list;
+    for (const QByteArray& path : paths)
+        list += "file://" + path.toPercentEncoding("/") + "\r\n";
+    return list;
+}
+
+bool LaunchSeries::Continues(std::int64_t nowMs)
+{
+    const bool continues = any_ && nowMs >= lastMs_ && nowMs - lastMs_ < SameSeriesMs;
+    any_ = true;
+    lastMs_ = nowMs;
+    return continues;
+}

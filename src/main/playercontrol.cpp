@@ -1,1 +1,0 @@
-#include "main/playercontrol.h"

@@ -1,0 +1,104 @@
+#include "playback/mpv/mpvconfigdialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+std::function<int(MpvConfigDialog&)> MpvConfigDialog::execHook;
+
+MpvConfigDialog::MpvConfigDialog(const QByteArray& deviceType, const QString& product,
+                                 const QList<MpvAudioDevice>& audioDevices, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("MpvConfigDialog"));
+    setWindowTitle(QStringLiteral("%1 Settings").arg(product));
+
+    m_volume = new QSpinBox(this);
+    m_volume->setObjectName(QStringLiteral("Volume"));
+    m_volume->setRange(0, 100);
+    m_volume->setSuffix(QStringLiteral(" %"));
+    m_mute = new QCheckBox(QStringLiteral("&Mute"), this);
+    m_audio = new QComboBox(this);
+    m_audio->setObjectName(QStringLiteral("AudioOutput"));
+    for (const MpvAudioDevice& d : audioDevices) {
+        if (d.name == QLatin1String("auto"))
+            m_audio->addItem(QStringLiteral("Desktop default"), d.name);
+        else
+            m_audio->addItem(d.description.isEmpty() ? d.name : d.description, d.name);
+    }
+    if (m_audio->findData(QStringLiteral("auto")) < 0)
+        m_audio->insertItem(0, QStringLiteral("Desktop default"), QStringLiteral("auto"));
+    m_audio->addItem(QStringLiteral("No sound"), QStringLiteral("none"));
+    m_hwdec = new QCheckBox(QStringLiteral("Use &hardware decoding when available"), this);
+    m_deinterlace = new QCheckBox(QStringLiteral("&Deinterlace"), this);
+    m_keepAspect = new QCheckBox(QStringLiteral("&Keep the picture's proportions (black bars instead of stretching)"), this);
+
+    auto* volumeRow = new QHBoxLayout;
+    volumeRow->addWidget(m_volume);
+    volumeRow->addWidget(m_mute);
+    volumeRow->addStretch();
+    auto* form = new QFormLayout;
+    // A row of two fields has no buddy of its own: the label names the volume.
+    auto* volumeLabel = new QLabel(QStringLiteral("&Volume:"), this);
+    volumeLabel->setBuddy(m_volume);
+    form->addRow(volumeLabel, volumeRow);
+    form->addRow(QStringLiteral("&Sound output:"), m_audio);
+    form->addRow(QString(), m_hwdec);
+    form->addRow(QString(), m_deinterlace);
+    form->addRow(QString(), m_keepAspect);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+
+    setSettings(MpvSettings::load(deviceType));
+}
+
+void MpvConfigDialog::setSettings(const MpvSettings& s)
+{
+    m_volume->setValue(s.volume);
+    m_mute->setChecked(s.mute);
+    int i = m_audio->findData(s.audioOutput);
+    if (i < 0) {
+        // A device that is not there now stays chosen until the user picks another.
+        m_audio->addItem(s.audioOutput, s.audioOutput);
+        i = m_audio->count() - 1;
+    }
+    m_audio->setCurrentIndex(i);
+    m_hwdec->setChecked(s.hardwareDecoding);
+    m_deinterlace->setChecked(s.deinterlace);
+    m_keepAspect->setChecked(s.keepAspect);
+}
+
+MpvSettings MpvConfigDialog::settings() const
+{
+    MpvSettings s;
+    s.volume = m_volume->value();
+    s.mute = m_mute->isChecked();
+    s.audioOutput = m_audio->currentData().toString();
+    s.hardwareDecoding = m_hwdec->isChecked();
+    s.deinterlace = m_deinterlace->isChecked();
+    s.keepAspect = m_keepAspect->isChecked();
+    return s;
+}
+
+void MpvConfigDialog::configure(const QByteArray& deviceType, const QString& product,
+                                const QList<MpvAudioDevice>& audioDevices)
+{
+    MpvConfigDialog dialog(deviceType, product, audioDevices, QApplication::activeWindow());
+    const int result = execHook ? execHook(dialog) : dialog.exec();
+    if (result != QDialog::Accepted)
+        return;
+    if (!dialog.settings().save(deviceType) && !execHook)
+        QMessageBox::critical(dialog.parentWidget(), dialog.windowTitle(),
+                              QStringLiteral("The settings could not be saved."));
+}

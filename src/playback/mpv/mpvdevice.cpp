@@ -1,0 +1,830 @@
+#include "playback/mpv/mpvdevice.h"
+#include "playback/mpv/discstream.h"
+#include "playback/mpv/localdisk.h"
+#include "playback/mpv/movieprobe.h"
+#include "playback/mpv/mpvconfigdialog.h"
+#include "playback/mpv/mpvsettings.h"
+#include "playback/video/videorenderer.h"
+#include "playback/video/videosurface.h"
+
+#include <mpv/client.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+QByteArray seconds(std::uint32_t ms)
+{
+    return QByteArray::number(ms / 1000.0, 'f', 3);
+}
+
+QByteArray absolutePath(const char* element)
+{
+    QByteArray path(element);
+    if (path.startsWith('/'))
+        return path;
+    // Relative names are made absolute so that the engine can never read them
+    // as a protocol ("x://"), an option or standard input ("-"); the folder
+    // is taken as bytes, which a round trip through text could change.
+    char* cwd = ::getcwd(nullptr, 0);
+    const QByteArray folder = cwd ? QByteArray(cwd) : QFile::encodeName(QDir::currentPath());
+    std::free(cwd);
+    return folder + '/' + path;
+}
+
+MCIERROR checkFile(const QByteArray& path)
+{
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return errno == EACCES ? MCIERR_FILE_READ : MCIERR_FILE_NOT_FOUND;
+    // Folders would be played as a list of their files; a pipe or device
+    // could block the engine forever.
+    if (!S_ISREG(st.st_mode))
+        return MCIERR_NOT_A_FILE;
+    if (::access(path.constData(), R_OK) != 0)
+        return MCIERR_FILE_READ;
+    if (st.st_size == 0)
+        return MCIERR_INVALID_FILE;
+    return 0;
+}
+
+void setOption(mpv_handle* mpv, const char* name, const char* value)
+{
+    // An option this engine version lacks is no reason to refuse the movie.
+    mpv_set_option_string(mpv, name, value);
+}
+
+// The engine holds still on the picture that an exact seek to ms would show:
+// the first one at or after ms, less than a frame away. Seeking there would
+// only decode that picture again, and makes the engine wait on its renderer.
+bool showsPictureAt(mpv_handle* mpv, std::uint32_t ms)
+{
+    int flag = 0;
+    if (mpv_get_property(mpv, "eof-reached", MPV_FORMAT_FLAG, &flag) < 0 || flag)
+        return false;
+    if (mpv_get_property(mpv, "seeking", MPV_FORMAT_FLAG, &flag) < 0 || flag)
+        return false;
+    double pos = 0;
+    double fps = 0;
+    if (mpv_get_property(mpv, "time-pos", MPV_FORMAT_DOUBLE, &pos) < 0
+        || mpv_get_property(mpv, "container-fps", MPV_FORMAT_DOUBLE, &fps) < 0 || fps <= 0)
+        return false;
+    const double ahead = pos * 1000.0 - ms;
+    return ahead >= 0 && ahead < 1000.0 / fps;
+}
+
+// The engine's messages go to standard error from warnings up; the variable
+// MERLO_MPV_LOG names another level ("info", "v", "debug").
+const char* logLevel()
+{
+    static const QByteArray level = [] {
+        const QByteArray wanted = qgetenv("MERLO_MPV_LOG");
+        return wanted.isEmpty() ? QByteArray("warn") : wanted;
+    }();
+    return level.constData();
+}
+} // namespace
+
+struct MpvDevice::Examination {
+    std::mutex mutex;
+    QObject* receiver = nullptr;   // null once the open is given up
+};
+
+MpvDevice::MpvDevice(QByteArray typeName, QByteArray product)
+    : m_type(std::move(typeName))
+    , m_product(std::move(product))
+{
+    m_openTimer.setSingleShot(true);
+    m_openTimer.setInterval(timeoutMs);
+    QObject::connect(&m_openTimer, &QTimer::timeout, &m_bridge, [this] {
+        if (m_openDone)
+            finishOpen(loadError(MCIERR_DEVICE_TIMEOUT));
+    });
+}
+
+MpvDevice::~MpvDevice()
+{
+    shutdown();
+}
+
+void MpvDevice::shutdown()
+{
+    // An open under way ends without a word: its caller gave it up.
+    m_openDone = nullptr;
+    m_openTimer.stop();
+    if (m_examination) {
+        std::lock_guard lock(m_examination->mutex);
+        m_examination->receiver = nullptr;
+    }
+    m_examination.reset();
+    m_settingsWatch.reset();
+    // The render context must go before the engine it belongs to.
+    m_renderer.reset();
+    if (m_mpv) {
+        mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+        mpv_terminate_destroy(m_mpv);
+        m_mpv = nullptr;
+    }
+    m_loaded = false;
+}
+
+void MpvDevice::setQuietOptions()
+{
+    // Hardware decoders, and the drawing code that goes with them, are looked
+    // for only when the settings ask for them.
+    char* hwdec = mpv_get_property_string(m_mpv, "hwdec");
+    if (!hwdec || qstrcmp(hwdec, "no") == 0)
+        mpv_set_property_string(m_mpv, "gpu-hwdec-interop", "no");
+    mpv_free(hwdec);
+}
+
+MpvDevice::Examined MpvDevice::examine(const QByteArray& path)
+{
+    Examined examined;
+    examined.path = path;
+    // Video CD tracks and disc images are read by a reader of our own.
+    examined.disc = DiscStream::forElement(path, &examined.error);
+    if (examined.error || examined.disc)
+        return examined;
+    if ((examined.error = checkFile(path)))
+        return examined;
+    examined.localDisk = OnLocalDisk(path);
+    examined.probe = probeMovieFile(path);
+    switch (examined.probe.verdict) {
+    case MovieProbe::Movie:
+        examined.lengthGuessed = !movieTellsItsLength(path, examined.probe.format, lengthProbeMs);
+        break;
+    case MovieProbe::NoMovie:
+        examined.error = MCIERR_INVALID_FILE;
+        break;
+    case MovieProbe::Unreadable:
+        examined.error = MCIERR_FILE_READ;
+        break;
+    }
+    return examined;
+}
+
+MCIERROR MpvDevice::open(std::uint32_t, const char* element)
+{
+    if (element && !*element)
+        return MCIERR_FILE_NOT_FOUND;
+    Examined examined = element ? examine(absolutePath(element)) : Examined();
+    if (examined.error)
+        return examined.error;
+    if (MCIERROR err = startEngine(examined)) {
+        shutdown();
+        return err;
+    }
+    if (!element)
+        return 0; // the device type alone: capabilities, product, settings
+    if (MCIERROR err = loadError(waitUntil([this] { return loadState(); }))) {
+        shutdown();
+        return err;
+    }
+    loaded();
+    return 0;
+}
+
+MCIERROR MpvDevice::openNotify(std::uint32_t flags, const char* element, MciOpenDone done)
+{
+    if (!element)
+        return MciDevice::openNotify(flags, element, std::move(done));
+    if (!*element)
+        return MCIERR_FILE_NOT_FOUND;
+    // The name is made absolute now, against the folder the caller stands in.
+    const QByteArray path = absolutePath(element);
+    m_openDone = std::move(done);
+    auto examination = std::make_shared<Examination>();
+    examination->receiver = &m_bridge;
+    m_examination = examination;
+    // Not waited for: a drive that hangs keeps only this thread, and a
+    // device closed meanwhile hears nothing from it.
+    std::thread([this, examination, path] {
+        auto result = std::make_shared<Examined>(examine(path));
+        std::lock_guard lock(examination->mutex);
+        if (!examination->receiver)
+            return;
+        // Posted to the bridge, which goes with the device, events and all.
+        QMetaObject::invokeMethod(examination->receiver, [this, examination, result] {
+            if (m_examination == examination)
+                examined(std::move(*result));
+        }, Qt::QueuedConnection);
+    }).detach();
+    return 0;
+}
+
+MCIERROR MpvDevice::startEngine(Examined& examined)
+{
+    m_disc = std::move(examined.disc);
+    m_lengthGuessed = examined.lengthGuessed;
+    // The engine refuses to start under a locale with another decimal point.
+    std::setlocale(LC_NUMERIC, "C");
+    m_mpv = mpv_create();
+    if (!m_mpv)
+        return MCIERR_DRIVER_INTERNAL;
+
+    // A plain movie player: no user configuration, scripts, key bindings,
+    // on-screen display, network helpers, or files found beside the movie.
+    for (const auto& [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"config", "no"}, {"load-scripts", "no"}, {"ytdl", "no"}, {"osc", "no"},
+             {"load-stats-overlay", "no"}, {"load-osd-console", "no"}, {"load-auto-profiles", "no"},
+             {"input-default-bindings", "no"}, {"input-vo-keyboard", "no"}, {"terminal", "no"},
+             {"resume-playback", "no"}, {"save-position-on-quit", "no"}, {"autoload-files", "no"},
+             {"sub-auto", "no"}, {"audio-file-auto", "no"}, {"cover-art-auto", "no"},
+             {"load-unsafe-playlists", "no"}, {"access-references", "no"}, {"ordered-chapters", "no"},
+             {"prefetch-playlist", "no"}, {"audio-display", "no"}, {"osd-level", "0"}, {"osd-on-seek", "no"},
+             {"osd-bar", "no"}, {"idle", "yes"}, {"keep-open", "always"}, {"pause", "yes"},
+             {"keepaspect", "no"}, {"hr-seek", "yes"}, {"vo", "libmpv"},
+             // Without a working sound output the sound is not decoded at all.
+             {"audio-fallback-to-null", "no"},
+             {"stop-screensaver", "no"}}) {
+        setOption(m_mpv, name, value);
+    }
+    const MpvSettings settings = MpvSettings::load(m_type);
+    applyMpvSettings(m_mpv, settings);
+
+    if (mpv_initialize(m_mpv) < 0 || (m_disc && !m_disc->attach(m_mpv)))
+        return MCIERR_DRIVER_INTERNAL;
+    setQuietOptions();
+    // MPEG-1 and MPEG-2 pictures (Video CD tracks among them) decode in a
+    // fraction of their time on one thread; spread over several, every frame
+    // costs hand-overs between them.
+    if (m_disc || examined.probe.format == "mpeg" || examined.probe.format == "mpegvideo")
+        mpv_set_property_string(m_mpv, "vd-lavc-threads", "1");
+    // A file on a local disk is read on the engine's own thread when it
+    // needs it: a reading thread ahead of it only adds hand-overs to every
+    // picture. Discs, drives and network shares keep it, so that a slow
+    // read never holds the engine.
+    if (!m_disc && examined.localDisk)
+        mpv_set_property_string(m_mpv, "demuxer-thread", "no");
+    mpv_request_log_messages(m_mpv, logLevel());
+    // The picture's size and the end of the file come as events.
+    mpv_observe_property(m_mpv, 0, "width", MPV_FORMAT_INT64);
+    mpv_observe_property(m_mpv, 0, "height", MPV_FORMAT_INT64);
+    mpv_observe_property(m_mpv, 0, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_set_wakeup_callback(m_mpv, &MpvDevice::onWakeup, this);
+    m_settingsWatch = followMpvSettings(m_mpv, m_type, settings);
+    if (examined.path.isNull())
+        return 0;
+
+    m_renderer = createVideoRenderer(m_mpv);
+    if (!m_renderer)
+        return MCIERR_DRIVER_INTERNAL;
+    m_fileLoaded = false;
+    m_fileEnded = false;
+    m_tracksChecked = false;
+    m_eofReached = false;
+    m_loadingPath = examined.path;
+    const QByteArray target = m_disc ? m_disc->uri() : examined.path;
+    const char* cmd[] = {"loadfile", target.constData(), "replace", nullptr};
+    if (mpv_command(m_mpv, cmd) < 0)
+        return MCIERR_INVALID_FILE;
+    return 0;
+}
+
+std::optional<MCIERROR> MpvDevice::loadState()
+{
+    if (m_fileEnded) // not a movie, a list of other files, or unreadable
+        return MCIERR_INVALID_FILE;
+    if (!m_fileLoaded)
+        return std::nullopt;
+    if (!m_tracksChecked) {
+        m_tracksChecked = true;
+        char* vid = mpv_get_property_string(m_mpv, "vid");
+        const bool hasVideo = vid && qstrcmp(vid, "no") != 0;
+        mpv_free(vid);
+        // A still picture is no movie either.
+        int image = 0;
+        const bool still = mpv_get_property(m_mpv, "current-tracks/video/image", MPV_FORMAT_FLAG, &image) >= 0 && image;
+        if (!hasVideo || still)
+            return MCIERR_INVALID_FILE;
+        // A length the engine only guesses stays unknown (0): the movie
+        // then plays to the end of its file, wherever that lies.
+        double duration = 0;
+        m_length = 0;
+        if (!m_lengthGuessed && mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 && duration > 0)
+            m_length = static_cast<std::uint32_t>(std::llround(std::min(duration * 1000.0, 4.0e9)));
+    }
+    // The size is known once the first picture has been decoded.
+    if (m_pictureWidth <= 0 || m_pictureHeight <= 0)
+        return std::nullopt;
+    m_width = static_cast<int>(m_pictureWidth);
+    m_height = static_cast<int>(m_pictureHeight);
+    return MCIERROR(0);
+}
+
+MCIERROR MpvDevice::loadError(MCIERROR waited) const
+{
+    // An engine that never took the file to be a movie was given none.
+    return waited == MCIERR_DEVICE_TIMEOUT && !m_fileLoaded ? MCIERR_INVALID_FILE : waited;
+}
+
+void MpvDevice::loaded()
+{
+    m_path = m_loadingPath;
+    m_loaded = true;
+    m_mode = Mode::Stopped;
+    m_standing = 0;
+    updateTarget();
+}
+
+void MpvDevice::examined(Examined examined)
+{
+    m_examination.reset();
+    if (examined.error) {
+        finishOpen(examined.error);
+        return;
+    }
+    if (MCIERROR err = startEngine(examined)) {
+        finishOpen(err);
+        return;
+    }
+    m_openTimer.start();
+    // What the engine said so far is taken when it wakes us.
+}
+
+void MpvDevice::finishOpen(MCIERROR result)
+{
+    const MciOpenDone done = std::exchange(m_openDone, nullptr);
+    m_openTimer.stop();
+    if (result)
+        shutdown();
+    else
+        loaded();
+    if (done)
+        done(result);
+}
+
+template <typename Done>
+MCIERROR MpvDevice::waitUntil(Done done)
+{
+    // Everything waited for comes as an event of the engine: nothing else
+    // runs meanwhile, not even the caller's event loop.
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (std::optional<MCIERROR> result = done())
+            return *result;
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return MCIERR_DEVICE_TIMEOUT;
+        handleEvent(mpv_wait_event(m_mpv, double(left) / 1000.0));
+        drainEvents();
+    }
+}
+
+void MpvDevice::handleEvent(const mpv_event* ev)
+{
+    switch (ev->event_id) {
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto* msg = static_cast<const mpv_event_log_message*>(ev->data);
+        // OpenGL drawn on the CPU (Mesa's llvmpipe) is used knowingly.
+        if (msg->log_level == MPV_LOG_LEVEL_WARN && qstrcmp(msg->prefix, "libmpv_render") == 0
+            && QByteArray(msg->text).startsWith("Suspected software renderer"))
+            break;
+        std::fprintf(stderr, "[%s] %s: %s", msg->prefix, msg->level, msg->text);
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED:
+        m_fileLoaded = true;
+        break;
+    case MPV_EVENT_END_FILE:
+    case MPV_EVENT_SHUTDOWN:
+        m_fileEnded = true;
+        m_seeking = false;
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        m_seeking = false;
+        break;
+    case MPV_EVENT_PROPERTY_CHANGE:
+        observe(ev);
+        break;
+    default:
+        break;
+    }
+}
+
+void MpvDevice::observe(const mpv_event* ev)
+{
+    const auto* property = static_cast<const mpv_event_property*>(ev->data);
+    // A property the engine cannot tell (no picture yet) comes without a value.
+    const bool known = property->format != MPV_FORMAT_NONE && property->data;
+    if (qstrcmp(property->name, "width") == 0)
+        m_pictureWidth = known ? *static_cast<const int64_t*>(property->data) : 0;
+    else if (qstrcmp(property->name, "height") == 0)
+        m_pictureHeight = known ? *static_cast<const int64_t*>(property->data) : 0;
+    else if (qstrcmp(property->name, "eof-reached") == 0)
+        m_eofReached = known && *static_cast<const int*>(property->data);
+}
+
+void MpvDevice::drainEvents()
+{
+    m_drainPosted = false;
+    for (;;) {
+        const mpv_event* ev = mpv_wait_event(m_mpv, 0);
+        if (ev->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(ev);
+    }
+}
+
+void MpvDevice::onWakeup(void* self)
+{
+    // An engine thread: the events are taken on the device's own thread.
+    auto* device = static_cast<MpvDevice*>(self);
+    if (device->m_drainPosted.exchange(true))
+        return;
+    QMetaObject::invokeMethod(&device->m_bridge, [device] {
+        if (!device->m_mpv)
+            return;
+        device->drainEvents();
+        if (!device->m_openDone)
+            return;
+        if (const std::optional<MCIERROR> state = device->loadState())
+            device->finishOpen(*state);
+    }, Qt::QueuedConnection);
+}
+
+MCIERROR MpvDevice::setPause(bool pause)
+{
+    return mpv_set_property_string(m_mpv, "pause", pause ? "yes" : "no") < 0 ? MCIERR_DRIVER_INTERNAL : 0;
+}
+
+MCIERROR MpvDevice::setEnd(std::optional<std::uint32_t> ms)
+{
+    const QByteArray value = ms ? seconds(*ms) : QByteArray("none");
+    return mpv_set_property_string(m_mpv, "end", value.constData()) < 0 ? MCIERR_DRIVER_INTERNAL : 0;
+}
+
+MCIERROR MpvDevice::seekEngine(std::uint32_t ms, bool wait)
+{
+    // What the engine said before belongs to earlier commands.
+    drainEvents();
+    const QByteArray target = seconds(ms);
+    const char* cmd[] = {"seek", target.constData(), "absolute+exact", nullptr};
+    if (mpv_command(m_mpv, cmd) < 0)
+        return MCIERR_DRIVER_INTERNAL;
+    m_seeking = true;
+    // A seek leaves the end; the engine says so again when it gets there.
+    m_eofReached = false;
+    m_seekDeadline.setRemainingTime(timeoutMs);
+    m_heldAt.reset();
+    m_lastPosition = ms;
+    if (!wait)
+        return 0;
+    return waitUntil([this]() -> std::optional<MCIERROR> {
+        if (!m_seeking)
+            return m_fileEnded ? MCIERR_DRIVER_INTERNAL : MCIERROR(0);
+        return std::nullopt;
+    });
+}
+
+bool MpvDevice::atEnd()
+{
+    drainEvents();
+    return m_eofReached;
+}
+
+std::uint32_t MpvDevice::position()
+{
+    if (m_seeking) {
+        drainEvents();
+        // An engine that never says it got there is not waited for forever.
+        if (m_seekDeadline.hasExpired())
+            m_seeking = false;
+    }
+    if (m_mode == Mode::Playing && !m_seeking && atEnd()) {
+        // The range has been played: the device holds with the position at its
+        // end, also when the file itself ended a little earlier. Without a
+        // length, the end of the file is where the engine stopped.
+        m_mode = Mode::Stopped;
+        if (m_length > 0) {
+            m_heldAt = m_playTo;
+        } else {
+            readEnginePosition();
+            m_heldAt = std::min(m_lastPosition, m_playTo);
+        }
+    }
+    if (m_heldAt)
+        return *m_heldAt;
+    if (m_standing)
+        return *m_standing;
+    // Until the engine stands at a place sought, that place is the position.
+    if (m_seeking)
+        return m_lastPosition;
+    readEnginePosition();
+    if (m_mode == Mode::Playing && m_lastPosition > m_playTo)
+        return m_playTo;
+    return m_lastPosition;
+}
+
+void MpvDevice::readEnginePosition()
+{
+    double pos = 0;
+    if (mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &pos) >= 0) {
+        const double end = m_length > 0 ? static_cast<double>(m_length) : static_cast<double>(unknownEnd);
+        m_lastPosition = static_cast<std::uint32_t>(std::llround(std::clamp(pos * 1000.0, 0.0, end)));
+    }
+}
+
+MCIERROR MpvDevice::command(std::uint32_t message, std::uint32_t flags, void* param)
+{
+    if (message == MCI_CLOSE) {
+        if (MCIERROR err = mci::checkFlags(flags, 0))
+            return err;
+        shutdown();
+        return 0;
+    }
+    if (!m_mpv)
+        return MCIERR_DRIVER_INTERNAL;
+    switch (message) {
+    case MCI_GETDEVCAPS:
+        return devcaps(flags, static_cast<MCI_GETDEVCAPS_PARMS*>(param));
+    case MCI_INFO:
+        return info(flags, static_cast<MCI_INFO_PARMS*>(param));
+    case MCI_CONFIGURE:
+        if (MCIERROR err = mci::checkFlags(flags, 0))
+            return err;
+        MpvConfigDialog::configure(m_type, QString::fromLatin1(m_product), mpvAudioDevices(m_mpv));
+        return 0;
+    case MCI_STATUS:
+        return status(flags, static_cast<MCI_STATUS_PARMS*>(param));
+    case MCI_SET:
+        return set(flags, static_cast<const MCI_SET_PARMS*>(param));
+    case MCI_PLAY:
+    case MCI_SEEK:
+    case MCI_STOP:
+    case MCI_PAUSE:
+    case MCI_RESUME:
+    case MCI_WHERE:
+    case MCI_PUT:
+    case MCI_WINDOW:
+        break;
+    default:
+        return MCIERR_UNRECOGNIZED_COMMAND;
+    }
+    if (!m_loaded)
+        return MCIERR_NO_ELEMENT;
+    switch (message) {
+    case MCI_PLAY:
+        return play(flags, static_cast<const MCI_PLAY_PARMS*>(param));
+    case MCI_SEEK:
+        return seek(flags, static_cast<const MCI_SEEK_PARMS*>(param));
+    case MCI_WHERE:
+        return where(flags, static_cast<MCI_DGV_RECT_PARMS*>(param));
+    case MCI_PUT:
+        return put(flags, static_cast<const MCI_DGV_PUT_PARMS*>(param));
+    case MCI_WINDOW:
+        return window(flags, static_cast<const MCI_DGV_WINDOW_PARMS*>(param));
+    default:
+        break;
+    }
+    if (MCIERROR err = mci::checkFlags(flags, 0))
+        return err;
+    switch (message) {
+    case MCI_STOP:
+        position(); // an ended range keeps its place
+        m_mode = Mode::Stopped;
+        return setPause(true);
+    case MCI_PAUSE:
+        if (m_mode == Mode::Playing) {
+            position();
+            if (m_mode == Mode::Playing)
+                m_mode = Mode::Paused;
+        }
+        return setPause(true);
+    case MCI_RESUME:
+        if (m_mode != Mode::Paused)
+            return 0;
+        m_mode = Mode::Playing;
+        return setPause(false);
+    default:
+        return MCIERR_UNRECOGNIZED_COMMAND;
+    }
+}
+
+MCIERROR MpvDevice::play(std::uint32_t flags, const MCI_PLAY_PARMS* p)
+{
+    if (MCIERROR err = mci::checkFlags(flags, MCI_FROM | MCI_TO))
+        return err;
+    if ((flags & (MCI_FROM | MCI_TO)) && !p)
+        return MCIERR_MISSING_PARAMETER;
+    const std::uint32_t from = (flags & MCI_FROM) ? p->dwFrom : position();
+    // Without a length, any place may lie inside the movie; one beyond its
+    // end plays nothing and stops there.
+    const std::uint32_t end = m_length > 0 ? m_length : unknownEnd;
+    if (from > end)
+        return MCIERR_OUTOFRANGE;
+    // A stop beyond the movie plays to its end.
+    const std::uint32_t to = (flags & MCI_TO) ? std::min(p->dwTo, end) : end;
+    if (to < from)
+        return MCIERR_OUTOFRANGE;
+    // The end goes first: an old, earlier end would stop the seek at once.
+    if (MCIERROR err = setEnd(to < end ? std::optional(to) : std::nullopt))
+        return err;
+    if (flags & MCI_FROM) {
+        if (m_seeking || !showsPictureAt(m_mpv, from)) {
+            if (MCIERROR err = seekEngine(from, false))
+                return err;
+        }
+        m_lastPosition = from;
+    } else if (m_heldAt && *m_heldAt < to) {
+        // Playing on from the end of an earlier range.
+        if (MCIERROR err = seekEngine(*m_heldAt, false))
+            return err;
+    }
+    m_heldAt.reset();
+    m_standing.reset();
+    m_playTo = to;
+    m_mode = Mode::Playing;
+    return setPause(false);
+}
+
+MCIERROR MpvDevice::seek(std::uint32_t flags, const MCI_SEEK_PARMS* p)
+{
+    if (MCIERROR err = mci::checkFlags(flags, MCI_TO | MCI_SEEK_TO_START | MCI_SEEK_TO_END))
+        return err;
+    const int targets = !!(flags & MCI_TO) + !!(flags & MCI_SEEK_TO_START) + !!(flags & MCI_SEEK_TO_END);
+    if (targets == 0)
+        return MCIERR_MISSING_PARAMETER;
+    if (targets > 1)
+        return MCIERR_FLAGS_NOT_COMPATIBLE;
+    if ((flags & MCI_TO) && !p)
+        return MCIERR_MISSING_PARAMETER;
+    const std::uint32_t to = (flags & MCI_TO) ? p->dwTo : (flags & MCI_SEEK_TO_END) ? furthestKnownPlace() : 0;
+    if (to > (m_length > 0 ? m_length : unknownEnd))
+        return MCIERR_OUTOFRANGE;
+    m_mode = Mode::Stopped;
+    if (MCIERROR err = setPause(true))
+        return err;
+    if (MCIERROR err = setEnd(std::nullopt))
+        return err;
+    const MCIERROR err = seekEngine(to, flags & MCI_WAIT);
+    m_standing = to;
+    return err;
+}
+
+std::uint32_t MpvDevice::furthestKnownPlace()
+{
+    if (m_length > 0)
+        return m_length;
+    // Without a length: as far as the engine has read, or has played.
+    double duration = 0;
+    std::uint32_t place = m_lastPosition;
+    if (mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 && duration > 0)
+        place = std::max(place, static_cast<std::uint32_t>(std::llround(std::min(duration * 1000.0, double(unknownEnd)))));
+    return place;
+}
+
+MCIERROR MpvDevice::status(std::uint32_t flags, MCI_STATUS_PARMS* p)
+{
+    if (MCIERROR err = mci::checkFlags(flags, MCI_STATUS_ITEM))
+        return err;
+    if (!(flags & MCI_STATUS_ITEM) || !p)
+        return MCIERR_MISSING_PARAMETER;
+    switch (p->dwItem) {
+    case MCI_STATUS_LENGTH:
+        if (!m_loaded)
+            return MCIERR_NO_ELEMENT;
+        p->dwReturn = m_length;
+        return 0;
+    case MCI_STATUS_POSITION:
+        if (!m_loaded)
+            return MCIERR_NO_ELEMENT;
+        p->dwReturn = position();
+        return 0;
+    case MCI_STATUS_MODE:
+        if (!m_loaded) {
+            p->dwReturn = MCI_MODE_NOT_READY;
+            return 0;
+        }
+        position(); // notices the end of a played range
+        p->dwReturn = m_mode == Mode::Playing ? MCI_MODE_PLAY
+                    : m_mode == Mode::Paused  ? MCI_MODE_PAUSE
+                                              : MCI_MODE_STOP;
+        return 0;
+    case MCI_STATUS_TIME_FORMAT:
+        p->dwReturn = MCI_FORMAT_MILLISECONDS;
+        return 0;
+    case MCI_STATUS_READY:
+        p->dwReturn = m_loaded ? 1 : 0;
+        return 0;
+    default:
+        return MCIERR_BAD_CONSTANT;
+    }
+}
+
+MCIERROR MpvDevice::set(std::uint32_t flags, const MCI_SET_PARMS* p)
+{
+    if (MCIERROR err = mci::checkFlags(flags, MCI_SET_TIME_FORMAT))
+        return err;
+    if (!(flags & MCI_SET_TIME_FORMAT))
+        return 0;
+    if (!p)
+        return MCIERR_MISSING_PARAMETER;
+    return p->dwTimeFormat == MCI_FORMAT_MILLISECONDS ? 0 : MCIERR_BAD_TIME_FORMAT;
+}
+
+QRect MpvDevice::destination() const
+{
+    return m_destination.value_or(QRect(0, 0, m_width, m_height));
+}
+
+void MpvDevice::updateTarget()
+{
+    if (m_renderer)
+        m_renderer->setTarget(m_surface, destination(), QSize(m_width, m_height));
+}
+
+MCIERROR MpvDevice::where(std::uint32_t flags, MCI_DGV_RECT_PARMS* p)
+{
+    if (MCIERROR err = mci::checkFlags(flags, MCI_DGV_WHERE_SOURCE | MCI_DGV_WHERE_DESTINATION))
+        return err;
+    const bool source = flags & MCI_DGV_WHERE_SOURCE;
+    const bool dest = flags & MCI_DGV_WHERE_DESTINATION;
+    if (source == dest)
+        return source ? MCIERR_FLAGS_NOT_COMPATIBLE : MCIERR_MISSING_PARAMETER;
+    if (!p)
+        return MCIERR_MISSING_PARAMETER;
+    // Right and bottom carry the width and height.
+    const QRect r = source ? QRect(0, 0, m_width, m_height) : destination();
+    p->rc = MciRect{r.x(), r.y(), r.width(), r.height()};
+    return 0;
+}
+
+MCIERROR MpvDevice::put(std::uint32_t flags, const MCI_DGV_PUT_PARMS* p)
+{
+    if (MCIERROR err = mci::checkFlags(flags, MCI_DGV_RECT | MCI_DGV_PUT_SOURCE | MCI_DGV_PUT_DESTINATION))
+        return err;
+    if (flags & MCI_DGV_PUT_SOURCE)
+        return MCIERR_UNSUPPORTED_FUNCTION;
+    if (!(flags & MCI_DGV_PUT_DESTINATION))
+        return MCIERR_MISSING_PARAMETER;
+    if (flags & MCI_DGV_RECT) {
+        if (!p)
+            return MCIERR_MISSING_PARAMETER;
+        // As the record is read: right and bottom are the width and height.
+        m_destination = QRect(p->rc.left, p->rc.top, std::max(0, p->rc.right), std::max(0, p->rc.bottom));
+    } else {
+        m_destination.reset();
+    }
+    updateTarget();
+    return 0;
+}
+
+MCIERROR MpvDevice::window(std::uint32_t flags, const MCI_DGV_WINDOW_PARMS* p)
+{
+    if (MCIERROR err = mci::checkFlags(flags, MCI_DGV_WINDOW_HWND))
+        return err;
+    if (!(flags & MCI_DGV_WINDOW_HWND))
+        return 0;
+    if (!p)
+        return MCIERR_MISSING_PARAMETER;
+    m_surface = p->hWnd;
+    updateTarget();
+    return 0;
+}
+
+MCIERROR MpvDevice::devcaps(std::uint32_t flags, MCI_GETDEVCAPS_PARMS* p)
+{
+    if (MCIERROR err = mci::checkFlags(flags, MCI_GETDEVCAPS_ITEM))
+        return err;
+    if (!(flags & MCI_GETDEVCAPS_ITEM) || !p)
+        return MCIERR_MISSING_PARAMETER;
+    switch (p->dwItem) {
+    case MCI_GETDEVCAPS_CAN_PLAY:
+    case MCI_GETDEVCAPS_HAS_AUDIO:
+    case MCI_GETDEVCAPS_HAS_VIDEO:
+    case MCI_GETDEVCAPS_USES_FILES:
+        p->dwReturn = 1;
+        return 0;
+    default:
+        return MCIERR_BAD_CONSTANT;
+    }
+}
+
+MCIERROR MpvDevice::info(std::uint32_t flags, MCI_INFO_PARMS* p)
+{
+    if (MCIERROR err = mci::checkFlags(flags, MCI_INFO_PRODUCT | MCI_INFO_FILE))
+        return err;
+    const bool product = flags & MCI_INFO_PRODUCT;
+    const bool file = flags & MCI_INFO_FILE;
+    if (product == file)
+        return product ? MCIERR_FLAGS_NOT_COMPATIBLE : MCIERR_MISSING_PARAMETER;
+    if (!p)
+        return MCIERR_MISSING_PARAMETER;
+    if (file && !m_loaded)
+        return MCIERR_NO_ELEMENT;
+    return mci::copyText(product ? m_product : m_path, p->lpstrReturn, p->dwRetSize);
+}

@@ -1,0 +1,1 @@
+#include "playback/playercontrol.h"

@@ -6,8 +6,10 @@
 #include "main/formmain.h"
 #include "movielist/formedit.h"
 #include "movielist/formmovielist.h"
+#include "playback/player.h"
 #include "desktop/idleinhibitor.h"
 
+Player* ApplicationPlayer = nullptr;
 TFormMovieList* FormMovieList = nullptr;
 QWidget* FormFullScreen = nullptr;
 TFormEdit* FormEdit = nullptr;
@@ -15,10 +17,11 @@ TFormAbout* FormAbout = nullptr;
 
 void CreateApplicationForms()
 {
-    auto* main = new TFormMain();
-    PlayerControl* player = main->Player();
+    auto* player = new Player();
+    ApplicationPlayer = player;
+    auto* main = new TFormMain(*player);
     FormMovieList = new TFormMovieList(player);
-    auto* fullScreen = new TFormFullScreen(player, main, main->PopupMenu);
+    auto* fullScreen = new TFormFullScreen(player, main, main->PictureMenu());
     FormFullScreen = fullScreen;
     FormEdit = new TFormEdit(player, [editor = FormMovieList] { return editor->SelectedIndex(); });
     FormAbout = new TFormAbout();
@@ -73,4 +76,6 @@ void DestroyApplicationForms()
     delete FormMovieList;
     FormMovieList = nullptr;
     delete FormMain;
+    delete ApplicationPlayer;
+    ApplicationPlayer = nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 
+class Player;
 class QWidget;
 class TFormAbout;
 class TFormEdit;
@@ -12,6 +13,8 @@ class TFormMovieList;
 // alive for the whole run. This is the one place that knows them all: the
 // others get what they need through their constructors and the signals
 // connected here.
+// The player the windows show, made before them and gone after them.
+extern Player* ApplicationPlayer;
 extern TFormMovieList* FormMovieList;
 extern QWidget* FormFullScreen;
 extern TFormEdit* FormEdit;

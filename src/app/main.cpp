@@ -9,6 +9,7 @@
 #include "model/moviepaths.h"
 #include "desktop/mprisservice.h"
 #include "desktop/launchforwarder.h"
+#include "playback/player.h"
 
 #include <QApplication>
 
@@ -62,9 +63,9 @@ int main(int argc, char** argv)
     CreateApplicationForms();
     // Media keys and desktop controls; without a session bus nothing changes.
     if (FormMain) {
-        (new MprisService(FormMain->Player(), FormMain))->Register();
+        (new MprisService(ApplicationPlayer, FormMain))->Register();
         // Later starts hand their files over; the calls wait for the event loop.
-        auto* launches = new LaunchService(FormMain->Player(), FormMain);
+        auto* launches = new LaunchService(ApplicationPlayer, FormMain);
         if (launches->Register(InstanceBusName(Application::exeName()))
             && !LaunchedFiles({Application::arguments().mid(1), CurrentDirectory()}).isEmpty())
             launches->StartedWithFiles();

@@ -1,9 +1,9 @@
-// Construction of the main window and the routing of Qt events to the
-// designed handlers.
+// Construction of the main window, the routing of Qt events to the designed
+// handlers, and of the player's news to the controls.
 #include "main/formmain.h"
 
 #include "platform/application.h"
-#include "playback/movielistloader.h"
+#include "playback/player.h"
 #include "widgets/formstorage.h"
 #include "widgets/systemmenu.h"
 
@@ -11,19 +11,23 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
-#include <QTimer>
+#include <QSlider>
+#include <QStackedWidget>
 
 TFormMain* FormMain = nullptr;
 
-TFormMain::TFormMain(QWidget* parent) : QWidget(parent), model(static_cast<MovieListHost*>(this))
+TFormMain::TFormMain(Player& player, QWidget* parent) : QWidget(parent), player_(player)
 {
     FormMain = this;
     createControls();
     createMenus();
-    CreatePlayerControl();
     CreateEntryPoints();
     setWindowTitle(Application::title());
+    player_.SetDialogParent(this);
+    // A modal window disables the main window, and with it the keys.
+    player_.SetCommandGate([this] { return isEnabled(); });
 
     connect(BitBtnPlay, &QPushButton::clicked, this, [this] { BitBtnPlayClick(); });
     connect(BitBtnPause, &QPushButton::clicked, this, [this] { BitBtnPauseClick(); });
@@ -36,6 +40,7 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent), model(static_cast<Movie
     // the program's, as restoring the stored options relies on.
     connect(CheckBoxLoop, &QCheckBox::toggled, this, [this] { CheckBoxLoopClick(); });
     connect(CheckBoxOnTop, &QCheckBox::toggled, this, [this] { CheckBoxOnTopClick(); });
+    connect(CheckBoxShuffle, &QCheckBox::toggled, this, [this](bool on) { player_.SetShuffle(on); });
 
     for (QAction* a : {ItemPlayPause, ItemStop, ItemPrior, ItemNext})
         connect(a, &QAction::triggered, this, [this, a] { ItemButtonsClick(a); });
@@ -43,24 +48,82 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent), model(static_cast<Movie
     connect(ItemVideoCD, &QAction::triggered, this, [this] { if (isEnabled()) BitBtnVideoCDClick(); });
     connect(ItemAbout, &QAction::triggered, this, [this] { if (isEnabled()) ItemAboutClick(); });
     connect(systemMenu, &SystemMenu::command, this, [this](int id) { SystemCommand(id); });
-    connect(TimerOpen, &QTimer::timeout, this, [this] { TimerOpenTimer(); });
-    connect(&movie_, &MovieDevice::opened, this, [this] { MovieOpened(); });
-    connect(&movie_, &MovieDevice::openFailed, this, [this](MCIERROR error) { MovieOpenFailed(error); });
+    BindPlayer();
 
     FormCreate();
-    TimerOpen->start();
+    player_.StartOpenTimer();
 }
 
 TFormMain::~TFormMain()
 {
     FormDestroy();
+    // The player outlives the window: it tells nothing to a window that goes.
+    disconnect(&player_, nullptr, this, nullptr);
+    player_.SetDialogParent(nullptr);
+    player_.SetCommandGate({});
     if (FormMain == this)
         FormMain = nullptr;
+}
+
+void TFormMain::BindPlayer()
+{
+    connect(&player_, &Player::ControlsUpdated, this, [this] { UpdateControls(); });
+    connect(&player_, &Player::TimeLabelsChanged, this, [this] { UpdateTimeLabels(); });
+    connect(&player_, &Player::TrackBarChanged, this, [this] { ShowTrackBar(); });
+    connect(&player_, &Player::OptionsChanged, this, [this] { ShowOptions(); });
+    connect(&player_, &Player::PageWanted, this, [this](PlayerPage page) { ShowPage(page); });
+    connect(&player_, &Player::CoverWanted, this, [this](const QByteArray& file) { ShowCover(file); });
+    connect(&player_, &Player::CoverCleared, this, [this] { ClearCover(); });
+    connect(&player_, &Player::VideoPlacementWanted, this, [this] { CheckBoxFullScreenClick(); });
+    connect(&player_, &Player::VideoSized, this, [this] { FormResize(); });
+    connect(&player_, &Player::DevicesChanged, this, [this] { ShowDevices(); });
+    connect(&player_, &Player::EntryPointsChanged, this, [this] { ShowEntryPoints(); });
+    connect(&player_, &Player::CloseWanted, this, [this] { close(); });
+    connect(&player_, &Player::RaiseWanted, this, [this] {
+        raise();
+        activateWindow();
+    });
+    // The button that gave a command keeps the keyboard on the one that
+    // takes its place; after Play the track bar has it, as the arrow keys
+    // then seek.
+    connect(&player_, &Player::PlayCommandBegins, this, [this] {
+        if (BitBtnPlay->hasFocus())
+            PendingFocus = 1;
+    });
+    connect(&player_, &Player::PauseCommandBegins, this, [this] {
+        if (BitBtnPause->hasFocus())
+            PendingFocus = 2;
+    });
+    connect(&player_, &Player::PlayCommandEnds, this, [this] {
+        if (!FullScreenShown())
+            TrackBar->setFocus();
+    });
 }
 
 QString TFormMain::Caption() const
 {
     return property("Caption").toString();
+}
+
+MainWindowShown TFormMain::Shown() const
+{
+    MainWindowShown s;
+    s.title = LabelTitle->text();
+    s.positions = LabelPositions->text();
+    s.duration = LabelDuration->text();
+    s.current = LabelCurrent->text();
+    s.playVisible = BitBtnPlay->isVisibleTo(PanelButtons);
+    s.playEnabled = BitBtnPlay->isEnabled();
+    s.pauseVisible = BitBtnPause->isVisibleTo(PanelButtons);
+    s.pauseEnabled = BitBtnPause->isEnabled();
+    s.stopEnabled = BitBtnStop->isEnabled();
+    s.priorEnabled = BitBtnPrior->isEnabled();
+    s.nextEnabled = BitBtnNext->isEnabled();
+    s.trackMinimum = TrackBar->minimum();
+    s.trackMaximum = TrackBar->maximum();
+    s.trackPosition = TrackBar->value();
+    s.moviePage = PageControl->currentWidget() == TabSheetMovie;
+    return s;
 }
 
 void TFormMain::showEvent(QShowEvent* event)

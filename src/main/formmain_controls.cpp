@@ -1,47 +1,53 @@
 // The refresh of the controls, the shortcut keys and the window's own options.
 #include "main/formmain.h"
 
-#include "platform/application.h"
 #include "model/checkboxlayout.h"
-#include "model/displaytext.h"
+#include "platform/application.h"
+#include "playback/player.h"
 #include "widgets/systemmenu.h"
 
 #include <QAction>
-#include <QDialog>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QWindow>
 
 void TFormMain::UpdateControls()
 {
-    const int n = model.MovieCount();
-    const int i = model.CurrentIndex();
-    const TPlayerState s = PlayerState;
-    const bool loop = CheckBoxLoop->isChecked();
-
-    BitBtnPlay->setVisible(s != psPlaying);
-    BitBtnPlay->setEnabled(n > 0 && s != psPlaying);
+    const ShownControls& c = player_.Shown();
+    BitBtnPlay->setVisible(c.playShown);
+    BitBtnPlay->setEnabled(c.playEnabled);
     BitBtnPause->setVisible(!BitBtnPlay->isVisibleTo(PanelButtons));
-    BitBtnPause->setEnabled(n > 0 && s == psPlaying);
+    BitBtnPause->setEnabled(c.pauseEnabled);
     if (PendingFocus == 1 && BitBtnPause->isEnabled())
         BitBtnPause->setFocus();
     else if (PendingFocus == 2 && BitBtnPlay->isEnabled())
         BitBtnPlay->setFocus();
     PendingFocus = 0;
-    BitBtnStop->setEnabled(n > 0 && (s != psClosed || movie_.opening()));
-    BitBtnPrior->setEnabled(n > 0 && (i > 0 || loop));
-    BitBtnNext->setEnabled(n > 0 && (i < n - 1 || loop));
-    LabelTitle->setText(DisplayText(model.GetMovieField(i, mfTitle)));
+    BitBtnStop->setEnabled(c.stopEnabled);
+    BitBtnPrior->setEnabled(c.priorEnabled);
+    BitBtnNext->setEnabled(c.nextEnabled);
+    LabelTitle->setText(c.title);
     UpdateTimeLabels();
-    LabelPositions->setText(n < 1 ? QString() : QString::asprintf("%d/%d", i + 1, n));
+    LabelPositions->setText(c.positions);
     Application::setTitle(LabelTitle->text().isEmpty()
                               ? Caption()
                               : QStringLiteral("%1 - [%2]").arg(LabelTitle->text(), LabelPositions->text()));
     if (windowTitle() != Application::title())
         setWindowTitle(Application::title());
-    emit ControlsUpdated();
+}
+
+void TFormMain::ShowOptions()
+{
+    // The boxes show the player's options; a change made here is no new one.
+    const QSignalBlocker full(CheckBoxFullScreen);
+    const QSignalBlocker loop(CheckBoxLoop);
+    const QSignalBlocker shuffle(CheckBoxShuffle);
+    CheckBoxFullScreen->setChecked(player_.FullScreen());
+    CheckBoxLoop->setChecked(player_.Loop());
+    CheckBoxShuffle->setChecked(player_.Shuffle());
 }
 
 void TFormMain::ItemButtonsClick(QAction* sender)
@@ -51,22 +57,16 @@ void TFormMain::ItemButtonsClick(QAction* sender)
         return;
     switch (sender->property("Tag").toInt()) {
     case tagPlayPause:
-        if (BitBtnPlay->isVisibleTo(PanelButtons) && BitBtnPlay->isEnabled())
-            BitBtnPlayClick();
-        else if (BitBtnPause->isVisibleTo(PanelButtons) && BitBtnPause->isEnabled())
-            BitBtnPauseClick();
+        player_.PressPlayPause();
         break;
     case tagStop:
-        if (BitBtnStop->isEnabled())
-            BitBtnStopClick();
+        player_.Press(PlayerButton::Stop);
         break;
     case tagPrior:
-        if (BitBtnPrior->isEnabled())
-            BitBtnSkipClick(BitBtnPrior);
+        player_.Press(PlayerButton::Prior);
         break;
     case tagNext:
-        if (BitBtnNext->isEnabled())
-            BitBtnSkipClick(BitBtnNext);
+        player_.Press(PlayerButton::Next);
         break;
     default:
         break;
@@ -75,7 +75,7 @@ void TFormMain::ItemButtonsClick(QAction* sender)
 
 void TFormMain::BitBtnOpenClick()
 {
-    SetCloseAtEnd(false);
+    player_.SetCloseAtEnd(false);
     emit MovieListWanted();
 }
 
@@ -86,7 +86,7 @@ void TFormMain::ItemAboutClick()
 
 void TFormMain::CheckBoxLoopClick()
 {
-    UpdateControls();
+    player_.SetLoop(CheckBoxLoop->isChecked());
 }
 
 void TFormMain::CheckBoxOnTopClick()

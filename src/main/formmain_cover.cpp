@@ -1,11 +1,11 @@
 // The cover picture of the current movie on the Preview page.
 #include "main/formmain.h"
 
-#include "widgets/imageex.h"
 #include "model/moviepaths.h"
+#include "widgets/imageex.h"
 #include "widgets/waitcursor.h"
 
-void TFormMain::ShowCoverPreview()
+void TFormMain::ShowCover(const QByteArray& file)
 {
     WaitCursor wait;
     // The old cover goes at once; the new one is decoded off this thread and
@@ -13,17 +13,11 @@ void TFormMain::ShowCoverPreview()
     // empty, silently.
     ImagePreview->Picture()->clear();
     ImagePreview->repaint();
-    if (SuppressCover)
-        return;
-    const int index = model.CurrentIndex();
-    if (index < 0)
-        return;
-    const QByteArray cover = ResolveMovieFile(model.GetMovieField(index, mfCover));
-    if (!cover.isEmpty())
-        ImagePreview->LoadFromFile(cover);
+    if (!file.isEmpty())
+        ImagePreview->LoadFromFile(file);
 }
 
-void TFormMain::ClearPreviewPicture()
+void TFormMain::ClearCover()
 {
     ImagePreview->Picture()->clear();
 }

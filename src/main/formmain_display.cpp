@@ -3,6 +3,7 @@
 #include "main/formmain.h"
 
 #include "model/videoscale.h"
+#include "playback/player.h"
 #include "playback/video/videosurface.h"
 #include "widgets/alignlayout.h"
 
@@ -61,7 +62,7 @@ void TFormMain::BindDisplayEvents()
     // Shown, the window's controls are laid out and their texts translated.
     new EventHook(this, QEvent::Show, [this] { KeepControlsReadable(); });
     new EventHook(TabSheetMovie, QEvent::MouseButtonDblClick, [this] { TabSheetMovieDblClick(); });
-    connect(CheckBoxFullScreen, &QCheckBox::toggled, this, [this] { CheckBoxFullScreenClick(); });
+    connect(CheckBoxFullScreen, &QCheckBox::toggled, this, [this](bool on) { player_.SetFullScreen(on); });
     for (QAction* a : {MenuItemScale50, MenuItemScale75, MenuItemScale100, MenuItemScale150, MenuItemScale200})
         connect(a, &QAction::triggered, this, [this, a] { MenuItemScale100Click(a); });
     connect(MenuItemScale1, &QAction::triggered, this, [this] { MenuItemScale1Click(); });
@@ -81,7 +82,7 @@ bool TFormMain::FullScreenShown() const
 QRect TFormMain::PicturePlace() const
 {
     // Another movie fills the page, whatever the last one was scaled to.
-    if (zoomedVideo_ != QSize(VideoWidth, VideoHeight))
+    if (zoomedVideo_ != player_.VideoSize())
         return QRect(QPoint(0, 0), TabSheetMovie->size());
     return pictureOnPage(TabSheetMovie->size(), zoom_);
 }
@@ -89,22 +90,23 @@ QRect TFormMain::PicturePlace() const
 void TFormMain::FormResize()
 {
     // Full ticked leaves the page alone, even while the picture is still on it.
-    if (!movie_.isOpen() || CheckBoxFullScreen->isChecked())
+    if (player_.FullScreen())
         return;
-    ReportMCIError(movie_.fill(PicturePlace()));
+    player_.FitVideo(PicturePlace());
 }
 
 void TFormMain::MenuItemScale100Click(QAction* sender)
 {
     // The item's Tag is its percentage.
-    const QSize scaled = scaledVideoSize(VideoWidth, VideoHeight, sender ? sender->property("Tag").toInt() : 0);
+    const QSize video = player_.VideoSize();
+    const QSize scaled = scaledVideoSize(video.width(), video.height(), sender ? sender->property("Tag").toInt() : 0);
     if (!scaled.isValid())
         return;
     KeepControlsReadable();
     // The frame is measured now: it follows whatever the panels take.
     const QSize frame = size() - TabSheetMovie->size();
     zoom_ = zoomedPage(scaled, frame, minimumWidth());
-    zoomedVideo_ = QSize(VideoWidth, VideoHeight);
+    zoomedVideo_ = video;
     const QSize before = size();
     resize(scaledWindowSize(zoom_.page, size(), TabSheetMovie->size()));
     // A window that keeps its size gets no resize: the picture may still
@@ -128,30 +130,19 @@ void TFormMain::TabSheetMovieDblClick()
 void TFormMain::CheckBoxFullScreenClick()
 {
     QWidget* full = fullScreenWindow_;
-    // The device draws into a surface; the placement's results are not looked at.
-    auto place = [this](VideoSurface* surface, const QRect& area) {
-        const TPlayerState s = PlayerState;
-        if (s == psPlaying)
-            SetPlayerState(psPaused);
-        movie_.showIn(surface, area);
-        SetPlayerState(s);
-    };
-
-    if (CheckBoxFullScreen->isChecked() && PlayerState == psPlaying) {
+    if (player_.FullScreen() && player_.State() == psPlaying) {
         if (full) {
             full->showFullScreen();
             full->raise();
             full->activateWindow();
             full->setFocus();
         }
-        if (movie_.isOpen())
-            place(full ? fullScreenSurface_.data() : MovieSurface, QRect(QPoint(0, 0), screenSize(this)));
+        player_.ShowVideoIn(full ? fullScreenSurface_.data() : MovieSurface, QRect(QPoint(0, 0), screenSize(this)));
         CheckBoxOnTopClick();
         return;
     }
     // Hiding a shown window runs its FormHide, which comes back here once.
     if (full)
         full->hide();
-    if (movie_.isOpen())
-        place(MovieSurface, PicturePlace());
+    player_.ShowVideoIn(MovieSurface, PicturePlace());
 }

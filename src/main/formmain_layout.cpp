@@ -18,7 +18,6 @@
 #include <QSettings>
 #include <QSlider>
 #include <QStackedWidget>
-#include <QTimer>
 
 namespace {
 QFont sansFont(int pixels)
@@ -193,11 +192,6 @@ void TFormMain::createControls()
     PanelShow->installEventFilter(this);
     PanelInfoBottom->installEventFilter(this);
     TabSheetMovie->installEventFilter(this);
-
-    Timer = named(new QTimer(this), "Timer");
-    Timer->setInterval(500);
-    TimerOpen = named(new QTimer(this), "TimerOpen");
-    TimerOpen->setInterval(500);
 
     systemMenu = new SystemMenu(this);
     formStorage = new FormStorage(this, QStringLiteral("Main"),

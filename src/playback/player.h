@@ -1,0 +1,364 @@
+#pragma once
+// The player: the movie list and its current entry, the movie that plays on
+// its device, the player state, the opening and the walk over missing files,
+// seeking, the moves to other movies, the entry points, the choice of device
+// and the adds still in flight. It knows no window: the windows give it the
+// user's commands and show what its signals tell. Its concerns are split
+// over player_*.cpp files.
+#include "model/endofselection.h"
+#include "model/movielisthost.h"
+#include "model/movielistmodel.h"
+#include "playback/moviedevice.h"
+#include "playback/playercontrol.h"
+
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+
+class EntryPointLookup;
+class MovieListLoader;
+class QTimer;
+class QWidget;
+class VideoSurface;
+
+// The page of the main window that the player wants shown.
+enum class PlayerPage { Preview, Movie };
+
+// The track bar as the player keeps it: whole seconds from the start of the
+// selection, with the slider's own rules (the range never inverted, the
+// position inside it).
+struct TrackBarState {
+    int minimum = 0;
+    int maximum = 0;
+    int position = 0;
+    int pageStep = 1000;
+};
+
+// What the window's buttons and information panel show, as the last refresh
+// of the controls left them. The Pause button shows where Play does not.
+struct ShownControls {
+    bool playShown = true;
+    bool playEnabled = false;
+    bool pauseEnabled = false;
+    bool stopEnabled = false;
+    bool priorEnabled = false;
+    bool nextEnabled = false;
+    QString title;       // the current entry's title
+    QString positions;   // "3/12", empty for an empty list
+};
+
+// A device type that shows video from files, as Update Devices listed it.
+struct ListedDevice {
+    QByteArray name;
+    QByteArray product;
+};
+
+class Player final : public PlayerControl, private MovieListHost {
+    Q_OBJECT
+public:
+    explicit Player(QObject* parent = nullptr);
+    ~Player() override;
+
+    // The window that the player's message boxes belong to, and whether it
+    // takes commands now: a modal window disables it, and with it the keys.
+    void SetDialogParent(QWidget* window);
+    void SetCommandGate(std::function<bool()> open);
+    // The translatable texts the player formats: the box for a missing file
+    // and the one for a name a list cannot keep ("%s" takes the name).
+    void SetMessageTexts(const QString& missingFile, const QString& refusedName);
+    // "BreakOnError" of the options file: a missing file stops the walk with a box.
+    void SetBreakOnError(bool on) { breakOnError_ = on; }
+    bool BreakOnError() const { return breakOnError_; }
+
+    // ---- PlayerControl
+    MovieListModel& Movies() override { return model_; }
+    const MovieListModel& Movies() const { return model_; }
+    int CurrentEntry() const override { return model_.CurrentIndex(); }
+    void SelectEntry(int index) override;
+    void AddMovies(const QList<QByteArray>& names) override { AddMoviesThen(names, false); }
+    void AddDroppedFiles(const QMimeData* drop) override;
+    void PlayDroppedFiles(const QMimeData* drop) override;
+    void ClearMovies() override;
+    bool CommandLineOpened() const override { return !commandLinePending_; }
+    bool CanPress(PlayerButton button) const override;
+    void Press(PlayerButton button) override;
+    void PressPlayPause() override;
+    void Pause() override;
+    TPlayerState State() const override { return state_; }
+    bool Opening() const override { return movie_.opening(); }
+    PlaySpan Selection() const override;
+    std::uint32_t PositionMs() override { return DevicePlaceMs(); }
+    int PositionSec() const override { return positionSec_; }
+    void SeekTo(std::uint32_t placeMs) override;
+    QList<std::uint32_t> EntryPoints() const override;
+    void NextEntryPoint() override;
+    void PriorEntryPoint() override;
+    bool FullScreen() const override { return fullScreen_; }
+    void SetFullScreen(bool on) override;
+    bool Loop() const override { return loop_; }
+    void SetLoop(bool on) override;
+    bool Shuffle() const override { return shuffle_; }
+    void SetShuffle(bool on) override;
+    QByteArray DeviceType() const override { return deviceName_; }
+    quint32 PlayingDevice() const override { return movie_.id(); }
+
+    // ---- The commands, as the buttons give them: each runs in full,
+    // whatever the buttons show.
+    void Play();
+    void Stop();
+    // Prior (-1) and Next (+1); the automatic move at the end of a movie is
+    // AutoNext, which keeps the close-at-end mode of "/play".
+    void Skip(int step);
+    void AutoNext();
+    void VideoCD();
+    bool VideoCDSearching() const { return videoCDSearching_; }
+    void SelectMovie(int index);
+    // The state switch, with the device commands it takes.
+    void SetPlayerState(TPlayerState state);
+    // "/play": a looped list ends the program after its last movie. Only the
+    // user's commands clear it.
+    void SetCloseAtEnd(bool flag);
+    bool CloseAtEnd() const { return closeAtEnd_; }
+    // The status tick: the position, the track bar and the end of the selection.
+    void ActiveMovieTimer();
+    // The start-up timer: half a second after it is started, the command
+    // line goes into the list and plays.
+    void StartOpenTimer();
+    void TimerOpenTimer();
+    void OpenCommandLine();
+    // Tests drive the ticks themselves.
+    QTimer* StatusTimer() const { return timer_; }
+    void StopTimers();
+
+    // ---- The list's own adds: large lists are read in the background; an
+    // add waits for the ones asked for before it. `then` runs once the
+    // names are in.
+    void AddMoviesThen(const QList<QByteArray>& names, bool changeDir, std::function<void()> then = {},
+                       bool keepFolder = false);
+    static constexpr qint64 LargeListBytes = 256 * 1024;
+    bool LoadingMovies() const { return !pendingAdds_.empty(); }
+
+    // ---- The track bar: the user's moves, begun and ended by mouse or key.
+    TrackBarState TrackBar() const { return track_; }
+    void TrackBarChange(int position);
+    void TrackBarMouseDown();
+    void TrackBarMouseUp();
+    void TrackBarKeyDown(int key);
+    void TrackBarKeyUp(int key);
+    void TrackBarFocusOut();
+    bool TrackDragging() const { return trackDragging_; }
+    // The movie's place in ms that the track bar's position stands for.
+    std::uint32_t TrackBarPlaceMs() const;
+    // The movie's place in ms as the device tells it, finer than the track
+    // bar's seconds; the track bar's place when it cannot tell. Shows no box.
+    std::uint32_t DevicePlaceMs();
+    // The time labels' texts: the selection's length and the track bar's
+    // place; empty while no movie is open.
+    QString DurationText() const;
+    QString CurrentText() const;
+
+    // ---- What the last refresh showed.
+    const ShownControls& Shown() const { return shown_; }
+
+    // ---- The picture: the movie's own size, drawn into a surface.
+    QSize VideoSize() const { return videoSize_; }
+    // The picture drawn into surface over area; a playing movie pauses
+    // meanwhile. Nothing without an open movie.
+    void ShowVideoIn(VideoSurface* surface, const QRect& area);
+    // The picture over place on the surface it is drawn into.
+    void FitVideo(const QRect& place);
+
+    // ---- Devices.
+    void SetDeviceType(const QByteArray& name) { deviceName_ = name; }
+    const QList<ListedDevice>& Devices() const { return devices_; }
+    bool DevicesListed() const { return devicesListed_; }
+    // The listed device the player uses (-1: none is checked).
+    int CheckedDevice() const { return checkedDevice_; }
+    static constexpr int MostListedDevices = 10;
+    void UpdateDevices();
+    void ChooseDevice(int index);
+    void Configure();
+
+    // ---- How the walk over missing files and the last device command went.
+    bool Walking() const { return playWalking_; }
+    int MissingCount() const { return missingCount_; }
+    MCIERROR LastMCIError() const { return lastMCIError_; }
+    // Every error of the device is told here: kept, and shown when not 0.
+    void ReportMCIError(MCIERROR error);
+    // The ms after which a status tick reads the movie as ended.
+    void ResetEndDetection() { endDetection_.Reset(); }
+
+signals:
+    // The controls are to show the player's state (ShownControls, the time
+    // labels, the track bar); the list, the current entry or the state may
+    // have changed.
+    void ControlsUpdated();
+    // Only the time labels.
+    void TimeLabelsChanged();
+    // The track bar's range or position, set by the player.
+    void TrackBarChanged();
+    // Loop, Shuffle or Full.
+    void OptionsChanged();
+    void PageWanted(PlayerPage page);
+    // The cover preview shows file, or is emptied when file is empty.
+    void CoverWanted(const QByteArray& file);
+    // The cover preview loses its picture, without a repaint.
+    void CoverCleared();
+    // The picture goes where Full and the state say: full screen or the page.
+    void VideoPlacementWanted();
+    // The movie's size is known: the picture goes to its place on the page.
+    void VideoSized();
+    // The device list, or the device checked in it.
+    void DevicesChanged();
+    void EntryPointsChanged();
+    // The window the player's list belongs to is raised and given the
+    // keyboard: a drop was taken.
+    void RaiseWanted();
+    // The end of a "/play" list: the program ends.
+    void CloseWanted();
+    // The Play and Pause commands as they begin and end, for the focus of
+    // the buttons that carry them.
+    void PlayCommandBegins();
+    void PlayCommandEnds();
+    void PauseCommandBegins();
+
+private:
+    // MovieListHost
+    void StopCommand() override { Stop(); }
+    void PauseCommand() override { Pause(); }
+    void UpdateControls() override;
+    void UpdateList(bool reload) override { emit ListChanged(reload); }
+    void ShowCoverPreview() override;
+    void ClearPreviewPicture() override { emit CoverCleared(); }
+    void RefuseNames(const QList<QByteArray>& names) override;
+
+    bool commandsOpen() const { return !commandGate_ || commandGate_(); }
+    void showError(const QString& text);
+    ShownControls controlsNow() const;
+
+    // The opening and the walk (player.cpp). The walk goes over the list
+    // from the current entry: missing files are passed over, the first one
+    // there is opened. Between slices of it the event loop runs; a command
+    // of the user's ends it.
+    void StartWalk();
+    void WalkSlice();
+    void EndWalk();
+    void OpenCurrentMovie();
+    void MovieOpened();
+    void MovieOpenFailed(MCIERROR error);
+    void OpenMissingMovie(const QByteArray& file);
+    // The second half of opening, once the device has opened the movie.
+    void ActiveMovieOpenComplete();
+    QList<QByteArray> ListedDeviceTypes();
+    void StopPlaying();   // the Stop command less its clearing of CloseAtEnd
+    void EndOfSelectionReached();
+    // Plays from `from` to the selection's stop, or to the movie's end when
+    // that is the stop and the device could not tell where it lies.
+    MCIERROR PlaySelectionFrom(std::uint32_t from);
+    bool NextWouldBeEnabled() const;
+    bool PlayWouldBeEnabled() const;
+    // Full as the box's own change sets it: the picture moves only when it changes.
+    void SetFullScreenChecked(bool on);
+    // The walk holds back the refreshes and lets the event loop run between slices.
+    void RefreshControls();
+    void RefreshCover();
+    void RefreshListView();
+    void FlushRefreshes(bool walkEnded);
+    int holdRefresh_ = 0;
+    bool controlsPending_ = false;
+    bool listPending_ = false;
+    bool coverPending_ = false;
+    bool coverSuppressed_ = false;   // suppressCover_ as the held cover request had it
+    quint64 userCommands_ = 0;       // the user's commands so far: each clears CloseAtEnd
+    bool playWalking_ = false;
+    bool playAgain_ = false;         // a Play asked for during the walk
+    quint64 walkCommands_ = 0;       // the user's commands when the walk began
+    bool opening_ = false;           // the opening step runs (it may wait on a box)
+    bool ticking_ = false;           // a status tick runs (it may wait on a box)
+
+    // The track bar and seeking (player_position.cpp).
+    void SetTrackBarByProgram(int minimum, int maximum, int position);
+    void SetTrackBarPageStep(int step);
+    // Every seek, the track bar's and SeekTo's, is made here.
+    void SeekMovie(std::uint32_t placeMs, TPlayerState before);
+    // Where a positioned movie plays from: the track bar's place, or within
+    // its second the place the last seek went to.
+    std::uint32_t PositionedPlaceMs() const;
+    void UpdateTimeLabels() { emit TimeLabelsChanged(); }
+    TrackBarState track_;
+    bool trackDragging_ = false;
+    bool trackKeyDown_ = false;
+    bool timerUpdating_ = false;
+    TPlayerState stateBeforeSeek_ = psClosed;
+    std::uint32_t positionedMs_ = 0;
+
+    // The adds (player_movies.cpp).
+    struct PendingAdd {
+        QList<QByteArray> names;
+        bool changeDir = false;
+        bool keepFolder = false;   // the current folder is put back after the add
+        bool suppressCover = false;
+        std::function<void()> then;
+    };
+    void StartPendingAdds();
+    void FinishPendingAdd(MovieBatch batch);
+    void PlayVideoCD(const QList<QByteArray>& names, const QByteArray& folder);
+    std::deque<PendingAdd> pendingAdds_;
+    std::unique_ptr<MovieListLoader> listLoader_;
+    bool videoCDSearching_ = false;
+    bool commandLinePending_ = false;
+
+    // Entry points (player_entrypoints.cpp).
+    void CreateEntryPoints();
+    void FollowOpenMovie();
+    void EntryPointsFound(const QByteArray& path, const QList<std::uint32_t>& entries);
+    EntryPointLookup* entryLookup_ = nullptr;
+    QList<std::uint32_t> trackEntries_;   // the open track's, all of them
+    QByteArray entriesPath_;              // the movie they are read for
+    MCIDEVICEID entriesDevice_ = 0;       // the open they are read for
+
+    MovieListModel model_;
+    MovieDevice movie_;
+    TPlayerState state_ = psClosed;
+    bool closeAtEnd_ = false;
+    bool suppressCover_ = false;
+    bool breakOnError_ = false;
+    bool loop_ = false;
+    bool shuffle_ = false;
+    bool fullScreen_ = false;
+    QByteArray deviceName_;               // the device type tried first when opening
+    QList<ListedDevice> devices_;         // those Update Devices found
+    bool devicesListed_ = false;
+    int checkedDevice_ = -1;
+    MCIERROR lastMCIError_ = 0;
+    QSize videoSize_;
+    // The selection of the open movie: its start in whole seconds, its stop
+    // in ms and in whole seconds. The device could not tell the movie's
+    // length: the device's own stop at the end of the file ends the
+    // selection, and a selection to the end reaches as far as the movie
+    // has played.
+    qint32 selStartSec_ = 0;
+    qint32 selStopSec_ = 0;
+    qint32 selStopMs_ = 0;
+    bool selLengthUnknown_ = false;
+    bool selToEnd_ = false;
+    qint32 positionSec_ = 0;
+    EndOfSelection endDetection_;
+    qint32 missingCount_ = 0;
+    ShownControls shown_;
+
+    QTimer* timer_ = nullptr;
+    QTimer* timerOpen_ = nullptr;
+    QPointer<QWidget> dialogParent_;
+    std::function<bool()> commandGate_;
+    QString missingFileText_ = QStringLiteral("Can not find/play file \"%s\"");
+    QString refusedNameText_ =
+        QStringLiteral("Can not add \"%s\": a movie list cannot keep a name that holds a line break");
+};

@@ -44,8 +44,8 @@ class TestDrop : public QObject {
     QList<QByteArray> entries()
     {
         QList<QByteArray> out;
-        for (int i = 0; i < f.form->MovieCount(); ++i)
-            out << f.form->GetMovieField(i, mfFile);
+        for (int i = 0; i < f.player->Movies().MovieCount(); ++i)
+            out << f.player->Movies().GetMovieField(i, mfFile);
         return out;
     }
     QStringList opened() const
@@ -154,7 +154,7 @@ private slots:
         if (playing) {
             f.load(old);
             f.play();
-            QCOMPARE(f.form->PlayerState, psPlaying);
+            QCOMPARE(f.player->State(), psPlaying);
         }
         f.mci->clearCommands();
         const QByteArray before = CurrentDirectory();
@@ -184,14 +184,14 @@ private slots:
         QCOMPARE(CurrentDirectory(), folderMoves ? dir : before);
         QVERIFY(!f.form->SuppressCover);
         if (after == QLatin1String("first dropped plays")) {
-            QCOMPARE(f.form->CurrentIndex(), 0);
-            QCOMPARE(f.form->PlayerState, psPlaying);
+            QCOMPARE(f.player->CurrentEntry(), 0);
+            QCOMPARE(f.player->State(), psPlaying);
             QCOMPARE(f.mci->commands(MCI_OPEN).last().element, expected[0]);
             if (playing)
                 QCOMPARE(f.sent().first(), QStringLiteral("CLOSE"));   // the old movie stopped first
         } else {
-            QCOMPARE(f.form->CurrentIndex(), 0);
-            QCOMPARE(f.form->PlayerState, after == QLatin1String("old plays on") ? psPlaying : psClosed);
+            QCOMPARE(f.player->CurrentEntry(), 0);
+            QCOMPARE(f.player->State(), after == QLatin1String("old plays on") ? psPlaying : psClosed);
             QVERIFY(f.sent().isEmpty());
         }
         for (const QByteArray& p : paths)
@@ -229,7 +229,7 @@ private slots:
         f.form->WMDropFiles(drop.get());
         f.form->AddDroppedFiles(drop.get());
         QCOMPARE(entries(), old);
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
         QVERIFY(f.sent().isEmpty());
     }
 
@@ -256,7 +256,7 @@ private slots:
         files.reset();   // the drag source is gone once the drop is over
         QTRY_COMPARE(entries(), two);
         f.settle();
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
         QVERIFY2(opened().size() == 1 && opened()[0] == QFile::decodeName(two[0]), qPrintable(opened().join('|')));
     }
 };

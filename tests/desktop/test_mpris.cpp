@@ -24,7 +24,7 @@ class TestMpris : public QObject {
         f.load(paths);
         mpris->Play();
         settle();
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
         f.mci->clearCommands();
     }
 
@@ -38,7 +38,7 @@ private slots:
     void init()
     {
         f.init();
-        mpris = new MprisService(f.form->Player(), f.form);
+        mpris = new MprisService(f.player, f.form);
     }
     void cleanup() { f.cleanup(); }
 
@@ -48,7 +48,7 @@ private slots:
         f.load({f.file("a.mpg")});
         mpris->Play();
         settle();
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
     }
 
     void commandsFollowTheButtons()
@@ -69,28 +69,28 @@ private slots:
         QVERIFY(f.sent().isEmpty());
         mpris->Pause();
         settle();
-        QCOMPARE(f.form->PlayerState, psPaused);
+        QCOMPARE(f.player->State(), psPaused);
         QCOMPARE(mpris->PlaybackStatus(), QStringLiteral("Paused"));
         mpris->Pause();   // already paused
         mpris->PlayPause();
         settle();
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
         QVERIFY(!mpris->CanGoPrevious());
         mpris->Previous();   // disabled, as the button is
         settle();
-        QCOMPARE(f.form->CurrentIndex(), 0);
+        QCOMPARE(f.player->CurrentEntry(), 0);
         QVERIFY(mpris->CanGoNext());
         mpris->Next();
         settle();
-        QCOMPARE(f.form->CurrentIndex(), 1);
+        QCOMPARE(f.player->CurrentEntry(), 1);
         QCOMPARE(f.mci->commands(MCI_OPEN).last().element, b);
         QVERIFY(!mpris->CanGoNext());
         mpris->SetLoopStatus(QStringLiteral("Playlist"));
-        QVERIFY(f.form->CheckBoxLoop->isChecked());
+        QVERIFY(partOf<QCheckBox>(f.form, "CheckBoxLoop")->isChecked());
         QVERIFY(mpris->CanGoNext());
         mpris->Stop();
         settle();
-        QCOMPARE(f.form->PlayerState, psClosed);
+        QCOMPARE(f.player->State(), psClosed);
         QCOMPARE(mpris->PlaybackStatus(), QStringLiteral("Stopped"));
     }
 
@@ -106,7 +106,7 @@ private slots:
         });
         box.exec();
         settle();
-        QCOMPARE(f.form->PlayerState, psClosed);
+        QCOMPARE(f.player->State(), psClosed);
     }
 
     void metadataOfTheCurrentEntry()
@@ -117,8 +117,8 @@ private slots:
         const QByteArray cover = f.file("cover #1.jpg");
         f.mci->setMovie(movie, 90500, QSize(320, 240));
         f.load({movie});
-        f.form->SetMovieField(0, mfTitle, "Le film");
-        f.form->SetMovieField(0, mfCover, cover);
+        f.player->Movies().SetMovieField(0, mfTitle, "Le film");
+        f.player->Movies().SetMovieField(0, mfCover, cover);
         QVariantMap m = mpris->Metadata();
         QCOMPARE(m.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("Le film"));
         QCOMPARE(m.value(QStringLiteral("xesam:url")).toString(),
@@ -141,16 +141,16 @@ private slots:
         QVERIFY(mpris->CanSeek());
         mpris->Seek(30 * 1000000LL);
         settle();
-        QCOMPARE(f.form->TrackBar->value(), 30);
+        QCOMPARE(f.player->TrackBar().position, 30);
         QCOMPARE(mpris->Position(), 30 * 1000000LL);
         QCOMPARE(f.mci->commands(MCI_PLAY).last().from, 30000u);
         mpris->Seek(-100 * 1000000LL);
         settle();
-        QCOMPARE(f.form->TrackBar->value(), 0);
+        QCOMPARE(f.player->TrackBar().position, 0);
         mpris->SetPosition(mpris->TrackId(), 42 * 1000000LL);
         settle();
-        QCOMPARE(f.form->TrackBar->value(), 42);
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->TrackBar().position, 42);
+        QCOMPARE(f.player->State(), psPlaying);
     }
 
     void badRequestsChangeNothing()
@@ -172,10 +172,10 @@ private slots:
         mpris->SetVolume(std::nan(""));
         settle();
         QVERIFY(f.sent().isEmpty());
-        QCOMPARE(f.form->TrackBar->value(), 10);
-        QCOMPARE(f.form->MovieCount(), 2);
-        QCOMPARE(f.form->PlayerState, psPlaying);
-        QVERIFY(!f.form->CheckBoxLoop->isChecked());
+        QCOMPARE(f.player->TrackBar().position, 10);
+        QCOMPARE(f.player->Movies().MovieCount(), 2);
+        QCOMPARE(f.player->State(), psPlaying);
+        QVERIFY(!partOf<QCheckBox>(f.form, "CheckBoxLoop")->isChecked());
 
         // Stopped: nothing to seek in.
         mpris->Stop();
@@ -194,9 +194,9 @@ private slots:
         const QByteArray movie = f.file("new one.mpg");
         mpris->OpenUri(QString::fromLatin1("file://" + movie.toPercentEncoding("/")));
         settle();
-        QCOMPARE(f.form->MovieCount(), 1);
-        QCOMPARE(f.form->GetMovieField(0, mfFile), movie);
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->Movies().MovieCount(), 1);
+        QCOMPARE(f.player->Movies().GetMovieField(0, mfFile), movie);
+        QCOMPARE(f.player->State(), psPlaying);
     }
 
     void volumeIsKeptWithTheDevice()
@@ -241,13 +241,13 @@ private slots:
         f.mci->setMovie(a, 60000, QSize(320, 240));
         f.mci->setMovie(b, 60000, QSize(320, 240));
         f.load({a, text, b});
-        f.form->SelectMovie(current);
+        f.player->SelectMovie(current);
         if (playFirst) {
             mpris->Play();
             settle();
-            QCOMPARE(f.form->PlayerState, psPlaying);
+            QCOMPARE(f.player->State(), psPlaying);
         }
-        const TPlayerState state = f.form->PlayerState;
+        const TPlayerState state = f.player->State();
 
         if (call == "OpenUri")
             mpris->OpenUri(QString::fromLatin1("file://" + text.toPercentEncoding("/")));
@@ -265,15 +265,15 @@ private slots:
             mpris->SetPosition(mpris->TrackId(), mpris->Metadata().value(QStringLiteral("mpris:length")).toLongLong());
         // Answered: nothing has happened yet.
         QVERIFY(PlayerFixture::boxes().isEmpty());
-        QCOMPARE(f.form->CurrentIndex(), current);
-        QCOMPARE(f.form->PlayerState, state);
-        QCOMPARE(f.form->MovieCount(), 3);
+        QCOMPARE(f.player->CurrentEntry(), current);
+        QCOMPARE(f.player->State(), state);
+        QCOMPARE(f.player->Movies().MovieCount(), 3);
 
         settle();
         QCOMPARE(f.boxTexts().size(), 1);
-        QCOMPARE(f.form->CurrentIndex(), landsOn);
-        QCOMPARE(f.form->GetMovieField(landsOn, mfFile), text);
-        QCOMPARE(f.form->PlayerState, psClosed);
+        QCOMPARE(f.player->CurrentEntry(), landsOn);
+        QCOMPARE(f.player->Movies().GetMovieField(landsOn, mfFile), text);
+        QCOMPARE(f.player->State(), psClosed);
     }
 
     // Position in microseconds as the device tells it, between the track
@@ -308,7 +308,7 @@ private slots:
         const QByteArray a = f.file("a.mpg");
         f.mci->setMovie(a, 119980, QSize(320, 240));
         f.load({a});
-        f.form->SetMovieField(0, mfStart, start);
+        f.player->Movies().SetMovieField(0, mfStart, start);
         const qlonglong length = start.isEmpty() ? 119980000LL : 106980000LL;
         playing({a});
         QCOMPARE(mpris->Metadata().value(QStringLiteral("mpris:length")).toLongLong(), length);
@@ -322,7 +322,7 @@ private slots:
             if (action == "set paused") {
                 mpris->Pause();
                 settle();
-                QCOMPARE(f.form->PlayerState, psPaused);
+                QCOMPARE(f.player->State(), psPaused);
             }
             mpris->SetPosition(mpris->TrackId(), position);
         }
@@ -365,31 +365,31 @@ private slots:
         playing({b, a});
         mpris->Next();
         settle();
-        QCOMPARE(f.form->GetMovieField(f.form->CurrentIndex(), mfFile), a);
+        QCOMPARE(f.player->Movies().GetMovieField(f.player->CurrentEntry(), mfFile), a);
         const QDBusObjectPath old = mpris->TrackId();
 
         if (change == "replace") {
-            f.form->ClearMovies();
+            f.player->ClearMovies();
             f.load({b, a});
-            f.form->SelectMovie(1);
+            f.player->SelectMovie(1);
         } else if (change == "open") {
             mpris->OpenUri(QString::fromLatin1("file://" + a.toPercentEncoding("/")));
         } else if (change == "move") {
-            f.form->MoveMovie(1, 0);
+            f.player->Movies().MoveMovie(1, 0);
         } else if (change == "delete before") {
-            f.form->DeleteMovie(0);
+            f.player->Movies().DeleteMovie(0);
         } else if (change == "copy") {
-            f.form->CopyMovie(1);
+            f.player->Movies().CopyMovie(1);
             mpris->Next();
         } else if (change == "title") {
-            f.form->SetMovieField(1, mfTitle, "A new title");
+            f.player->Movies().SetMovieField(1, mfTitle, "A new title");
         }
         settle();
-        if (f.form->PlayerState == psClosed) {
+        if (f.player->State() == psClosed) {
             mpris->Play();
             settle();
         }
-        QCOMPARE(f.form->GetMovieField(f.form->CurrentIndex(), mfFile), a);
+        QCOMPARE(f.player->Movies().GetMovieField(f.player->CurrentEntry(), mfFile), a);
         QCOMPARE(mpris->TrackId() == old, sameTrack);
         QCOMPARE(mpris->Metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>(), mpris->TrackId());
 

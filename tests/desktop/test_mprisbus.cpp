@@ -104,7 +104,7 @@ private slots:
     void init()
     {
         f.init();
-        mpris = new MprisService(f.form->Player(), f.form);
+        mpris = new MprisService(f.player, f.form);
         QVERIFY(mpris->Register());
     }
     void cleanup()
@@ -152,7 +152,7 @@ private slots:
         f.mci->clearCommands();
         setFullscreen(true);
         settle();
-        QVERIFY(f.form->CheckBoxFullScreen->isChecked());
+        QVERIFY(partOf<QCheckBox>(f.form, "CheckBoxFullScreen")->isChecked());
         QVERIFY(!f.mci->commands(MCI_WINDOW).isEmpty());   // the switch ran: the picture moved
         QCOMPARE(property(QStringLiteral("Fullscreen")), QVariant(true));
         QCOMPARE(listener.announcements(root), QList<QVariantMap>({{{QStringLiteral("Fullscreen"), true}}}));
@@ -164,7 +164,7 @@ private slots:
         settle();
         QCOMPARE(listener.announcements(root).size(), 0);
 
-        f.form->CheckBoxFullScreen->setChecked(false);   // in the window
+        partOf<QCheckBox>(f.form, "CheckBoxFullScreen")->setChecked(false);   // in the window
         settle();
         QCOMPARE(listener.announcements(root), QList<QVariantMap>({{{QStringLiteral("Fullscreen"), false}}}));
         QCOMPARE(property(QStringLiteral("Fullscreen")), QVariant(false));
@@ -217,7 +217,7 @@ private slots:
         settle();
         listener.heard.clear();
 
-        QSlider* bar = f.form->TrackBar;
+        QSlider* bar = partOf<QSlider>(f.form, "TrackBar");
         if (scenario == "start") {
             mpris->Play();
         } else if (scenario == "pause") {
@@ -267,7 +267,7 @@ private slots:
         } else if (scenario == "set") {
             mpris->SetPosition(mpris->TrackId(), 42500000);
         } else if (scenario == "loop one") {
-            f.form->CheckBoxLoop->setChecked(true);
+            partOf<QCheckBox>(f.form, "CheckBoxLoop")->setChecked(true);
             settle();
             listener.heard.clear();
             f.tick(1, 100000);

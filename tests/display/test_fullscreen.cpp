@@ -25,7 +25,7 @@ class TestFullScreen : public QObject {
     TFormFullScreen* full = nullptr;
 
     QSize screenSize() const { return f.form->screen()->geometry().size(); }
-    MCIDEVICEID device() const { return f.form->DeviceID(); }
+    MCIDEVICEID device() const { return f.player->PlayingDevice(); }
     VideoSurface* drawnOn() const { return f.mci->window(device()); }
 
     // Plays a 352x288 movie (and a second one after it).
@@ -37,13 +37,13 @@ class TestFullScreen : public QObject {
         f.mci->setMovie(b, 60000, QSize(352, 240));
         f.load({a, b});
         f.play();
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
         f.mci->clearCommands();
     }
     void fullScreenPlaying()
     {
         playing();
-        f.form->CheckBoxFullScreen->setChecked(true);
+        partOf<QCheckBox>(f.form, "CheckBoxFullScreen")->setChecked(true);
         QVERIFY(full->isVisible());
         f.mci->clearCommands();
     }
@@ -57,7 +57,7 @@ private slots:
     void init()
     {
         f.init();
-        full = new TFormFullScreen(f.form->Player(), f.form, f.form->PopupMenu);
+        full = new TFormFullScreen(f.player, f.form, f.form->PictureMenu());
         FormFullScreen = full;
         ConnectApplicationForms(f.form, nullptr, full, nullptr, nullptr);
         f.form->resize(372, 438);
@@ -87,7 +87,7 @@ private slots:
             playing();
             f.form->BitBtnPauseClick();
         }
-        f.form->CheckBoxFullScreen->setChecked(fullTicked);
+        partOf<QCheckBox>(f.form, "CheckBoxFullScreen")->setChecked(fullTicked);
         QVERIFY(!full->isVisible());
         f.mci->clearCommands();
         f.form->resize(500, 520);
@@ -100,8 +100,8 @@ private slots:
         f.form->resize(500, 520);
         const auto puts = f.mci->commands(MCI_PUT);
         QVERIFY(!puts.isEmpty());
-        QCOMPARE(puts.last().rect.right, f.form->TabSheetMovie->width());
-        QCOMPARE(puts.last().rect.bottom, f.form->TabSheetMovie->height());
+        QCOMPARE(puts.last().rect.right, partOf<QWidget>(f.form, "TabSheetMovie")->width());
+        QCOMPARE(puts.last().rect.bottom, partOf<QWidget>(f.form, "TabSheetMovie")->height());
         QCOMPARE(puts.last().flags, MCI_DGV_PUT_DESTINATION | MCI_DGV_RECT);
     }
 
@@ -110,10 +110,10 @@ private slots:
         playing();
         f.form->BitBtnPauseClick();
         f.mci->clearCommands();
-        f.form->CheckBoxFullScreen->setChecked(true);
+        partOf<QCheckBox>(f.form, "CheckBoxFullScreen")->setChecked(true);
         QCOMPARE(f.sent(), QStringList());
         QVERIFY(!full->isVisible());
-        QCOMPARE(drawnOn(), f.form->MovieSurface);
+        QCOMPARE(drawnOn(), partOf<VideoSurface>(f.form, "MovieSurface"));
 
         f.play();
         QCOMPARE(f.sent(), QStringList({"RESUME", "PAUSE", "RESUME"}));
@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(f.mci->destination(device()).size(), screenSize());
         const MciCommandRecord window = f.mci->commands(MCI_WINDOW).value(0);
         QCOMPARE(window.flags, MCI_DGV_WINDOW_HWND | MCI_WAIT);
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
     }
 
     void escapeWhilePausedReturnsToThePage()
@@ -134,33 +134,33 @@ private slots:
         f.mci->clearCommands();
         QTest::keyClick(full, Qt::Key_Escape);
         QVERIFY(!full->isVisible());
-        QVERIFY(!f.form->CheckBoxFullScreen->isChecked());
+        QVERIFY(!partOf<QCheckBox>(f.form, "CheckBoxFullScreen")->isChecked());
         QCOMPARE(f.sent(), QStringList());
-        QCOMPARE(f.form->PlayerState, psPaused);
-        QCOMPARE(drawnOn(), f.form->MovieSurface);
-        QCOMPARE(f.mci->destination(device()).size(), f.form->TabSheetMovie->size());
+        QCOMPARE(f.player->State(), psPaused);
+        QCOMPARE(drawnOn(), partOf<VideoSurface>(f.form, "MovieSurface"));
+        QCOMPARE(f.mci->destination(device()).size(), partOf<QWidget>(f.form, "TabSheetMovie")->size());
     }
 
     void doubleClicksToggle()
     {
         playing();
-        QTest::mouseDClick(static_cast<QWidget*>(f.form->MovieSurface), Qt::LeftButton);
-        QVERIFY(f.form->CheckBoxFullScreen->isChecked());
+        QTest::mouseDClick(static_cast<QWidget*>(partOf<VideoSurface>(f.form, "MovieSurface")), Qt::LeftButton);
+        QVERIFY(partOf<QCheckBox>(f.form, "CheckBoxFullScreen")->isChecked());
         QVERIFY(full->isVisible());
         QCOMPARE(drawnOn(), full->Surface());
         QTest::mouseDClick(static_cast<QWidget*>(full->Surface()), Qt::LeftButton);
-        QVERIFY(!f.form->CheckBoxFullScreen->isChecked());
+        QVERIFY(!partOf<QCheckBox>(f.form, "CheckBoxFullScreen")->isChecked());
         QVERIFY(!full->isVisible());
-        QCOMPARE(drawnOn(), f.form->MovieSurface);
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(drawnOn(), partOf<VideoSurface>(f.form, "MovieSurface"));
+        QCOMPARE(f.player->State(), psPlaying);
     }
 
     void popupFullToggles()
     {
         playing();
-        f.form->MenuItemScale1->trigger();
+        partOf<QAction>(f.form, "MenuItemScale1")->trigger();
         QVERIFY(full->isVisible());
-        f.form->MenuItemScale1->trigger();
+        partOf<QAction>(f.form, "MenuItemScale1")->trigger();
         QVERIFY(!full->isVisible());
     }
 
@@ -183,27 +183,27 @@ private slots:
         QFETCH(QSize, picture);
         playing();
         const QPoint place = f.form->pos();
-        const QSize frame = f.form->size() - f.form->TabSheetMovie->size();
+        const QSize frame = f.form->size() - partOf<QWidget>(f.form, "TabSheetMovie")->size();
         const int narrowest = f.form->minimumWidth() - frame.width();
         // The controls need more than half a Video CD's width, less than one and a half.
         QVERIFY(narrowest > 176 && narrowest < 528);
         const QSize page(std::max(picture.width(), narrowest), picture.height());
-        QAction* items[] = {f.form->MenuItemScale50, f.form->MenuItemScale75, f.form->MenuItemScale100,
-                            f.form->MenuItemScale150, f.form->MenuItemScale200};
+        QAction* items[] = {partOf<QAction>(f.form, "MenuItemScale50"), partOf<QAction>(f.form, "MenuItemScale75"), partOf<QAction>(f.form, "MenuItemScale100"),
+                            partOf<QAction>(f.form, "MenuItemScale150"), partOf<QAction>(f.form, "MenuItemScale200")};
         items[item]->trigger();
-        QCOMPARE(f.form->TabSheetMovie->size(), page);
+        QCOMPARE(partOf<QWidget>(f.form, "TabSheetMovie")->size(), page);
         QCOMPARE(f.form->size(), page + frame);
         QCOMPARE(f.form->pos(), place);
         const QRect centred(QPoint((page.width() - picture.width()) / 2, 0), picture);
         QCOMPARE(f.mci->destination(device()), centred);
         // The same percentage again gives the same size and place.
         items[item]->trigger();
-        QCOMPARE(f.form->TabSheetMovie->size(), page);
+        QCOMPARE(partOf<QWidget>(f.form, "TabSheetMovie")->size(), page);
         QCOMPARE(f.mci->destination(device()), centred);
         // Full screen and back: the picture returns to its place.
-        f.form->CheckBoxFullScreen->setChecked(true);
-        f.form->CheckBoxFullScreen->setChecked(false);
-        QCOMPARE(drawnOn(), f.form->MovieSurface);
+        partOf<QCheckBox>(f.form, "CheckBoxFullScreen")->setChecked(true);
+        partOf<QCheckBox>(f.form, "CheckBoxFullScreen")->setChecked(false);
+        QCOMPARE(drawnOn(), partOf<VideoSurface>(f.form, "MovieSurface"));
         QCOMPARE(f.mci->destination(device()), centred);
     }
 
@@ -211,18 +211,18 @@ private slots:
     void pictureFillsThePageAfterAResizeOrAnotherMovie()
     {
         playing();
-        f.form->MenuItemScale50->trigger();
-        QVERIFY(f.form->TabSheetMovie->width() > 176);
+        partOf<QAction>(f.form, "MenuItemScale50")->trigger();
+        QVERIFY(partOf<QWidget>(f.form, "TabSheetMovie")->width() > 176);
         QCOMPARE(f.mci->destination(device()).size(), QSize(176, 144));
         // 50% again on a page the user made wider: centred again.
         f.form->resize(f.form->width() + 100, f.form->height());
-        QCOMPARE(f.mci->destination(device()), QRect(QPoint(0, 0), f.form->TabSheetMovie->size()));
-        f.form->MenuItemScale50->trigger();
+        QCOMPARE(f.mci->destination(device()), QRect(QPoint(0, 0), partOf<QWidget>(f.form, "TabSheetMovie")->size()));
+        partOf<QAction>(f.form, "MenuItemScale50")->trigger();
         QCOMPARE(f.mci->destination(device()).size(), QSize(176, 144));
-        f.form->BitBtnNext->click();   // 352 x 240
+        partOf<QPushButton>(f.form, "BitBtnNext")->click();   // 352 x 240
         f.settle();
-        QCOMPARE(f.form->PlayerState, psPlaying);
-        QCOMPARE(f.mci->destination(device()), QRect(QPoint(0, 0), f.form->TabSheetMovie->size()));
+        QCOMPARE(f.player->State(), psPlaying);
+        QCOMPARE(f.mci->destination(device()), QRect(QPoint(0, 0), partOf<QWidget>(f.form, "TabSheetMovie")->size()));
     }
 
     // The desktop's own full-screen state, named as the player is, on the
@@ -232,15 +232,15 @@ private slots:
         playing();
         const QString title = f.form->windowTitle();
         QVERIFY(!title.isEmpty());
-        f.form->CheckBoxFullScreen->setChecked(true);
+        partOf<QCheckBox>(f.form, "CheckBoxFullScreen")->setChecked(true);
         QVERIFY(full->isVisible());
         QVERIFY(full->isFullScreen());
         QVERIFY(full->windowHandle()->windowStates().testFlag(Qt::WindowFullScreen));
         QCOMPARE(full->windowTitle(), title);
         QCOMPARE(full->screen(), f.form->screen());
-        f.form->BitBtnNext->click();
+        partOf<QPushButton>(f.form, "BitBtnNext")->click();
         f.settle();
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
         QVERIFY(f.form->windowTitle() != title);
         QCOMPARE(full->windowTitle(), f.form->windowTitle());
         QTest::keyClick(full, Qt::Key_Escape);
@@ -253,13 +253,13 @@ private slots:
     void scalingInFullScreenReturnsToThePage()
     {
         fullScreenPlaying();
-        f.form->MenuItemScale100->trigger();
+        partOf<QAction>(f.form, "MenuItemScale100")->trigger();
         QVERIFY(!full->isVisible());
-        QVERIFY(!f.form->CheckBoxFullScreen->isChecked());
-        QCOMPARE(f.form->TabSheetMovie->size(), QSize(352, 288));
-        QCOMPARE(drawnOn(), f.form->MovieSurface);
+        QVERIFY(!partOf<QCheckBox>(f.form, "CheckBoxFullScreen")->isChecked());
+        QCOMPARE(partOf<QWidget>(f.form, "TabSheetMovie")->size(), QSize(352, 288));
+        QCOMPARE(drawnOn(), partOf<VideoSurface>(f.form, "MovieSurface"));
         QCOMPARE(f.mci->destination(device()), QRect(0, 0, 352, 288));
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
     }
 
     void scalingAfterStopDoesNothing()
@@ -267,7 +267,7 @@ private slots:
         playing();
         f.form->BitBtnStopClick();
         const QSize before = f.form->size();
-        f.form->MenuItemScale200->trigger();
+        partOf<QAction>(f.form, "MenuItemScale200")->trigger();
         QCOMPARE(f.form->size(), before);
     }
 
@@ -275,11 +275,11 @@ private slots:
     {
         fullScreenPlaying();
         QTest::keyClick(full, Qt::Key_X);   // the main window's shortcut
-        QCOMPARE(f.form->PlayerState, psClosed);
+        QCOMPARE(f.player->State(), psClosed);
         QVERIFY(full->isVisible());
         QTest::keyClick(full, Qt::Key_Escape);
         QVERIFY(!full->isVisible());
-        QCOMPARE(f.form->PageControl->currentWidget(), f.form->TabSheetPreview);
+        QCOMPARE(partOf<QStackedWidget>(f.form, "PageControl")->currentWidget(), partOf<QWidget>(f.form, "TabSheetPreview"));
     }
 
     void shortcutsActInFullScreen_data()
@@ -299,15 +299,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(full));
         QTest::keyClick(full, Qt::Key(key));
         f.settle();
-        QTEST(int(f.form->PlayerState), "state");
-        QTEST(f.form->CurrentIndex(), "current");
-        if (f.form->PlayerState == psPlaying)
+        QTEST(int(f.player->State()), "state");
+        QTEST(f.player->CurrentEntry(), "current");
+        if (f.player->State() == psPlaying)
             QCOMPARE(drawnOn(), full->Surface());   // the next movie is full screen too
     }
 
     void onTopGoesToTheFullScreenWindow()
     {
-        f.form->CheckBoxOnTop->setChecked(true);
+        partOf<QCheckBox>(f.form, "CheckBoxOnTop")->setChecked(true);
         fullScreenPlaying();
         QVERIFY(full->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QTest::keyClick(full, Qt::Key_Escape);
@@ -318,10 +318,10 @@ private slots:
     // not mirrored on the page at 100%, after a resize, and full screen.
     void clipShowsUprightOnBothSurfaces()
     {
-        f.form->DeviceName = "MPEGVideo";
+        f.player->SetDeviceType("MPEGVideo");
         f.load({mediaPath("quadrants.mpg")});
         f.play();
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
         auto shows = [](VideoSurface* surface, QSize size) {
             const QImage picture = surface->frame();
             if (picture.size() != size)
@@ -329,16 +329,16 @@ private slots:
                     .arg(picture.width()).arg(picture.height()).arg(size.width()).arg(size.height());
             return quadrantFault(picture);
         };
-        f.form->MenuItemScale100->trigger();
-        QCOMPARE(f.form->TabSheetMovie->size(), QSize(352, 288));
-        QTRY_COMPARE_WITH_TIMEOUT(shows(f.form->MovieSurface, QSize(352, 288)), QString(), 10000);
+        partOf<QAction>(f.form, "MenuItemScale100")->trigger();
+        QCOMPARE(partOf<QWidget>(f.form, "TabSheetMovie")->size(), QSize(352, 288));
+        QTRY_COMPARE_WITH_TIMEOUT(shows(partOf<VideoSurface>(f.form, "MovieSurface"), QSize(352, 288)), QString(), 10000);
         f.form->resize(f.form->width() + 150, f.form->height() + 40);
-        QTRY_COMPARE_WITH_TIMEOUT(shows(f.form->MovieSurface, f.form->TabSheetMovie->size()), QString(), 10000);
-        QCOMPARE(f.form->MovieSurface->destination().size(), f.form->TabSheetMovie->size());
-        f.form->CheckBoxFullScreen->setChecked(true);
+        QTRY_COMPARE_WITH_TIMEOUT(shows(partOf<VideoSurface>(f.form, "MovieSurface"), partOf<QWidget>(f.form, "TabSheetMovie")->size()), QString(), 10000);
+        QCOMPARE(partOf<VideoSurface>(f.form, "MovieSurface")->destination().size(), partOf<QWidget>(f.form, "TabSheetMovie")->size());
+        partOf<QCheckBox>(f.form, "CheckBoxFullScreen")->setChecked(true);
         QTRY_COMPARE_WITH_TIMEOUT(shows(full->Surface(), screenSize()), QString(), 10000);
         QCOMPARE(full->Surface()->destination().size(), screenSize());
-        QVERIFY(f.form->MovieSurface->frame().isNull());
+        QVERIFY(partOf<VideoSurface>(f.form, "MovieSurface")->frame().isNull());
         f.form->BitBtnStopClick();
     }
 };

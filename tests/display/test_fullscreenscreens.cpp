@@ -29,7 +29,7 @@ private slots:
     void init()
     {
         f.init();
-        full = new TFormFullScreen(f.form->Player(), f.form, f.form->PopupMenu);
+        full = new TFormFullScreen(f.player, f.form, f.form->PictureMenu());
         FormFullScreen = full;
         ConnectApplicationForms(f.form, nullptr, full, nullptr, nullptr);
     }
@@ -64,12 +64,12 @@ private slots:
         f.mci->setMovie(a, 60000, QSize(352, 288));
         f.load({a});
         f.play();
-        QCOMPARE(f.form->PlayerState, psPlaying);
-        f.form->CheckBoxFullScreen->setChecked(true);
+        QCOMPARE(f.player->State(), psPlaying);
+        partOf<QCheckBox>(f.form, "CheckBoxFullScreen")->setChecked(true);
         QVERIFY(full->isFullScreen());
         QCOMPARE(full->screen(), on);
         QTRY_COMPARE(full->geometry(), on->geometry());
-        QCOMPARE(f.mci->destination(f.form->DeviceID()).size(), on->geometry().size());
+        QCOMPARE(f.mci->destination(f.player->PlayingDevice()).size(), on->geometry().size());
 
         QTest::keyClick(full, Qt::Key_Escape);
         QVERIFY(!full->isVisible());

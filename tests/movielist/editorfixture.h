@@ -38,9 +38,9 @@ struct EditorFixture : PlayerFixture {
         // Each test starts from no stored placement and no stored Linked.
         QFile::remove(settingsFile());
         PlayerFixture::init();
-        editor = new TFormMovieList(form->Player());
+        editor = new TFormMovieList(player);
         FormMovieList = editor;
-        edit = new TFormEdit(form->Player(), [this] { return editor->SelectedIndex(); });
+        edit = new TFormEdit(player, [this] { return editor->SelectedIndex(); });
         FormEdit = edit;
         ConnectApplicationForms(form, editor, nullptr, edit, nullptr);
     }
@@ -78,8 +78,8 @@ struct EditorFixture : PlayerFixture {
     QStringList titles() const
     {
         QStringList t;
-        for (int i = 0; i < form->MovieCount(); ++i)
-            t << QString::fromLocal8Bit(form->GetMovieField(i, mfTitle));
+        for (int i = 0; i < player->Movies().MovieCount(); ++i)
+            t << QString::fromLocal8Bit(player->Movies().GetMovieField(i, mfTitle));
         return t;
     }
 

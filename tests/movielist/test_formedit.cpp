@@ -107,7 +107,7 @@ private slots:
         QVERIFY(dialog()->EditTitle->hasFocus());
         dialog()->ButtonOK->click();
         QVERIFY(!dialog()->isVisible());
-        QTEST(f.form->model.Lines().value(0), "lineAfterOk");
+        QTEST(f.player->Movies().Lines().value(0), "lineAfterOk");
     }
 
     void okWritesTitleCoverAndSelection()
@@ -124,10 +124,10 @@ private slots:
         type(dialog()->EditStart, QStringLiteral("010203"));
         leave(dialog()->EditStart);
         dialog()->ButtonOK->click();
-        QCOMPARE(f.form->model.Lines().value(1),
+        QCOMPARE(f.player->Movies().Lines().value(1),
                  QByteArray("/m/b.mpg,\"Bee, \"\"the\"\" movie\",\"") + cover + "\",01:02:03");
         // Not the current entry: the preview is not touched.
-        QVERIFY(f.form->ImagePreview->Picture()->isEmpty());
+        QVERIFY(partOf<TImageEx>(f.form, "ImagePreview")->Picture()->isEmpty());
     }
 
     void okOnTheCurrentEntryReplacesThePreview()
@@ -140,7 +140,7 @@ private slots:
         dialog()->ButtonImage->click();
         // OK before the picture has shown in the dialog: the preview gets it.
         dialog()->ButtonOK->click();
-        QTRY_COMPARE(f.form->ImagePreview->Picture()->image().convertToFormat(QImage::Format_RGB32),
+        QTRY_COMPARE(partOf<TImageEx>(f.form, "ImagePreview")->Picture()->image().convertToFormat(QImage::Format_RGB32),
                      asymmetricPicture());
 
         // Clear, then OK: no cover, and an empty preview.
@@ -148,20 +148,20 @@ private slots:
         QTRY_VERIFY(!dialog()->ImageLink->Picture()->isEmpty());
         dialog()->ButtonClear->click();
         dialog()->ButtonOK->click();
-        QCOMPARE(f.form->GetMovieField(0, mfCover), QByteArray());
-        QVERIFY(f.form->ImagePreview->Picture()->isEmpty());
+        QCOMPARE(f.player->Movies().GetMovieField(0, mfCover), QByteArray());
+        QVERIFY(partOf<TImageEx>(f.form, "ImagePreview")->Picture()->isEmpty());
     }
 
     void uncheckingSelectionEmptiesTheTimes()
     {
         f.load({"/m/a.mpg"});
-        f.form->SetMovieField(0, mfStart, " 0:00:10");
-        f.form->SetMovieField(0, mfStop, " 0:01:00");
+        f.player->Movies().SetMovieField(0, mfStart, " 0:00:10");
+        f.player->Movies().SetMovieField(0, mfStop, " 0:01:00");
         openFor(0);
         dialog()->CheckBoxSelection->setChecked(false);
         QVERIFY(!dialog()->GroupBoxSelection->isVisible());
         dialog()->ButtonOK->click();
-        QCOMPARE(f.form->model.Lines().value(0), QByteArray("/m/a.mpg,,,,"));
+        QCOMPARE(f.player->Movies().Lines().value(0), QByteArray("/m/a.mpg,,,,"));
     }
 
     void leavingATimeKeepsStartBeforeStop_data()
@@ -188,8 +188,8 @@ private slots:
         QFETCH(bool, editStart);
         QFETCH(QString, typed);
         f.load({"/m/a.mpg"});
-        f.form->SetMovieField(0, mfStart, start);
-        f.form->SetMovieField(0, mfStop, stop);
+        f.player->Movies().SetMovieField(0, mfStart, start);
+        f.player->Movies().SetMovieField(0, mfStop, stop);
         openFor(0);
         TTimeEdit* edit = editStart ? dialog()->EditStart : dialog()->EditStop;
         type(edit, typed);
@@ -209,7 +209,7 @@ private slots:
         type(dialog()->EditStop, QStringLiteral("100000"));
         dialog()->ButtonOK->click();
         const QByteArray saved = QFile::encodeName(f.dir->path()) + "/hours.mls";
-        f.form->SaveMovies(saved);
+        f.player->Movies().SaveMovies(saved);
         QList<QByteArray> lines;
         QVERIFY(ReadMovieListFile(saved, lines));
         QCOMPARE(lines, QList<QByteArray>{"/m/a.mpg,,,\" 0:00:10\",10:00:00"});
@@ -220,7 +220,7 @@ private slots:
         const QByteArray list = QFile::encodeName(f.dir->path()) + "/list.mls";
         writeTestFile(list, "\"/m/a b.mpg\",\"Title \xe9\",/m/c.bmp,\" 0:00:05\",\" 0:10:00\",x\r\n/m/d.mpg\r\n");
         f.load({list});
-        const QList<QByteArray> before = f.form->model.Lines();
+        const QList<QByteArray> before = f.player->Movies().Lines();
         openFor(0);
         dialog()->EditTitle->setText(QStringLiteral("Other"));
         dialog()->ButtonClear->click();
@@ -235,7 +235,7 @@ private slots:
         dialog()->CheckBoxSelection->setChecked(true);
         type(dialog()->EditStop, QStringLiteral("000100"));
         dialog()->ButtonCancel->click();
-        QCOMPARE(f.form->model.Lines(), before);
+        QCOMPARE(f.player->Movies().Lines(), before);
     }
 
     void titleIsWrittenAsTheUserLeftIt_data()
@@ -261,8 +261,8 @@ private slots:
         QFETCH(QString, replaced);
         QFETCH(QString, typed);
         f.load({"/m/a.mpg", "/m/b.mpg"});
-        f.form->SetMovieField(0, mfTitle, title);
-        const QList<QByteArray> before = f.form->model.Lines();
+        f.player->Movies().SetMovieField(0, mfTitle, title);
+        const QList<QByteArray> before = f.player->Movies().Lines();
         openFor(0);
         if (!replaced.isNull())
             dialog()->EditTitle->setText(replaced);
@@ -273,9 +273,9 @@ private slots:
         dialog()->ButtonOK->click();
         QVERIFY(!dialog()->isVisible());
         QFETCH(QByteArray, stored);
-        QCOMPARE(f.form->GetMovieField(0, mfTitle), stored);
+        QCOMPARE(f.player->Movies().GetMovieField(0, mfTitle), stored);
         if (stored == title)
-            QCOMPARE(f.form->model.Lines(), before);
+            QCOMPARE(f.player->Movies().Lines(), before);
     }
 
     void okWritesTheEntryItWasOpenedFor()
@@ -286,7 +286,7 @@ private slots:
         f.showEditor();
         f.editor->CheckBoxLink->setChecked(true);
         openFor(0);
-        f.form->BitBtnSkipClick(f.form->BitBtnNext);
+        f.form->BitBtnSkipClick(partOf<QPushButton>(f.form, "BitBtnNext"));
         QCOMPARE(f.editor->SelectedIndex(), 1);
         dialog()->EditTitle->setText(QStringLiteral("First"));
         dialog()->ButtonOK->click();
@@ -321,12 +321,12 @@ private slots:
             f.form->BitBtnPauseClick();
         if (state == psPositioned)
             f.dragTo(20);
-        QCOMPARE(int(f.form->PlayerState), state);
-        const int position = f.form->PositionSec;
+        QCOMPARE(int(f.player->State()), state);
+        const int position = f.player->PositionSec();
         openFor(current ? 0 : 1);
         QCOMPARE(dialog()->SpeedButtonStart->isEnabled(), enabled);
         QCOMPARE(dialog()->SpeedButtonStop->isEnabled(), enabled);
-        QTEST(int(f.form->PlayerState), "stateAfter");
+        QTEST(int(f.player->State()), "stateAfter");
 
         dialog()->CheckBoxSelection->setChecked(true);
         for (TTimeEdit* edit : {dialog()->EditStart, dialog()->EditStop}) {
@@ -340,7 +340,7 @@ private slots:
 
         // Neither OK nor Cancel resumes a movie that the dialog paused.
         dialog()->ButtonOK->click();
-        QTEST(int(f.form->PlayerState), "stateAfter");
+        QTEST(int(f.player->State()), "stateAfter");
     }
 
     void refusedTimes_data()
@@ -356,8 +356,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, message);
         f.load({"/m/a.mpg"});
-        f.form->SetMovieField(0, mfStart, " 0:00:10");
-        const QList<QByteArray> before = f.form->model.Lines();
+        f.player->Movies().SetMovieField(0, mfStart, " 0:00:10");
+        const QList<QByteArray> before = f.player->Movies().Lines();
         openFor(0);
         type(dialog()->EditStart, typed);
         leave(dialog()->EditStart);
@@ -370,7 +370,7 @@ private slots:
         QCOMPARE(f.boxTexts().size(), 2);
         QCOMPARE(lastBox(), message);
         QVERIFY(dialog()->isVisible());
-        QCOMPARE(f.form->model.Lines(), before);
+        QCOMPARE(f.player->Movies().Lines(), before);
 
         // Escape gives back what the edit held.
         dialog()->EditStart->setFocus();
@@ -379,7 +379,7 @@ private slots:
         QCOMPARE(dialog()->EditStart->EditText(), QStringLiteral(" 0:00:10"));
         dialog()->ButtonOK->click();
         QVERIFY(!dialog()->isVisible());
-        QCOMPARE(f.form->model.Lines(), before);
+        QCOMPARE(f.player->Movies().Lines(), before);
     }
 
     void coverThatIsNoPictureIsRefused()
@@ -389,8 +389,8 @@ private slots:
         const QByteArray bad = QFile::encodeName(f.dir->path()) + "/not a picture.jpg";
         writeTestFile(bad, "this is text, not a picture");
         f.load({"/m/a.mpg"});
-        f.form->SetMovieField(0, mfCover, good);
-        const QList<QByteArray> before = f.form->model.Lines();
+        f.player->Movies().SetMovieField(0, mfCover, good);
+        const QList<QByteArray> before = f.player->Movies().Lines();
         openFor(0);
         f.answerDialogs({bad});
         dialog()->ButtonImage->click();
@@ -399,7 +399,7 @@ private slots:
         QCOMPARE(dialog()->OpenPictureDialog->FileName, good);
         QTRY_COMPARE(dialog()->ImageLink->Picture()->image().convertToFormat(QImage::Format_RGB32), asymmetricPicture());
         dialog()->ButtonOK->click();
-        QCOMPARE(f.form->model.Lines(), before);
+        QCOMPARE(f.player->Movies().Lines(), before);
     }
 
     void largeCoversShowAtTheFrameSize()
@@ -411,7 +411,7 @@ private slots:
         f.form->resize(600, 600);
         f.form->show();
         f.load({"/m/a.mpg"});
-        f.form->SetMovieField(0, mfCover, big);
+        f.player->Movies().SetMovieField(0, mfCover, big);
         openFor(0);
         QVERIFY(dialog()->ImageLink->Loading());
         QVERIFY(dialog()->ImageLink->Picture()->isEmpty());
@@ -420,9 +420,9 @@ private slots:
                      QSize(6000, 3000).scaled(frame, Qt::KeepAspectRatio));
         QCOMPARE(dialog()->ImageLink->PictureOwnSize(), QSize(6000, 3000));
         dialog()->ButtonOK->click();
-        const QSize preview = f.form->ImagePreview->size();
+        const QSize preview = partOf<TImageEx>(f.form, "ImagePreview")->size();
         QVERIFY(preview.width() > frame.width());
-        QTRY_COMPARE(f.form->ImagePreview->Picture()->image().size(),
+        QTRY_COMPARE(partOf<TImageEx>(f.form, "ImagePreview")->Picture()->image().size(),
                      QSize(6000, 3000).scaled(preview, Qt::KeepAspectRatio));
     }
 
@@ -466,21 +466,21 @@ private slots:
         const QByteArray cover = QFile::encodeName(f.dir->path()) + "/two\nlines.bmp";
         QVERIFY(asymmetricPicture().save(QFile::decodeName(cover), "BMP"));
         f.load({"/m/a.mpg"});
-        const QList<QByteArray> before = f.form->model.Lines();
+        const QList<QByteArray> before = f.player->Movies().Lines();
         openFor(0);
         f.answerDialogs({cover});
         dialog()->ButtonImage->click();
         dialog()->ButtonOK->click();
         QCOMPARE(lastBox(), dialog()->property("LineBreakMessage").toString());
         QVERIFY(dialog()->isVisible());
-        QCOMPARE(f.form->model.Lines(), before);
+        QCOMPARE(f.player->Movies().Lines(), before);
 
         dialog()->ButtonClear->click();
         dialog()->EditTitle->setText(QStringLiteral("one\r\ntwo"));
         if (dialog()->EditTitle->text().contains(QLatin1Char('\n'))) {
             dialog()->ButtonOK->click();
             QCOMPARE(f.boxTexts().size(), 2);
-            QCOMPARE(f.form->model.Lines(), before);
+            QCOMPARE(f.player->Movies().Lines(), before);
         }
         dialog()->ButtonCancel->click();
     }

@@ -121,7 +121,7 @@ private slots:
         QFETCH(bool, linked);
         f.load(f.files(count));
         if (current >= 0)
-            f.form->SelectMovie(current);
+            f.player->SelectMovie(current);
         list()->setItemIndex(selected);
         editor()->CheckBoxLink->setChecked(linked);
         editor()->UpdatePositions();
@@ -151,7 +151,7 @@ private slots:
         QFETCH(QString, states);
         f.load(f.files(count));
         if (current >= 0)
-            f.form->SelectMovie(current);
+            f.player->SelectMovie(current);
         list()->setItemIndex(selected);
         editor()->UpdatePositions();
         QCOMPARE(enabledStates(editor()), states);
@@ -161,7 +161,7 @@ private slots:
     {
         // Three entries with the same title: only the weight tells them apart.
         f.load({"/a/same.mpg", "/b/same.mpg", "/c/same.mpg"});
-        f.form->SelectMovie(1);
+        f.player->SelectMovie(1);
         f.showEditor();
         list()->setItemIndex(-1);
         editor()->window()->setFocus();   // no focus frame on the list
@@ -174,7 +174,7 @@ private slots:
         };
         QList<int> ink = inks();
         QVERIFY2(ink[1] > ink[0] && ink[1] > ink[2] && ink[0] == ink[2], qPrintable(QDebug::toString(ink)));
-        f.form->SelectMovie(2);   // the mark follows without a reload
+        f.player->SelectMovie(2);   // the mark follows without a reload
         ink = inks();
         QVERIFY2(ink[2] > ink[0] && ink[2] > ink[1] && ink[0] == ink[1], qPrintable(QDebug::toString(ink)));
     }
@@ -216,7 +216,7 @@ private slots:
         QFETCH(int, onto);
         QFETCH(int, current);
         f.load(f.files(5));
-        f.form->SelectMovie(current);
+        f.player->SelectMovie(current);
         f.showEditor();
         list()->setItemIndex(from);
         const QPoint point = onto >= 0 ? list()->ItemRect(onto).center()
@@ -229,7 +229,7 @@ private slots:
         editor()->ListBoxMoviesDragDrop(list(), point);
         QTEST(f.titles().join(QLatin1Char(' ')), "order");
         QTEST(editor()->SelectedIndex(), "selectedAfter");
-        QTEST(f.form->CurrentIndex(), "currentAfter");
+        QTEST(f.player->CurrentEntry(), "currentAfter");
     }
 
     void dragIsRefusedOnItselfAndFromElsewhere()
@@ -272,7 +272,7 @@ private slots:
         f.key(key, Qt::ControlModifier);
         QTEST(f.titles().join(QLatin1Char(' ')), "order");
         QTEST(editor()->SelectedIndex(), "selectedAfter");
-        QTEST(f.form->CurrentIndex(), "currentAfter");
+        QTEST(f.player->CurrentEntry(), "currentAfter");
     }
 
     void moveOnASingleEntryLeavesNoSelection()
@@ -305,7 +305,7 @@ private slots:
         QFETCH(int, selected);
         QFETCH(bool, playing);
         f.load(f.files(4));
-        f.form->SelectMovie(current);
+        f.player->SelectMovie(current);
         if (playing)
             f.play();
         f.showEditor();
@@ -314,25 +314,25 @@ private slots:
         f.key(Qt::Key_Delete);
         QTEST(f.titles().join(QLatin1Char(' ')), "order");
         QTEST(editor()->SelectedIndex(), "selectedAfter");
-        QTEST(f.form->CurrentIndex(), "currentAfter");
+        QTEST(f.player->CurrentEntry(), "currentAfter");
         QFETCH(bool, stopped);
-        QCOMPARE(f.form->PlayerState == psClosed, stopped);
+        QCOMPARE(f.player->State() == psClosed, stopped);
         QCOMPARE(f.sent().contains(QStringLiteral("OPEN")), false);   // nothing new plays
     }
 
     void linkedDeleteOfTheLastCurrentEntry()
     {
         f.load(f.files(4));
-        f.form->SelectMovie(3);
+        f.player->SelectMovie(3);
         f.play();
         f.showEditor();
         editor()->CheckBoxLink->setChecked(true);
         f.mci->clearCommands();
         f.key(Qt::Key_Delete);
         QCOMPARE(f.titles().join(QLatin1Char(' ')), QStringLiteral("m0 m1 m2"));
-        QCOMPARE(f.form->CurrentIndex(), 2);
+        QCOMPARE(f.player->CurrentEntry(), 2);
         QCOMPARE(editor()->SelectedIndex(), 2);
-        QCOMPARE(f.form->PlayerState, psClosed);
+        QCOMPARE(f.player->State(), psClosed);
         QVERIFY(!f.sent().contains(QStringLiteral("OPEN")));
         QCOMPARE(editor()->LabelPositions->text(), QStringLiteral("3/3"));
     }
@@ -340,7 +340,7 @@ private slots:
     void copySelectsTheCopyAndKeepsTheCurrent()
     {
         f.load(f.files(3));
-        f.form->SelectMovie(1);
+        f.player->SelectMovie(1);
         f.play();
         f.showEditor();
         list()->setItemIndex(1);
@@ -348,8 +348,8 @@ private slots:
         editor()->ButtonCopy->click();
         QCOMPARE(f.titles().join(QLatin1Char(' ')), QStringLiteral("m0 m1 m2 m1"));
         QCOMPARE(editor()->SelectedIndex(), 3);
-        QCOMPARE(f.form->CurrentIndex(), 1);
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->CurrentEntry(), 1);
+        QCOMPARE(f.player->State(), psPlaying);
         QVERIFY(f.sent().isEmpty());
         QCOMPARE(editor()->LabelPositions->text(), QStringLiteral("4/2/4"));
     }
@@ -378,24 +378,24 @@ private slots:
             f.play();
         if (state == psPaused)
             f.form->BitBtnPauseClick();
-        f.form->CloseAtEnd = true;
+        f.player->SetCloseAtEnd(true);
         f.showEditor();
         list()->setItemIndex(selected);
         f.mci->clearCommands();
         f.key(Qt::Key_Space);
         f.settle();
-        QTEST(f.form->CurrentIndex(), "currentAfter");
-        QTEST(int(f.form->PlayerState), "stateAfter");
+        QTEST(f.player->CurrentEntry(), "currentAfter");
+        QTEST(int(f.player->State()), "stateAfter");
         QStringList commands;
         for (const QString& c : f.sent())
             if (c == QLatin1String("OPEN") || c == QLatin1String("CLOSE"))
                 commands << c;
         QTEST(commands.join(QLatin1Char(' ')), "commands");
         QFETCH(int, currentAfter);
-        if (f.form->PlayerState == psPlaying && f.sent().contains(QStringLiteral("OPEN")))
+        if (f.player->State() == psPlaying && f.sent().contains(QStringLiteral("OPEN")))
             QCOMPARE(f.mci->commands(MCI_OPEN).last().element, paths[currentAfter]);
         if (selected != 0)
-            QVERIFY(!f.form->CloseAtEnd);   // a change of entry is the user's command
+            QVERIFY(!f.player->CloseAtEnd());   // a change of entry is the user's command
     }
 
     void doubleClickSkipsToTheEntry()
@@ -407,8 +407,8 @@ private slots:
         f.mci->clearCommands();
         QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, list()->ItemRect(2).center());
         f.settle();
-        QCOMPARE(f.form->CurrentIndex(), 2);
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->CurrentEntry(), 2);
+        QCOMPARE(f.player->State(), psPlaying);
         QCOMPARE(f.mci->commands(MCI_OPEN).last().element, paths[2]);
     }
 
@@ -419,31 +419,31 @@ private slots:
         f.showEditor();
         editor()->CheckBoxLink->setChecked(true);
         QCOMPARE(editor()->SelectedIndex(), 0);
-        f.form->SelectMovie(2);   // the program's change of entry
+        f.player->SelectMovie(2);   // the program's change of entry
         QCOMPARE(editor()->SelectedIndex(), 2);
         QCOMPARE(editor()->LabelPositions->text(), QStringLiteral("3/4"));
 
         // A click while a movie plays stops it and plays the clicked entry.
         f.play();
-        f.form->CloseAtEnd = true;
+        f.player->SetCloseAtEnd(true);
         f.mci->clearCommands();
         f.clickItem(1);
         f.settle();
-        QCOMPARE(f.form->CurrentIndex(), 1);
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->CurrentEntry(), 1);
+        QCOMPARE(f.player->State(), psPlaying);
         QCOMPARE(f.sent().first(), QStringLiteral("CLOSE"));
         QCOMPARE(f.mci->commands(MCI_OPEN).last().element, paths[1]);
-        QVERIFY(!f.form->CloseAtEnd);
+        QVERIFY(!f.player->CloseAtEnd());
 
         // So does a key.
         f.key(Qt::Key_Down);
-        QCOMPARE(f.form->CurrentIndex(), 2);
+        QCOMPARE(f.player->CurrentEntry(), 2);
         QCOMPARE(f.mci->commands(MCI_OPEN).last().element, paths[2]);
 
         // A selection that no user made is taken back.
         list()->selectionModel()->setCurrentIndex(editor()->Titles->index(0), QItemSelectionModel::ClearAndSelect);
         QCOMPARE(editor()->SelectedIndex(), 2);
-        QCOMPARE(f.form->CurrentIndex(), 2);
+        QCOMPARE(f.player->CurrentEntry(), 2);
     }
 
     void unlinkedClickOnlySelects()
@@ -454,7 +454,7 @@ private slots:
         f.mci->clearCommands();
         f.clickItem(2);
         QCOMPARE(editor()->SelectedIndex(), 2);
-        QCOMPARE(f.form->CurrentIndex(), 0);
+        QCOMPARE(f.player->CurrentEntry(), 0);
         QVERIFY(f.sent().isEmpty());
         QCOMPARE(editor()->LabelPositions->text(), QStringLiteral("3/1/3"));
         // A right-click chooses nothing.
@@ -481,7 +481,7 @@ private slots:
         QFETCH(int, selected);
         QFETCH(int, selectedAfter);
         f.load(f.files(3));
-        f.form->SelectMovie(1);
+        f.player->SelectMovie(1);
         f.play();
         f.showEditor();
         editor()->CheckBoxLink->setChecked(linked);
@@ -500,8 +500,8 @@ private slots:
         }
         QCOMPARE(editor()->SelectedIndex(), selectedAfter);
         // Nothing else plays.
-        QCOMPARE(f.form->CurrentIndex(), 1);
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->CurrentEntry(), 1);
+        QCOMPARE(f.player->State(), psPlaying);
         QVERIFY2(!f.sent().contains(QStringLiteral("OPEN")), qPrintable(f.sent().join(' ')));
         // The highlight, the label and the buttons tell the same.
         QVERIFY(list()->hasFocus());
@@ -536,9 +536,9 @@ private slots:
         f.load(f.files(3));
         list()->setItemIndex(selected);
         if (removeAt >= 0)
-            f.form->DeleteMovie(removeAt);
+            f.player->Movies().DeleteMovie(removeAt);
         else
-            f.form->SetMovieField(1, mfTitle, "Renamed");
+            f.player->Movies().SetMovieField(1, mfTitle, "Renamed");
         QTEST(editor()->SelectedIndex(), "selectedAfter");
     }
 
@@ -547,8 +547,8 @@ private slots:
         f.load(f.files(3));
         QVERIFY(!editor()->isVisible());
         QCOMPARE(list()->count(), 3);
-        f.form->SetMovieField(1, mfTitle, "Second, renamed");
-        f.form->ClearMovies();
+        f.player->Movies().SetMovieField(1, mfTitle, "Second, renamed");
+        f.player->ClearMovies();
         QCOMPARE(list()->count(), 0);
         f.load({"/x/one.mpg", "/x/two.mpg"});
         f.showEditor();
@@ -571,20 +571,20 @@ private slots:
         f.mci->clearCommands();
         f.answerDialogs({listFile, folder + "/c clip.mpg"});
         f.key(Qt::Key_Insert);
-        QCOMPARE(f.form->MovieCount(), 4);
-        QCOMPARE(f.form->GetMovieField(1, mfFile), folder + "/sub dir/a clip.mpg");
-        QCOMPARE(f.form->GetMovieField(1, mfTitle), QByteArray("A, quoted \"title\""));
-        QCOMPARE(f.form->GetMovieField(2, mfFile), folder + "/b.mpg");
-        QCOMPARE(f.form->GetMovieField(2, mfCover), folder + "/cover.jpg");
-        QCOMPARE(f.form->GetMovieField(3, mfFile), folder + "/c clip.mpg");
+        QCOMPARE(f.player->Movies().MovieCount(), 4);
+        QCOMPARE(f.player->Movies().GetMovieField(1, mfFile), folder + "/sub dir/a clip.mpg");
+        QCOMPARE(f.player->Movies().GetMovieField(1, mfTitle), QByteArray("A, quoted \"title\""));
+        QCOMPARE(f.player->Movies().GetMovieField(2, mfFile), folder + "/b.mpg");
+        QCOMPARE(f.player->Movies().GetMovieField(2, mfCover), folder + "/cover.jpg");
+        QCOMPARE(f.player->Movies().GetMovieField(3, mfFile), folder + "/c clip.mpg");
         QCOMPARE(CurrentDirectory(), folder);
-        QCOMPARE(f.form->CurrentIndex(), 0);
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->CurrentEntry(), 0);
+        QCOMPARE(f.player->State(), psPlaying);
         QVERIFY(f.sent().isEmpty());
 
         f.answerDialogs({});   // cancelled
         editor()->ButtonAdd->click();
-        QCOMPARE(f.form->MovieCount(), 4);
+        QCOMPARE(f.player->Movies().MovieCount(), 4);
     }
 
     void addDialogFilters_data()
@@ -645,14 +645,14 @@ private slots:
     {
         const QByteArray target = QFile::encodeName(f.dir->path()) + "/saved \xe9 list.mls";
         f.load({"/x/a b.mpg", "/x/c.mpg"});
-        f.form->SetMovieField(1, mfStart, " 0:00:10");
+        f.player->Movies().SetMovieField(1, mfStart, " 0:00:10");
         f.showEditor();
         f.answerDialogs({target});
         f.key(Qt::Key_F2);
         QCOMPARE(readAll(target), QByteArray("\"/x/a b.mpg\"\r\n/x/c.mpg,,,\" 0:00:10\"\r\n"));
 
         // F2 saves an empty list too, though the button is disabled.
-        f.form->ClearMovies();
+        f.player->ClearMovies();
         QVERIFY(!editor()->ButtonSaveAs->isEnabled());
         f.key(Qt::Key_F2);
         QCOMPARE(readAll(target), QByteArray());
@@ -732,7 +732,7 @@ private slots:
         for (int i = 0; i < (kind == QLatin1String("full") ? 2000 : 3); ++i)
             entries << "/movies/clip number " + QByteArray::number(i) + ".mpg";
         f.load(entries);
-        const QList<QByteArray> lines = f.form->model.Lines();
+        const QList<QByteArray> lines = f.player->Movies().Lines();
         f.answerDialogs({target});
 
         struct rlimit saved {};
@@ -758,7 +758,7 @@ private slots:
         QVERIFY2(message.startsWith(QLatin1String("Cannot")), qPrintable(message));
         QVERIFY2(message.contains(QFile::decodeName(target)), qPrintable(message));
         QCOMPARE(readAll(unchanged), old);
-        QCOMPARE(f.form->model.Lines(), lines);
+        QCOMPARE(f.player->Movies().Lines(), lines);
         QCOMPARE(QDir(QFile::decodeName(base)).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
@@ -768,8 +768,8 @@ private slots:
         f.play();
         f.showEditor();
         editor()->ButtonClear->click();
-        QCOMPARE(f.form->MovieCount(), 0);
-        QCOMPARE(f.form->PlayerState, psClosed);
+        QCOMPARE(f.player->Movies().MovieCount(), 0);
+        QCOMPARE(f.player->State(), psClosed);
         QCOMPARE(list()->count(), 0);
         QCOMPARE(editor()->SelectedIndex(), -1);
         QCOMPARE(enabledStates(editor()), QStringLiteral("--------"));
@@ -788,7 +788,7 @@ private slots:
 
         // On an empty list the dropped files' folder becomes the current one.
         dropOn(editor(), QPoint(10, 10), data);
-        QCOMPARE(f.form->MovieCount(), 2);
+        QCOMPARE(f.player->Movies().MovieCount(), 2);
         QCOMPARE(CurrentDirectory(), folder);
         QDir::setCurrent(QFile::decodeName(f.startDir));
 
@@ -796,11 +796,11 @@ private slots:
         f.mci->clearCommands();
         f.showEditor();
         dropOn(list()->viewport(), list()->ItemRect(0).center(), data);
-        QCOMPARE(f.form->MovieCount(), 4);
-        QCOMPARE(f.form->GetMovieField(2, mfFile), folder + "/one clip.mpg");
-        QCOMPARE(f.form->GetMovieField(3, mfFile), folder + "/two.mpg");
+        QCOMPARE(f.player->Movies().MovieCount(), 4);
+        QCOMPARE(f.player->Movies().GetMovieField(2, mfFile), folder + "/one clip.mpg");
+        QCOMPARE(f.player->Movies().GetMovieField(3, mfFile), folder + "/two.mpg");
         QCOMPARE(CurrentDirectory(), f.startDir);
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
         QVERIFY(f.sent().isEmpty());
     }
 
@@ -812,20 +812,20 @@ private slots:
         f.showEditor();
         QTest::keyClick(list(), Qt::Key_Z);
         f.settle();
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
         QTest::keyClick(list(), Qt::Key_Z);
-        QCOMPARE(f.form->PlayerState, psPaused);
+        QCOMPARE(f.player->State(), psPaused);
         QTest::keyClick(list(), Qt::Key_V);
         f.settle();
-        QCOMPARE(f.form->CurrentIndex(), 1);
+        QCOMPARE(f.player->CurrentEntry(), 1);
         QTest::keyClick(list(), Qt::Key_C);
         f.settle();
-        QCOMPARE(f.form->CurrentIndex(), 0);
+        QCOMPARE(f.player->CurrentEntry(), 0);
         QTest::keyClick(list(), Qt::Key_Z);
         f.settle();
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
         QTest::keyClick(list(), Qt::Key_X);
-        QCOMPARE(f.form->PlayerState, psClosed);
+        QCOMPARE(f.player->State(), psClosed);
         // The main window's Alt+E comes before the Edit button's accelerator.
         QTest::keyClick(list(), Qt::Key_E, Qt::AltModifier);
         QVERIFY(!editor()->isVisible());
@@ -854,7 +854,7 @@ private slots:
             s->setValue(QStringLiteral("CheckBoxLink.Checked"), true);
         }
         f.load(f.files(3));
-        f.form->SelectMovie(2);
+        f.player->SelectMovie(2);
         f.showEditor();
         // Restoring the box acts as the user's tick: the selection follows.
         QVERIFY(editor()->CheckBoxLink->isChecked());

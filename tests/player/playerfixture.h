@@ -2,8 +2,8 @@
 // A main window playing on the scripted device, with message boxes and the
 // immediate end of the program recorded instead of shown.
 #include "platform/application.h"
-#include "main/formmain.h"
 #include "playback/mci/mcidevice.h"
+#include "playerwindow.h"
 #include "scripteddevice.h"
 #include "widgets/messagebox.h"
 #include "testsupport.h"
@@ -81,6 +81,8 @@ struct PlayerFixture {
 
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<ScriptedMci> mci;
+    PlayerWindow window;
+    Player* player = nullptr;
     TFormMain* form = nullptr;
 
     static void initTestCase()
@@ -109,18 +111,20 @@ struct PlayerFixture {
         answer() = MessageBox::No;
         terminations() = 0;
         whileBoxOpen() = nullptr;
-        form = new TFormMain();
+        window.make();
+        player = window.player.get();
+        form = window.form.get();
         // The tests drive the status tick themselves, and start nothing from
         // the (empty) command line.
-        form->Timer->stop();
-        form->TimerOpen->stop();
-        form->DeviceName = "Scripted";
+        player->StopTimers();
+        player->SetDeviceType("Scripted");
     }
 
     void cleanup()
     {
-        delete form;
+        window.destroy();
         form = nullptr;
+        player = nullptr;
         mci.reset();
         dir.reset();
         whileBoxOpen() = nullptr;
@@ -138,7 +142,14 @@ struct PlayerFixture {
     }
     QByteArray missing(const char* name) { return QFile::encodeName(dir->path()) + "/missing-" + name; }
 
-    void load(const QList<QByteArray>& paths) { form->AddMovies(paths, false); }
+    void load(const QList<QByteArray>& paths) { player->Movies().AddMovies(paths, false); }
+    MovieListModel& movies() const { return player->Movies(); }
+    MainWindowShown shown() const { return form->Shown(); }
+    template <class T>
+    T* part(const char* name) const
+    {
+        return window.part<T>(name);
+    }
 
     // Lets the event loop run until the device has answered the open under
     // way and the walk over missing files is done: what a user sees a
@@ -148,7 +159,7 @@ struct PlayerFixture {
         const QDeadlineTimer limit(10000);
         do
             QCoreApplication::processEvents();
-        while ((form->Opening() || form->Walking()) && !limit.hasExpired());
+        while ((player->Opening() || player->Walking()) && !limit.hasExpired());
         QCoreApplication::sendPostedEvents();
     }
     // Play, as the Play button gives it, and its answer.
@@ -181,7 +192,7 @@ struct PlayerFixture {
     {
         for (int i = 0; i < times; ++i) {
             mci->advance(ms);
-            form->ActiveMovieTimer();
+            player->ActiveMovieTimer();
             settle();
         }
     }
@@ -190,7 +201,7 @@ struct PlayerFixture {
     void dragTo(int value)
     {
         form->TrackBarMouseDown();
-        form->TrackBar->setSliderPosition(value);
+        part<QSlider>("TrackBar")->setSliderPosition(value);
         form->TrackBarMouseUp();
     }
 };

@@ -22,7 +22,7 @@ class TestPlayerCommands : public QObject {
     {
         f.load(paths);
         f.play();
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
         f.mci->clearCommands();
         PlayerFixture::boxes().clear();
     }
@@ -62,8 +62,8 @@ private slots:
         const QByteArray a = f.file("a.mpg");
         f.mci->setMovie(a, lengthMs, QSize(320, 240));
         f.load({a});
-        f.form->SetMovieField(0, mfStart, start);
-        f.form->SetMovieField(0, mfStop, stop);
+        f.player->Movies().SetMovieField(0, mfStart, start);
+        f.player->Movies().SetMovieField(0, mfStop, stop);
         f.mci->clearCommands();
 
         f.play();
@@ -79,21 +79,21 @@ private slots:
         QTEST(play.from, "from");
         QTEST(play.to, "to");
 
-        QCOMPARE(f.form->PlayerState, psPlaying);
-        QVERIFY(f.form->DeviceID() != 0);
-        QCOMPARE(f.mci->mode(f.form->DeviceID()), MCI_MODE_PLAY);
-        QCOMPARE(f.form->VideoWidth, 320);
-        QCOMPARE(f.form->VideoHeight, 240);
-        QTEST(f.form->TrackBar->maximum(), "maximum");
-        QCOMPARE(f.form->PageControl->currentWidget(), f.form->TabSheetMovie);
+        QCOMPARE(f.player->State(), psPlaying);
+        QVERIFY(f.player->PlayingDevice() != 0);
+        QCOMPARE(f.mci->mode(f.player->PlayingDevice()), MCI_MODE_PLAY);
+        QCOMPARE(f.player->VideoSize().width(), 320);
+        QCOMPARE(f.player->VideoSize().height(), 240);
+        QTEST(f.player->TrackBar().maximum, "maximum");
+        QCOMPARE(partOf<QStackedWidget>(f.form, "PageControl")->currentWidget(), partOf<QWidget>(f.form, "TabSheetMovie"));
         // The picture goes on the Movie page's surface.
-        QCOMPARE(f.mci->window(f.form->DeviceID()), f.form->MovieSurface);
-        QTEST(f.form->LabelDuration->text(), "duration");
-        QCOMPARE(f.form->LabelCurrent->text(), QStringLiteral("0:00:00"));
-        QVERIFY(f.form->BitBtnPause->isEnabled());
-        QVERIFY(f.form->BitBtnStop->isEnabled());
+        QCOMPARE(f.mci->window(f.player->PlayingDevice()), partOf<VideoSurface>(f.form, "MovieSurface"));
+        QTEST(f.form->Shown().duration, "duration");
+        QCOMPARE(f.form->Shown().current, QStringLiteral("0:00:00"));
+        QVERIFY(f.form->Shown().pauseEnabled);
+        QVERIFY(f.form->Shown().stopEnabled);
         QVERIFY(PlayerFixture::boxes().isEmpty());
-        QCOMPARE(f.form->MissingCount, 0);
+        QCOMPARE(f.player->MissingCount(), 0);
     }
 
     // Each row reaches `from` through the commands, then switches to `to`.
@@ -120,22 +120,22 @@ private slots:
         const QByteArray a = f.file("a.mpg");
         f.mci->setMovie(a, 60000, QSize(352, 288));
         f.load({a});
-        f.form->SetMovieField(0, mfStart, "0:00:13");
+        f.player->Movies().SetMovieField(0, mfStart, "0:00:13");
         if (from != psClosed) {
             f.play();
             if (from != psPlaying)
-                f.form->SetPlayerState(psPaused);
+                f.player->SetPlayerState(psPaused);
             if (from == psPositioned)
-                f.form->SetPlayerState(psPositioned);
+                f.player->SetPlayerState(psPositioned);
         }
-        f.form->TrackBar->setValue(7);
+        partOf<QSlider>(f.form, "TrackBar")->setValue(7);
         f.mci->clearCommands();
-        f.form->LabelDuration->setText(QStringLiteral("stale"));
+        partOf<QLabel>(f.form, "LabelDuration")->setText(QStringLiteral("stale"));
 
-        f.form->SetPlayerState(TPlayerState(to));
+        f.player->SetPlayerState(TPlayerState(to));
 
         QCOMPARE(f.sent(), commands);
-        QCOMPARE(int(f.form->PlayerState), to);
+        QCOMPARE(int(f.player->State()), to);
         if (from == psPositioned && to == psPlaying) {
             // From the track bar's second after the rounded selection start, to the stop.
             const MciCommandRecord play = f.mci->commands(MCI_PLAY).value(0);
@@ -143,62 +143,62 @@ private slots:
             QCOMPARE(play.to, 60000u);
         }
         if (to == psClosed) {
-            QCOMPARE(f.form->DeviceID(), 0u);
-            QCOMPARE(f.form->TrackBar->maximum(), 0);
-            QCOMPARE(f.form->TrackBar->value(), 0);
-            QCOMPARE(f.form->VideoWidth, 0);
-            QCOMPARE(f.form->VideoHeight, 0);
+            QCOMPARE(f.player->PlayingDevice(), 0u);
+            QCOMPARE(f.player->TrackBar().maximum, 0);
+            QCOMPARE(f.player->TrackBar().position, 0);
+            QCOMPARE(f.player->VideoSize().width(), 0);
+            QCOMPARE(f.player->VideoSize().height(), 0);
             QCOMPARE(f.mci->openDevices(), 0);
         }
         // The refresh runs whatever changed.
-        QVERIFY(f.form->LabelDuration->text() != QLatin1String("stale"));
+        QVERIFY(f.form->Shown().duration != QLatin1String("stale"));
     }
 
     void pauseResumeStop()
     {
         const QByteArray a = f.file("a.mpg");
         playing({a});
-        f.form->SetCloseAtEnd(true);
+        f.player->SetCloseAtEnd(true);
         f.form->BitBtnPauseClick();
         QCOMPARE(f.sent(), QStringList{"PAUSE"});
-        QCOMPARE(f.form->PlayerState, psPaused);
-        QVERIFY(!f.form->CloseAtEnd);
+        QCOMPARE(f.player->State(), psPaused);
+        QVERIFY(!f.player->CloseAtEnd());
 
         // Pause in any other state only clears the flag.
-        f.form->SetCloseAtEnd(true);
+        f.player->SetCloseAtEnd(true);
         f.form->BitBtnPauseClick();
         QCOMPARE(f.sent(), QStringList{"PAUSE"});
-        QVERIFY(!f.form->CloseAtEnd);
+        QVERIFY(!f.player->CloseAtEnd());
 
         f.play();
         // Resuming puts the picture where Full says, pausing around the move.
         QCOMPARE(f.sent(), QStringList({"PAUSE", "RESUME", "PAUSE", "RESUME"}));
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
 
-        f.form->model.SetPlayed(0, true);
-        f.form->SetCloseAtEnd(true);
+        f.player->Movies().SetPlayed(0, true);
+        f.player->SetCloseAtEnd(true);
         f.form->BitBtnStopClick();
         QCOMPARE(f.sent(), QStringList({"PAUSE", "RESUME", "PAUSE", "RESUME", "CLOSE"}));
-        QCOMPARE(f.form->PlayerState, psClosed);
-        QCOMPARE(f.form->PageControl->currentWidget(), f.form->TabSheetPreview);
-        QVERIFY(!f.form->model.IsPlayed(0));
-        QVERIFY(!f.form->CloseAtEnd);
-        QVERIFY(f.form->LabelDuration->text().isEmpty());
-        QVERIFY(f.form->LabelCurrent->text().isEmpty());
-        QVERIFY(f.form->BitBtnPlay->isEnabled());
+        QCOMPARE(f.player->State(), psClosed);
+        QCOMPARE(partOf<QStackedWidget>(f.form, "PageControl")->currentWidget(), partOf<QWidget>(f.form, "TabSheetPreview"));
+        QVERIFY(!f.player->Movies().IsPlayed(0));
+        QVERIFY(!f.player->CloseAtEnd());
+        QVERIFY(f.form->Shown().duration.isEmpty());
+        QVERIFY(f.form->Shown().current.isEmpty());
+        QVERIFY(f.form->Shown().playEnabled);
     }
 
     void playWhilePlayingStopsAndOpensAnew()
     {
         const QByteArray a = f.file("a.mpg");
         playing({a});
-        const MCIDEVICEID first = f.form->DeviceID();
-        f.form->SetCloseAtEnd(true);
+        const MCIDEVICEID first = f.player->PlayingDevice();
+        f.player->SetCloseAtEnd(true);
         f.play();
         QCOMPARE(f.sent(), QStringList({"CLOSE", "OPEN", "WHERE", "SET", "STATUS", "PAUSE", "RESUME", "PLAY"}));
-        QVERIFY(f.form->DeviceID() != first);
+        QVERIFY(f.player->PlayingDevice() != first);
         QCOMPARE(f.mci->openDevices(), 1);
-        QVERIFY(!f.form->CloseAtEnd);   // it was the Stop command
+        QVERIFY(!f.player->CloseAtEnd());   // it was the Stop command
     }
 
     void failedWhereClosesTheDevice()
@@ -208,11 +208,11 @@ private slots:
         f.mci->failNext(MCI_WHERE, MCIERR_DRIVER_INTERNAL);
         f.play();
         QCOMPARE(f.sent(), QStringList({"OPEN", "WHERE", "CLOSE"}));
-        QCOMPARE(f.form->PlayerState, psClosed);
-        QCOMPARE(f.form->DeviceID(), 0u);
+        QCOMPARE(f.player->State(), psClosed);
+        QCOMPARE(f.player->PlayingDevice(), 0u);
         QCOMPARE(f.mci->openDevices(), 0);
         QCOMPARE(f.boxTexts(), QStringList{"The playback engine failed."});
-        QCOMPARE(f.form->LastMCIError, MCIERR_DRIVER_INTERNAL);
+        QCOMPARE(f.player->LastMCIError(), MCIERR_DRIVER_INTERNAL);
     }
 
     void otherErrorsAreShownAndPlayGoesOn()
@@ -222,14 +222,14 @@ private slots:
         f.mci->failNext(MCI_SET, MCIERR_BAD_TIME_FORMAT);
         f.play();
         QCOMPARE(f.boxTexts(), QStringList{"The device does not support this time format."});
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
         QCOMPARE(f.mci->commands(MCI_PLAY).size(), 1);
 
         PlayerFixture::boxes().clear();
         f.mci->failNext(MCI_PAUSE, MCIERR_DEVICE_TIMEOUT);
         f.form->BitBtnPauseClick();
         QCOMPARE(f.boxTexts(), QStringList{"The device did not answer in time."});
-        QCOMPARE(f.form->PlayerState, psPaused);
+        QCOMPARE(f.player->State(), psPaused);
     }
 
     void reportMCIError_data()
@@ -242,10 +242,10 @@ private slots:
     void reportMCIError()
     {
         QFETCH(uint, error);
-        f.form->LastMCIError = error;
-        f.form->ReportMCIError();
+        f.player->LastMCIError() = error;
+        f.player->ReportMCIError();
         QTEST(f.boxTexts(), "texts");
-        QCOMPARE(f.form->LastMCIError, MCIERROR(error));
+        QCOMPARE(f.player->LastMCIError(), MCIERROR(error));
     }
 
     void fallbackToActiveMovieSticks()
@@ -253,17 +253,17 @@ private slots:
         ScriptedMci activeMovie("ActiveMovie");
         const QByteArray a = f.file("a.mpg");
         f.load({a});
-        f.form->DeviceName = "NoSuchDevice";
+        f.player->SetDeviceType("NoSuchDevice");
         f.play();
-        QCOMPARE(f.form->PlayerState, psPlaying);
-        QCOMPARE(f.form->DeviceName, QByteArray("ActiveMovie"));
+        QCOMPARE(f.player->State(), psPlaying);
+        QCOMPARE(f.player->DeviceType(), QByteArray("ActiveMovie"));
         QCOMPARE(activeMovie.openDevices(), 1);
         QVERIFY(PlayerFixture::boxes().isEmpty());   // failures before a success are not shown
-        QVERIFY(!f.form->DevicesListed);
+        QVERIFY(!f.player->DevicesListed());
 
         f.form->BitBtnStopClick();
         f.play();
-        QCOMPARE(f.form->DeviceName, QByteArray("ActiveMovie"));
+        QCOMPARE(f.player->DeviceType(), QByteArray("ActiveMovie"));
         QCOMPARE(activeMovie.commands(MCI_OPEN).size(), 2);
     }
 
@@ -276,11 +276,11 @@ private slots:
         const QByteArray a = f.file("a.mpg");
         f.load({a});
         f.play();
-        QCOMPARE(f.form->DeviceName, QByteArray("MPEGVideo"));
+        QCOMPARE(f.player->DeviceType(), QByteArray("MPEGVideo"));
         QCOMPARE(f.mci->commands(MCI_OPEN).size(), 1);
         QCOMPARE(activeMovie.commands(MCI_OPEN).size(), 1);
         QCOMPARE(mpegVideo.openDevices(), 1);
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
     }
 
     void fallbackToListedDevices()
@@ -297,16 +297,16 @@ private slots:
         f.load({a});
         f.play();
 
-        QVERIFY(f.form->DevicesListed);
+        QVERIFY(f.player->DevicesListed());
         // Built-in order first (MPEGVideo, ActiveMovie replaced in place), then the added types.
-        QCOMPARE(f.form->Devices, QList<QByteArray>({"MPEGVideo", "ActiveMovie", "Scripted", "Other"}));
-        QCOMPARE(f.form->DeviceName, QByteArray("Other"));
+        QCOMPARE(f.player->Devices(), QList<QByteArray>({"MPEGVideo", "ActiveMovie", "Scripted", "Other"}));
+        QCOMPARE(f.player->DeviceType(), QByteArray("Other"));
         QCOMPARE(other.openDevices(), 1);
-        QCOMPARE(f.form->PlayerState, psPlaying);
-        QVERIFY(f.form->MenuItemDevices[3]->isChecked());
-        QVERIFY(f.form->MenuItemDevices[3]->isVisible());
-        QCOMPARE(f.form->MenuItemDevices[3]->text(), QStringLiteral("Other Player"));
-        QVERIFY(!f.form->MenuItemDevices[4]->isVisible());
+        QCOMPARE(f.player->State(), psPlaying);
+        QVERIFY(partOf<QAction>(f.form, qPrintable(QStringLiteral("MenuItemDevice%1").arg(3)))->isChecked());
+        QVERIFY(partOf<QAction>(f.form, qPrintable(QStringLiteral("MenuItemDevice%1").arg(3)))->isVisible());
+        QCOMPARE(partOf<QAction>(f.form, qPrintable(QStringLiteral("MenuItemDevice%1").arg(3)))->text(), QStringLiteral("Other Player"));
+        QVERIFY(!partOf<QAction>(f.form, qPrintable(QStringLiteral("MenuItemDevice%1").arg(4)))->isVisible());
         // The listing opened each type without a file and closed it again.
         QCOMPARE(noVideo.openDevices(), 0);
         QCOMPARE(noVideo.commands(MCI_CLOSE).size(), 1);
@@ -325,10 +325,10 @@ private slots:
         f.load({a});
         f.play();
         // Listed: MPEGVideo, ActiveMovie, Scripted; the last one tried names the error.
-        QCOMPARE(f.form->DeviceName, QByteArray("Scripted"));
+        QCOMPARE(f.player->DeviceType(), QByteArray("Scripted"));
         QCOMPARE(f.boxTexts(), QStringList{"The file could not be read."});
-        QCOMPARE(f.form->PlayerState, psClosed);
-        QCOMPARE(f.form->DeviceID(), 0u);
+        QCOMPARE(f.player->State(), psClosed);
+        QCOMPARE(f.player->PlayingDevice(), 0u);
         QCOMPARE(PlayerFixture::terminations(), 0);
     }
 
@@ -370,7 +370,7 @@ private slots:
         QTEST(f.boxTexts(), "texts");
         QCOMPARE(PlayerFixture::boxes().value(1).kind, MessageBox::Question);
         QCOMPARE(PlayerFixture::terminations(), 1);
-        QCOMPARE(f.form->Devices, QList<QByteArray>{"Scripted"});
+        QCOMPARE(f.player->Devices(), QList<QByteArray>{"Scripted"});
     }
 
     void tickMovesTrackBarAndLabels_data()
@@ -391,15 +391,15 @@ private slots:
         const QByteArray a = f.file("a.mpg");
         f.mci->setMovie(a, 60000, QSize(352, 288));
         f.load({a});
-        f.form->SetMovieField(0, mfStart, start);
+        f.player->Movies().SetMovieField(0, mfStart, start);
         f.play();
-        f.form->SetCloseAtEnd(true);
+        f.player->SetCloseAtEnd(true);
         f.tick(ticks);
-        QTEST(f.form->PositionSec, "positionSec");
-        QTEST(f.form->TrackBar->value(), "thumb");
-        QTEST(f.form->LabelCurrent->text(), "current");
-        QVERIFY(f.form->CloseAtEnd);   // the program's moves are not the user's
-        QCOMPARE(f.form->StateBeforeSeek, psClosed);
+        QTEST(f.player->PositionSec(), "positionSec");
+        QTEST(f.player->TrackBar().position, "thumb");
+        QTEST(f.form->Shown().current, "current");
+        QVERIFY(f.player->CloseAtEnd());   // the program's moves are not the user's
+        QCOMPARE(f.player->StateBeforeSeek(), psClosed);
     }
 
     void tickDoesNothingUnlessPlaying()
@@ -423,11 +423,11 @@ private slots:
         f.tick(1);
         f.mci->failAlways(MCI_STATUS, MCIERR_DEVICE_TIMEOUT);
         // Ticks keep coming while the box is open; they must not stack boxes.
-        PlayerFixture::whileBoxOpen() = [this] { f.form->ActiveMovieTimer(); };
+        PlayerFixture::whileBoxOpen() = [this] { f.player->ActiveMovieTimer(); };
         f.tick(1);
         QCOMPARE(f.boxTexts(), QStringList{"The device did not answer in time."});
-        QCOMPARE(f.form->TrackBar->value(), 1);   // left where the last good tick put it
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->TrackBar().position, 1);   // left where the last good tick put it
+        QCOMPARE(f.player->State(), psPlaying);
     }
 
     void endBringsTheNextMovie()
@@ -437,10 +437,10 @@ private slots:
         f.mci->setLength(1000);
         playing({a, b});
         f.tick(1);
-        QCOMPARE(f.form->CurrentIndex(), 0);
+        QCOMPARE(f.player->CurrentEntry(), 0);
         f.tick(1);   // position 1000 reaches the stop
-        QCOMPARE(f.form->CurrentIndex(), 1);
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->CurrentEntry(), 1);
+        QCOMPARE(f.player->State(), psPlaying);
         QCOMPARE(f.sent(), QStringList({"STATUS", "STATUS", "CLOSE", "OPEN", "WHERE", "SET", "STATUS", "PAUSE", "RESUME", "PLAY"}));
         QCOMPARE(f.mci->commands(MCI_OPEN).value(0).element, b);
     }
@@ -461,14 +461,14 @@ private slots:
         f.mci->setLength(3000);
         f.mci->setStallAt(3000);
         f.load({a, b});
-        f.form->SetMovieField(0, mfStart, start);
-        f.form->SetMovieField(0, mfStop, "0:01:00");
+        f.player->Movies().SetMovieField(0, mfStart, start);
+        f.player->Movies().SetMovieField(0, mfStop, "0:01:00");
         f.play();
         QVERIFY(PlayerFixture::boxes().isEmpty());
-        for (int i = 0; i < 8 && f.form->CurrentIndex() == 0; ++i)
+        for (int i = 0; i < 8 && f.player->CurrentEntry() == 0; ++i)
             f.tick(1);
-        QCOMPARE(f.form->CurrentIndex(), 1);
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->CurrentEntry(), 1);
+        QCOMPARE(f.player->State(), psPlaying);
         QCOMPARE(f.mci->commands(MCI_OPEN).value(1).element, b);
     }
 
@@ -506,23 +506,23 @@ private slots:
         const QByteArray b = f.file("b.mpg");
         f.mci->setUnknownLength(4500);
         f.load({a, b});
-        f.form->SetMovieField(0, mfStart, start);
-        f.form->SetMovieField(0, mfStop, stop);
+        f.player->Movies().SetMovieField(0, mfStart, start);
+        f.player->Movies().SetMovieField(0, mfStop, stop);
         f.play();
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
         const MciCommandRecord play = f.mci->commands(MCI_PLAY).value(0);
         QTEST(play.flags, "flags");
         QTEST(play.from, "from");
 
         f.tick(ticks - 1);
-        QCOMPARE(f.form->CurrentIndex(), 0);
-        QCOMPARE(f.form->PlayerState, psPlaying);
-        QTEST(f.form->TrackBar->value(), "thumb");
-        QTEST(f.form->TrackBar->maximum(), "maximum");
-        QTEST(f.form->LabelDuration->text(), "duration");
+        QCOMPARE(f.player->CurrentEntry(), 0);
+        QCOMPARE(f.player->State(), psPlaying);
+        QTEST(f.player->TrackBar().position, "thumb");
+        QTEST(f.player->TrackBar().maximum, "maximum");
+        QTEST(f.form->Shown().duration, "duration");
         f.tick(1);
-        QCOMPARE(f.form->CurrentIndex(), 1);
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->CurrentEntry(), 1);
+        QCOMPARE(f.player->State(), psPlaying);
         QCOMPARE(f.mci->commands(MCI_OPEN).value(1).element, b);
         QVERIFY(PlayerFixture::boxes().isEmpty());
     }
@@ -533,12 +533,12 @@ private slots:
         f.mci->setUnknownLength(1200);
         playing({a});
         f.tick(2);
-        QCOMPARE(f.form->PlayerState, psPlaying);
-        QCOMPARE(f.form->TrackBar->maximum(), 2);
+        QCOMPARE(f.player->State(), psPlaying);
+        QCOMPARE(f.player->TrackBar().maximum, 2);
         f.tick(1);
-        QCOMPARE(f.form->PlayerState, psClosed);
-        QCOMPARE(f.form->DeviceID(), 0u);
-        QCOMPARE(f.form->TrackBar->maximum(), 0);
+        QCOMPARE(f.player->State(), psClosed);
+        QCOMPARE(f.player->PlayingDevice(), 0u);
+        QCOMPARE(f.player->TrackBar().maximum, 0);
     }
 
     void endOfTheLastMovieStops()
@@ -546,12 +546,12 @@ private slots:
         const QByteArray a = f.file("a.mpg");
         f.mci->setLength(1000);
         playing({a});
-        f.form->CheckBoxFullScreen->setChecked(true);
+        partOf<QCheckBox>(f.form, "CheckBoxFullScreen")->setChecked(true);
         f.tick(2);
-        QCOMPARE(f.form->PlayerState, psClosed);
-        QCOMPARE(f.form->DeviceID(), 0u);
-        QVERIFY(!f.form->CheckBoxFullScreen->isChecked());
-        QCOMPARE(f.form->PageControl->currentWidget(), f.form->TabSheetPreview);
+        QCOMPARE(f.player->State(), psClosed);
+        QCOMPARE(f.player->PlayingDevice(), 0u);
+        QVERIFY(!partOf<QCheckBox>(f.form, "CheckBoxFullScreen")->isChecked());
+        QCOMPARE(partOf<QStackedWidget>(f.form, "PageControl")->currentWidget(), partOf<QWidget>(f.form, "TabSheetPreview"));
     }
 
     void standstill_data()
@@ -570,23 +570,23 @@ private slots:
         f.mci->setStallAt(stallAt);
         playing({a});
         f.tick(40);
-        QTEST(f.form->PlayerState == psClosed, "ends");
+        QTEST(f.player->State() == psClosed, "ends");
     }
 
     void updateDevicesWhilePlayingPausesAndResumes()
     {
         const QByteArray a = f.file("a.mpg");
         playing({a});
-        f.form->DeviceName = "scripted";
-        f.form->MenuItemUpdateDevice->trigger();
+        f.player->SetDeviceType("scripted");
+        partOf<QAction>(f.form, "MenuItemUpdateDevice")->trigger();
         QCOMPARE(f.sent(), QStringList({"PAUSE", "OPEN", "GETDEVCAPS", "GETDEVCAPS", "INFO", "CLOSE", "RESUME"}));
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
         // The stored letter case stays; the matching item is marked.
-        QCOMPARE(f.form->DeviceName, QByteArray("scripted"));
-        const int i = int(f.form->Devices.indexOf("Scripted"));
+        QCOMPARE(f.player->DeviceType(), QByteArray("scripted"));
+        const int i = int(f.player->Devices().indexOf("Scripted"));
         QVERIFY(i >= 0);
-        QVERIFY(f.form->MenuItemDevices[i]->isChecked());
-        QVERIFY(!f.form->Devices.contains("WaveAudio"));
+        QVERIFY(partOf<QAction>(f.form, qPrintable(QStringLiteral("MenuItemDevice%1").arg(i)))->isChecked());
+        QVERIFY(!f.player->Devices().contains("WaveAudio"));
     }
 };
 

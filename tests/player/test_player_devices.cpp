@@ -26,7 +26,7 @@ class TestPlayerDevices : public QObject {
         f.play();
         if (state == psPaused)
             f.form->BitBtnPauseClick();
-        QCOMPARE(f.form->PlayerState, state);
+        QCOMPARE(f.player->State(), state);
     }
 
     QStringList sentTo(ScriptedMci& mci) const
@@ -76,19 +76,19 @@ private slots:
         QFETCH(QStringList, around);
         playing(TPlayerState(state));
         clearAll();
-        f.form->MenuItemUpdateDevice->trigger();
-        QCOMPARE(f.form->PlayerState, TPlayerState(state));
+        partOf<QAction>(f.form, "MenuItemUpdateDevice")->trigger();
+        QCOMPARE(f.player->State(), TPlayerState(state));
         QStringList toMovie;
         for (const MciCommandRecord& r : f.mci->commands())
-            if (r.deviceId == f.form->DeviceID() && r.deviceId != 0)
+            if (r.deviceId == f.player->PlayingDevice() && r.deviceId != 0)
                 toMovie << mciName(r.message);
         QCOMPARE(toMovie, around);
         // Listed by product text, in the order of the types; no sound-only types.
-        QCOMPARE(f.form->Devices, QList<QByteArray>({"MPEGVideo", "ActiveMovie", "Scripted"}));
-        QCOMPARE(f.form->MenuItemDevices[0]->text(), QStringLiteral("MPEG Video Player"));
-        QCOMPARE(f.form->MenuItemDevices[1]->text(), QStringLiteral("ActiveMovie Video Player"));
-        QVERIFY(f.form->MenuItemDevices[2]->isVisible());
-        QVERIFY(!f.form->MenuItemDevices[3]->isVisible());
+        QCOMPARE(f.player->Devices(), QList<QByteArray>({"MPEGVideo", "ActiveMovie", "Scripted"}));
+        QCOMPARE(partOf<QAction>(f.form, qPrintable(QStringLiteral("MenuItemDevice%1").arg(0)))->text(), QStringLiteral("MPEG Video Player"));
+        QCOMPARE(partOf<QAction>(f.form, qPrintable(QStringLiteral("MenuItemDevice%1").arg(1)))->text(), QStringLiteral("ActiveMovie Video Player"));
+        QVERIFY(partOf<QAction>(f.form, qPrintable(QStringLiteral("MenuItemDevice%1").arg(2)))->isVisible());
+        QVERIFY(!partOf<QAction>(f.form, qPrintable(QStringLiteral("MenuItemDevice%1").arg(3)))->isVisible());
         // Every device opened for the listing was closed again.
         QCOMPARE(mpeg->openDevices() + active->openDevices(), 0);
     }
@@ -113,13 +113,13 @@ private slots:
         QFETCH(QList<QByteArray>, listed);
         for (auto* mci : {mpeg.get(), active.get(), f.mci.get()})
             mci->setCapabilities(listed.contains(mci->typeName()), true);
-        f.form->DeviceName = stored;
+        f.player->SetDeviceType(stored);
         f.form->MenuItemUpdateDeviceClick();
-        QCOMPARE(f.form->Devices, listed);
-        QTEST(f.form->DeviceName, "deviceName");
+        QCOMPARE(f.player->Devices(), listed);
+        QTEST(f.player->DeviceType(), "deviceName");
         QFETCH(int, marked);
         for (int i = 0; i < f.form->MenuItemDevices.size(); ++i)
-            QCOMPARE(f.form->MenuItemDevices[i]->isChecked(), i == marked);
+            QCOMPARE(partOf<QAction>(f.form, qPrintable(QStringLiteral("MenuItemDevice%1").arg(i)))->isChecked(), i == marked);
     }
 
     void choosingADevice_data()
@@ -134,16 +134,16 @@ private slots:
     void choosingADevice()
     {
         QFETCH(int, state);
-        f.form->DeviceName = "Scripted";
+        f.player->SetDeviceType("Scripted");
         f.form->MenuItemUpdateDeviceClick();
         playing(TPlayerState(state));
         clearAll();
-        f.form->MenuItemDevices[1]->trigger(); // ActiveMovie
+        partOf<QAction>(f.form, qPrintable(QStringLiteral("MenuItemDevice%1").arg(1)))->trigger(); // ActiveMovie
         f.settle();
-        QCOMPARE(f.form->DeviceName, QByteArray("ActiveMovie"));
-        QVERIFY(f.form->MenuItemDevices[1]->isChecked());
-        QVERIFY(!f.form->MenuItemDevices[2]->isChecked());
-        QTEST(int(f.form->PlayerState), "after");
+        QCOMPARE(f.player->DeviceType(), QByteArray("ActiveMovie"));
+        QVERIFY(partOf<QAction>(f.form, qPrintable(QStringLiteral("MenuItemDevice%1").arg(1)))->isChecked());
+        QVERIFY(!partOf<QAction>(f.form, qPrintable(QStringLiteral("MenuItemDevice%1").arg(2)))->isChecked());
+        QTEST(int(f.player->State()), "after");
         QFETCH(bool, reopened);
         QCOMPARE(f.sent().contains("CLOSE"), reopened);
         QCOMPARE(sentTo(*active).contains("OPEN"), reopened);
@@ -165,10 +165,10 @@ private slots:
         QFETCH(QStringList, toMovie);
         playing(TPlayerState(state));
         clearAll();
-        const MCIDEVICEID movie = f.form->DeviceID();
-        f.form->MenuItemConfigure->trigger();
+        const MCIDEVICEID movie = f.player->PlayingDevice();
+        partOf<QAction>(f.form, "MenuItemConfigure")->trigger();
         QCOMPARE(f.mci->configureCount(), 1);
-        QCOMPARE(f.form->PlayerState, TPlayerState(state));
+        QCOMPARE(f.player->State(), TPlayerState(state));
         QStringList sentToMovie;
         QStringList sentToOther;
         for (const MciCommandRecord& r : f.mci->commands())
@@ -200,29 +200,29 @@ private slots:
         f.form->show();
         f.form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.form));
-        f.form->DeviceName = "Scripted"; // showing restored the stored one
+        f.player->SetDeviceType("Scripted"); // showing restored the stored one
         playing(psPlaying);
         clearAll();
-        f.form->PopupMenu->popup(f.form->mapToGlobal(QPoint(10, 10)));
-        QTRY_VERIFY(f.form->PopupMenu->isVisible());
-        QTest::keyClick(f.form->PopupMenu, Qt::Key_C);
+        f.form->PictureMenu()->popup(f.form->mapToGlobal(QPoint(10, 10)));
+        QTRY_VERIFY(f.form->PictureMenu()->isVisible());
+        QTest::keyClick(f.form->PictureMenu(), Qt::Key_C);
         QCOMPARE(f.mci->configureCount(), 1);
-        QTRY_VERIFY(!f.form->PopupMenu->isVisible());
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QTRY_VERIFY(!f.form->PictureMenu()->isVisible());
+        QCOMPARE(f.player->State(), psPlaying);
         QCOMPARE(f.sent(), QStringList({"OPEN", "87a", "CLOSE", "PAUSE", "RESUME"}));
     }
 
     void storedDeviceComesBackAsStored()
     {
         QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("x"));
-        f.form->DeviceName = "mpegVIDEO";
+        f.player->SetDeviceType("mpegVIDEO");
         f.form->FormStorageSavePlacement(settings);
-        f.form->DeviceName = "other";
+        f.player->SetDeviceType("other");
         f.form->FormStorageRestorePlacement(settings);
-        QCOMPARE(f.form->DeviceName, QByteArray("mpegVIDEO"));
+        QCOMPARE(f.player->DeviceType(), QByteArray("mpegVIDEO"));
         settings.clear();
         f.form->FormStorageRestorePlacement(settings);
-        QCOMPARE(f.form->DeviceName, QByteArray("ActiveMovie"));
+        QCOMPARE(f.player->DeviceType(), QByteArray("ActiveMovie"));
     }
 };
 

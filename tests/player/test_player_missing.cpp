@@ -33,14 +33,14 @@ private slots:
         QFETCH(QByteArray, name);
         const QByteArray gone = f.missing(name.constData());
         f.load({gone, f.file("b.mpg")});
-        f.form->BreakOnError = true;
-        f.form->PageControl->setCurrentWidget(f.form->TabSheetMovie);
+        f.player->SetBreakOnError(true);
+        partOf<QStackedWidget>(f.form, "PageControl")->setCurrentWidget(partOf<QWidget>(f.form, "TabSheetMovie"));
         f.play();
         QCOMPARE(f.boxTexts(), QStringList{QStringLiteral("Can not find/play file \"%1\"").arg(QFile::decodeName(gone))});
-        QCOMPARE(f.form->MissingCount, 1);
-        QCOMPARE(f.form->CurrentIndex(), 0);
-        QCOMPARE(f.form->PlayerState, psClosed);
-        QCOMPARE(f.form->PageControl->currentWidget(), f.form->TabSheetPreview);
+        QCOMPARE(f.player->MissingCount(), 1);
+        QCOMPARE(f.player->CurrentEntry(), 0);
+        QCOMPARE(f.player->State(), psClosed);
+        QCOMPARE(partOf<QStackedWidget>(f.form, "PageControl")->currentWidget(), partOf<QWidget>(f.form, "TabSheetPreview"));
         QVERIFY(f.mci->commands(MCI_OPEN).isEmpty());
     }
 
@@ -81,17 +81,17 @@ private slots:
             writeTestFile(root + name, "movie");
         }
         f.load({root + entry});
-        f.form->BreakOnError = true;
+        f.player->SetBreakOnError(true);
         f.play();
         if (opened.isEmpty()) {
             QVERIFY(f.mci->commands(MCI_OPEN).isEmpty());
-            QCOMPARE(f.form->MissingCount, 1);
+            QCOMPARE(f.player->MissingCount(), 1);
         } else {
             QCOMPARE(f.mci->commands(MCI_OPEN).value(0).element, root + opened);
-            QCOMPARE(f.form->PlayerState, psPlaying);
+            QCOMPARE(f.player->State(), psPlaying);
         }
         // The entry itself keeps its bytes.
-        QCOMPARE(f.form->GetMovieField(0, mfFile), root + entry);
+        QCOMPARE(f.player->Movies().GetMovieField(0, mfFile), root + entry);
     }
 
     // A file name in a message is text, never markup.
@@ -99,7 +99,7 @@ private slots:
     {
         const QByteArray gone = f.missing("<b>bold</b> & <i>x</i>.mpg");
         f.load({gone});
-        f.form->BreakOnError = true;
+        f.player->SetBreakOnError(true);
         MessageBox::setHook({});
         Qt::TextFormat format = Qt::RichText;
         QString shown;
@@ -142,23 +142,23 @@ private slots:
         f.form->show();
         int walkedTo = -1;
         QTimer::singleShot(0, f.form, [&] {
-            walkedTo = f.form->CurrentIndex();
+            walkedTo = f.player->CurrentEntry();
             if (command == QLatin1String("stop"))
                 f.form->BitBtnStopClick();
             else if (command == QLatin1String("close"))
                 f.form->close();
             else
-                f.form->BitBtnSkipClick(f.form->BitBtnNext);
+                f.form->BitBtnSkipClick(partOf<QPushButton>(f.form, "BitBtnNext"));
         });
         f.play();
         QVERIFY2(walkedTo >= 0, "the window never answered during the walk");
         QVERIFY(walkedTo < count);
-        QCOMPARE(f.form->PlayerState, psClosed);
+        QCOMPARE(f.player->State(), psClosed);
         QVERIFY(f.mci->commands(MCI_OPEN).isEmpty());
-        QVERIFY(f.form->CurrentIndex() < count);
+        QVERIFY(f.player->CurrentEntry() < count);
         // The window shows where the walk stopped.
-        QCOMPARE(f.form->LabelPositions->text(),
-                 QStringLiteral("%1/%2").arg(f.form->CurrentIndex() + 1).arg(count + 1));
+        QCOMPARE(f.form->Shown().positions,
+                 QStringLiteral("%1/%2").arg(f.player->CurrentEntry() + 1).arg(count + 1));
     }
 
     void folderIsNoMovieFile()
@@ -166,9 +166,9 @@ private slots:
         const QByteArray folder = QFile::encodeName(f.dir->path()) + "/folder.mpg";
         QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
         f.load({folder});
-        f.form->BreakOnError = true;
+        f.player->SetBreakOnError(true);
         f.play();
-        QCOMPARE(f.form->MissingCount, 1);
+        QCOMPARE(f.player->MissingCount(), 1);
         QVERIFY(f.mci->commands(MCI_OPEN).isEmpty());
     }
 
@@ -177,21 +177,21 @@ private slots:
         const QByteArray b = f.file("b.mpg");
         f.load({f.missing("a.mpg"), b});
         f.play();
-        QCOMPARE(f.form->CurrentIndex(), 1);
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->CurrentEntry(), 1);
+        QCOMPARE(f.player->State(), psPlaying);
         QCOMPARE(f.mci->commands(MCI_OPEN).value(0).element, b);
-        QCOMPARE(f.form->MissingCount, 0);   // back to 0 after a successful open
+        QCOMPARE(f.player->MissingCount(), 0);   // back to 0 after a successful open
         QVERIFY(PlayerFixture::boxes().isEmpty());
     }
 
     void loopedListAllMissingGivesUp()
     {
         f.load({f.missing("a.mpg"), f.missing("b.mpg"), f.missing("c.mpg")});
-        f.form->CheckBoxLoop->setChecked(true);
+        partOf<QCheckBox>(f.form, "CheckBoxLoop")->setChecked(true);
         f.play();
-        QCOMPARE(f.form->CurrentIndex(), 2);   // three files tried, no fourth
-        QCOMPARE(f.form->MissingCount, 0);
-        QCOMPARE(f.form->PlayerState, psClosed);
+        QCOMPARE(f.player->CurrentEntry(), 2);   // three files tried, no fourth
+        QCOMPARE(f.player->MissingCount(), 0);
+        QCOMPARE(f.player->State(), psClosed);
         QVERIFY(f.mci->commands(MCI_OPEN).isEmpty());
         QVERIFY(PlayerFixture::boxes().isEmpty());
     }
@@ -200,18 +200,18 @@ private slots:
     {
         const QByteArray a = f.file("a.mpg");
         f.load({a, f.missing("b.mpg"), f.missing("c.mpg")});
-        f.form->SelectMovie(1);
+        f.player->SelectMovie(1);
         f.play();
-        QCOMPARE(f.form->CurrentIndex(), 2);
-        QCOMPARE(f.form->MissingCount, 2);   // kept: no success, not the whole list
-        QCOMPARE(f.form->PlayerState, psClosed);
+        QCOMPARE(f.player->CurrentEntry(), 2);
+        QCOMPARE(f.player->MissingCount(), 2);   // kept: no success, not the whole list
+        QCOMPARE(f.player->State(), psClosed);
         QVERIFY(f.mci->commands(MCI_OPEN).isEmpty());
 
         // The count goes on from there and returns to 0 at the next success.
-        f.form->SelectMovie(0);
+        f.player->SelectMovie(0);
         f.play();
-        QCOMPARE(f.form->PlayerState, psPlaying);
-        QCOMPARE(f.form->MissingCount, 0);
+        QCOMPARE(f.player->State(), psPlaying);
+        QCOMPARE(f.player->MissingCount(), 0);
     }
 
     void longRunOfMissingFiles()
@@ -224,8 +224,8 @@ private slots:
         names << last;
         f.load(names);
         f.play();
-        QCOMPARE(f.form->CurrentIndex(), 3000);
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->CurrentEntry(), 3000);
+        QCOMPARE(f.player->State(), psPlaying);
         QCOMPARE(f.mci->commands(MCI_OPEN).value(0).element, last);
     }
 };

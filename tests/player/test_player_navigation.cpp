@@ -31,10 +31,10 @@ class TestPlayerNavigation : public QObject {
     void startWithPlaySwitch(const QList<QByteArray>& paths, bool loop, const QByteArray& playSwitch = "/play")
     {
         f.form->show();   // restores the stored options: set Loop and the device after it
-        f.form->DeviceName = "Scripted";
-        f.form->CheckBoxLoop->setChecked(loop);
+        f.player->SetDeviceType("Scripted");
+        partOf<QCheckBox>(f.form, "CheckBoxLoop")->setChecked(loop);
         Application::setArguments({"merlodisc", playSwitch, paths[0], paths[1]});
-        f.form->OpenCommandLine();
+        f.player->OpenCommandLine();
         Application::setArguments({});
         f.settle();
     }
@@ -46,9 +46,9 @@ private slots:
 
     void selectOnEmptyListDoesNothing()
     {
-        f.form->SelectMovie(0);
-        f.form->SelectMovie(5);
-        QCOMPARE(f.form->CurrentIndex(), -1);
+        f.player->SelectMovie(0);
+        f.player->SelectMovie(5);
+        QCOMPARE(f.player->CurrentEntry(), -1);
         QVERIFY(f.mci->commands().isEmpty());
     }
 
@@ -64,33 +64,33 @@ private slots:
     {
         QFETCH(int, index);
         f.load(files(3));
-        f.form->SelectMovie(1);
-        f.form->SelectMovie(index);
-        QTEST(f.form->CurrentIndex(), "current");
+        f.player->SelectMovie(1);
+        f.player->SelectMovie(index);
+        QTEST(f.player->CurrentEntry(), "current");
     }
 
     void selectTheCurrentEntry()
     {
         const QList<QByteArray> paths = files(3);
         f.load(paths);
-        f.form->SetMovieField(1, mfStart, "0:00:01");
-        f.form->SelectMovie(1);
+        f.player->Movies().SetMovieField(1, mfStart, "0:00:01");
+        f.player->SelectMovie(1);
         f.play();
         f.mci->clearCommands();
-        f.form->SelectMovie(1);   // current and not 0: nothing
+        f.player->SelectMovie(1);   // current and not 0: nothing
         QVERIFY(f.mci->commands().isEmpty());
 
-        f.form->SelectMovie(0);   // playing, so entry 0 plays
+        f.player->SelectMovie(0);   // playing, so entry 0 plays
         f.settle();
-        QCOMPARE(f.form->PlayerState, psPlaying);
-        f.form->model.SetPlayed(2, true);
+        QCOMPARE(f.player->State(), psPlaying);
+        f.player->Movies().SetPlayed(2, true);
         f.mci->clearCommands();
-        f.form->SelectMovie(0);   // entry 0 always goes on: stopped and played again
+        f.player->SelectMovie(0);   // entry 0 always goes on: stopped and played again
         f.settle();
         QCOMPARE(f.sent(), QStringList({"CLOSE", "OPEN", "WHERE", "SET", "STATUS", "PAUSE", "RESUME", "PLAY"}));
         QCOMPARE(f.mci->commands(MCI_PLAY).value(0).from, 0u);
-        QCOMPARE(f.form->PlayerState, psPlaying);
-        QVERIFY(!f.form->model.IsPlayed(2));   // every change clears the marks
+        QCOMPARE(f.player->State(), psPlaying);
+        QVERIFY(!f.player->Movies().IsPlayed(2));   // every change clears the marks
         QVERIFY(!f.form->SuppressCover);
     }
 
@@ -100,10 +100,10 @@ private slots:
         f.play();
         f.form->BitBtnPauseClick();
         f.mci->clearCommands();
-        f.form->BitBtnSkipClick(f.form->BitBtnNext);
-        QCOMPARE(f.form->CurrentIndex(), 1);
+        f.form->BitBtnSkipClick(partOf<QPushButton>(f.form, "BitBtnNext"));
+        QCOMPARE(f.player->CurrentEntry(), 1);
         QCOMPARE(f.sent(), QStringList{"CLOSE"});
-        QCOMPARE(f.form->PlayerState, psClosed);
+        QCOMPARE(f.player->State(), psClosed);
     }
 
     void skipWhilePlayingPlaysTheNewEntry()
@@ -112,13 +112,13 @@ private slots:
         f.load(paths);
         f.play();
         f.mci->clearCommands();
-        f.form->BitBtnSkipClick(f.form->BitBtnNext);
+        f.form->BitBtnSkipClick(partOf<QPushButton>(f.form, "BitBtnNext"));
         f.settle();
         QCOMPARE(openedFiles(), QList<QByteArray>{paths[1]});
-        f.form->BitBtnSkipClick(f.form->BitBtnPrior);
+        f.form->BitBtnSkipClick(partOf<QPushButton>(f.form, "BitBtnPrior"));
         f.settle();
         QCOMPARE(openedFiles(), QList<QByteArray>({paths[1], paths[0]}));
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
     }
 
     // The keys click Previous and Next only while they are enabled.
@@ -140,10 +140,10 @@ private slots:
         QFETCH(bool, loop);
         QFETCH(bool, next);
         f.load(files(3));
-        f.form->SelectMovie(current);
-        f.form->CheckBoxLoop->setChecked(loop);
-        f.form->ItemButtonsClick(next ? f.form->ItemNext : f.form->ItemPrior);
-        QTEST(f.form->CurrentIndex(), "expected");
+        f.player->SelectMovie(current);
+        partOf<QCheckBox>(f.form, "CheckBoxLoop")->setChecked(loop);
+        f.form->ItemButtonsClick(next ? partOf<QAction>(f.form, "ItemNext") : partOf<QAction>(f.form, "ItemPrior"));
+        QTEST(f.player->CurrentEntry(), "expected");
     }
 
     void oneLoopedEntryPlaysAgain()
@@ -151,15 +151,15 @@ private slots:
         const QList<QByteArray> paths = files(1);
         f.mci->setLength(1000);
         f.load(paths);
-        f.form->CheckBoxLoop->setChecked(true);
+        partOf<QCheckBox>(f.form, "CheckBoxLoop")->setChecked(true);
         f.play();
-        f.form->BitBtnSkipClick(f.form->BitBtnNext);
+        f.form->BitBtnSkipClick(partOf<QPushButton>(f.form, "BitBtnNext"));
         f.settle();
-        f.form->BitBtnSkipClick(f.form->BitBtnPrior);
+        f.form->BitBtnSkipClick(partOf<QPushButton>(f.form, "BitBtnPrior"));
         f.settle();
         f.tick(2);   // the end of the movie
         QCOMPARE(openedFiles(), QList<QByteArray>(4, paths[0]));
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
         QCOMPARE(f.mci->openDevices(), 1);
     }
 
@@ -168,11 +168,11 @@ private slots:
         f.mci->setLength(1000);
         f.load(files(3));
         f.play();
-        f.form->SetCloseAtEnd(true);
+        f.player->SetCloseAtEnd(true);
         f.tick(2);
-        QCOMPARE(f.form->CurrentIndex(), 1);
-        QCOMPARE(f.form->PlayerState, psPlaying);
-        QVERIFY(f.form->CloseAtEnd);
+        QCOMPARE(f.player->CurrentEntry(), 1);
+        QCOMPARE(f.player->State(), psPlaying);
+        QVERIFY(f.player->CloseAtEnd());
     }
 
     void playSwitchClosesAtTheEndOfALoopedList()
@@ -182,18 +182,18 @@ private slots:
         CloseCounter closes;
         f.form->installEventFilter(&closes);
         startWithPlaySwitch(paths, true, "/PLAY");
-        QVERIFY(f.form->CloseAtEnd);
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QVERIFY(f.player->CloseAtEnd());
+        QCOMPARE(f.player->State(), psPlaying);
 
         f.tick(2);
-        QCOMPARE(f.form->CurrentIndex(), 1);
+        QCOMPARE(f.player->CurrentEntry(), 1);
         QCOMPARE(closes.closes, 0);
         f.tick(2);
         QCOMPARE(closes.closes, 1);
         QVERIFY(!f.form->isVisible());
-        QCOMPARE(f.form->PlayerState, psClosed);
-        QCOMPARE(f.form->DeviceID(), 0u);
-        QCOMPARE(f.form->CurrentIndex(), 0);   // the entry still moves, but nothing plays
+        QCOMPARE(f.player->State(), psClosed);
+        QCOMPARE(f.player->PlayingDevice(), 0u);
+        QCOMPARE(f.player->CurrentEntry(), 0);   // the entry still moves, but nothing plays
         QCOMPARE(openedFiles(), paths);
     }
 
@@ -207,8 +207,8 @@ private slots:
         f.tick(4);
         QCOMPARE(closes.closes, 0);
         QVERIFY(f.form->isVisible());
-        QCOMPARE(f.form->PlayerState, psClosed);
-        QVERIFY(!f.form->CloseAtEnd);
+        QCOMPARE(f.player->State(), psClosed);
+        QVERIFY(!f.player->CloseAtEnd());
     }
 
     // The walk past a missing entry is no command of the user's: "/play"
@@ -229,13 +229,13 @@ private slots:
         CloseCounter closes;
         f.form->installEventFilter(&closes);
         startWithPlaySwitch(paths, true);
-        QVERIFY(f.form->CloseAtEnd);
-        QCOMPARE(f.form->PlayerState, psPlaying);
-        QCOMPARE(f.form->CurrentIndex(), firstMissing ? 1 : 0);
+        QVERIFY(f.player->CloseAtEnd());
+        QCOMPARE(f.player->State(), psPlaying);
+        QCOMPARE(f.player->CurrentEntry(), firstMissing ? 1 : 0);
 
         f.tick(2);   // the end of the movie that is there
         QCOMPARE(closes.closes, 1);
-        QCOMPARE(f.form->PlayerState, psClosed);
+        QCOMPARE(f.player->State(), psClosed);
         QCOMPARE(openedFiles(), QList<QByteArray>{present});
     }
 
@@ -254,16 +254,16 @@ private slots:
         CloseCounter closes;
         f.form->installEventFilter(&closes);
         startWithPlaySwitch(paths, true);
-        QVERIFY(f.form->CloseAtEnd);
+        QVERIFY(f.player->CloseAtEnd());
 
         if (command == QLatin1String("stop"))
             f.form->BitBtnStopClick();
         else if (command == QLatin1String("pause"))
             f.form->BitBtnPauseClick();
         else if (command == QLatin1String("next"))
-            f.form->BitBtnSkipClick(f.form->BitBtnNext);
+            f.form->BitBtnSkipClick(partOf<QPushButton>(f.form, "BitBtnNext"));
         else if (command == QLatin1String("previous"))
-            f.form->BitBtnSkipClick(f.form->BitBtnPrior);
+            f.form->BitBtnSkipClick(partOf<QPushButton>(f.form, "BitBtnPrior"));
         else if (command == QLatin1String("track bar"))
             f.dragTo(1);
         else if (command == QLatin1String("movie list"))
@@ -271,18 +271,18 @@ private slots:
         else
             f.form->BitBtnVideoCDClick();
         f.settle();
-        QVERIFY(!f.form->CloseAtEnd);
+        QVERIFY(!f.player->CloseAtEnd());
 
         // Play on to the end of the last movie: the list starts over instead.
-        f.form->SelectMovie(1);
+        f.player->SelectMovie(1);
         f.settle();
-        if (f.form->PlayerState != psPlaying)
+        if (f.player->State() != psPlaying)
             f.play();
-        QCOMPARE(f.form->CurrentIndex(), 1);
+        QCOMPARE(f.player->CurrentEntry(), 1);
         f.tick(2);
         QCOMPARE(closes.closes, 0);
-        QCOMPARE(f.form->CurrentIndex(), 0);
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->CurrentEntry(), 0);
+        QCOMPARE(f.player->State(), psPlaying);
     }
 };
 

@@ -20,7 +20,7 @@ class TestPlayerOpening : public QObject {
     QByteArray drives;   // a folder that Qt cannot name, removed by its bytes
 
     // The entry the list shows as current, as a file name.
-    QByteArray currentFile() const { return f.form->GetMovieField(f.form->CurrentIndex(), mfFile); }
+    QByteArray currentFile() const { return f.player->Movies().GetMovieField(f.player->CurrentEntry(), mfFile); }
 
     // The ids of the devices opened on element.
     QList<MCIDEVICEID> devicesOf(const QByteArray& element) const
@@ -56,7 +56,7 @@ class TestPlayerOpening : public QObject {
     // One device open, on the current entry, playing.
     void playsCurrentOnly()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(f.form->PlayerState == psPlaying
+        QTRY_VERIFY_WITH_TIMEOUT(f.player->State() == psPlaying
                                      && f.mci->openElements() == QList<QByteArray>{currentFile()},
                                  ScriptedMci::holdLimitMs * 2);
         QCOMPARE(f.mci->openDevices(), 1);
@@ -81,10 +81,10 @@ private slots:
 
     void mediaKeyNextWhileOpening()
     {
-        auto* mpris = new MprisService(f.form->Player(), f.form);
+        auto* mpris = new MprisService(f.player, f.form);
         const QByteArray a = f.file("a first.mpg"), b = f.file("b 'second'.mpg");
         f.load({a, b});
-        f.mci->setOpenHold([this] { return f.form->CurrentIndex() == 1; });
+        f.mci->setOpenHold([this] { return f.player->CurrentEntry() == 1; });
         // The bus hands a call over as a posted event: it comes while the
         // first movie is still opening.
         QMetaObject::invokeMethod(mpris, [mpris] { mpris->Next(); }, Qt::QueuedConnection);
@@ -115,12 +115,12 @@ private slots:
         // The search is quick; the movie is slow to open and still opening
         // when the answer comes.
         f.form->BitBtnVideoCDClick();
-        f.mci->setOpenHold([this] { return !f.form->VideoCDSearching(); });
+        f.mci->setOpenHold([this] { return !f.player->VideoCDSearching(); });
 
         f.play();
 
         playsCurrentOnly();
-        QCOMPARE(f.form->MovieCount(), 2);
+        QCOMPARE(f.player->Movies().MovieCount(), 2);
         // A track of the disc, in whatever order the folder lists them.
         QVERIFY(currentFile().startsWith(cd + "/MPEGAV/AVSEQ0"));
         abandoned(a);

@@ -21,10 +21,10 @@ class TestPlayerSeeking : public QObject {
         if (twoMovies)
             files << f.file("b.mpg");
         f.load(files);
-        f.form->SetMovieField(0, mfStart, "0:00:12");
+        f.player->Movies().SetMovieField(0, mfStart, "0:00:12");
         f.play();
-        QCOMPARE(f.form->PlayerState, psPlaying);
-        QCOMPARE(f.form->SelStartSec, 12);
+        QCOMPARE(f.player->State(), psPlaying);
+        QCOMPARE(f.player->Selection().startMs / 1000, 12);
         f.mci->clearCommands();
     }
 
@@ -50,28 +50,28 @@ private slots:
         f.mci->setLength(seconds * 1000);
         f.load({f.file("a.mpg")});
         f.play();
-        QCOMPARE(f.form->TrackBar->minimum(), 0);
-        QCOMPARE(f.form->TrackBar->maximum(), int(seconds));
-        QTEST(f.form->TrackBar->pageStep(), "page");
-        QCOMPARE(f.form->TrackBar->singleStep(), 1);
+        QCOMPARE(f.player->TrackBar().minimum, 0);
+        QCOMPARE(f.player->TrackBar().maximum, int(seconds));
+        QTEST(f.player->TrackBar().pageStep, "page");
+        QCOMPARE(partOf<QSlider>(f.form, "TrackBar")->singleStep(), 1);
     }
 
     void dragWhilePlaying()
     {
         playing(100000);
         f.tick(4);
-        f.form->SetCloseAtEnd(true);
+        f.player->SetCloseAtEnd(true);
         f.form->TrackBarMouseDown();
-        f.form->TrackBar->setSliderPosition(30);
-        QCOMPARE(f.form->StateBeforeSeek, psPlaying);
-        QVERIFY(!f.form->CloseAtEnd);
-        QCOMPARE(f.form->LabelCurrent->text(), QStringLiteral("0:00:30"));
+        partOf<QSlider>(f.form, "TrackBar")->setSliderPosition(30);
+        QCOMPARE(f.player->StateBeforeSeek(), psPlaying);
+        QVERIFY(!f.player->CloseAtEnd());
+        QCOMPARE(f.form->Shown().current, QStringLiteral("0:00:30"));
 
         // Playback goes on meanwhile; the thumb stays where it is held.
         f.tick(2);
-        QCOMPARE(f.form->TrackBar->value(), 30);
-        QCOMPARE(f.form->LabelCurrent->text(), QStringLiteral("0:00:30"));
-        QCOMPARE(f.mci->position(f.form->DeviceID()), 15000u);
+        QCOMPARE(f.player->TrackBar().position, 30);
+        QCOMPARE(f.form->Shown().current, QStringLiteral("0:00:30"));
+        QCOMPARE(f.mci->position(f.player->PlayingDevice()), 15000u);
 
         f.mci->clearCommands();
         f.form->TrackBarMouseUp();
@@ -79,14 +79,14 @@ private slots:
         const MciCommandRecord play = f.mci->commands(MCI_PLAY).value(0);
         QCOMPARE(play.from, 42000u);
         QCOMPARE(play.to, 100000u);
-        QCOMPARE(f.form->PlayerState, psPlaying);
-        QCOMPARE(f.form->StateBeforeSeek, psClosed);
-        QVERIFY(!f.form->TrackDragging);
-        QVERIFY(f.form->BitBtnPause->isEnabled());
+        QCOMPARE(f.player->State(), psPlaying);
+        QCOMPARE(f.player->StateBeforeSeek(), psClosed);
+        QVERIFY(!f.player->TrackDragging());
+        QVERIFY(f.form->Shown().pauseEnabled);
 
         // From the new place the thumb follows the movie again.
         f.tick(1);
-        QCOMPARE(f.form->TrackBar->value(), 31);
+        QCOMPARE(f.player->TrackBar().position, 31);
     }
 
     void seekWhilePausedThenPlay()
@@ -97,12 +97,12 @@ private slots:
         f.dragTo(20);
         QCOMPARE(f.sent(), QStringList{"SEEK"});
         QCOMPARE(f.mci->commands(MCI_SEEK).value(0).to, 32000u);
-        QCOMPARE(f.form->PlayerState, psPositioned);
+        QCOMPARE(f.player->State(), psPositioned);
 
         // A second move from the positioned state seeks again.
         f.dragTo(25);
         QCOMPARE(f.mci->commands(MCI_SEEK).value(1).to, 37000u);
-        QCOMPARE(f.form->PlayerState, psPositioned);
+        QCOMPARE(f.player->State(), psPositioned);
 
         f.mci->clearCommands();
         f.play();
@@ -110,7 +110,7 @@ private slots:
         const MciCommandRecord play = f.mci->commands(MCI_PLAY).value(0);
         QCOMPARE(play.from, 37000u);
         QCOMPARE(play.to, 100000u);
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
     }
 
     void pausedAtTheLastSecondStandsAtTheStop()
@@ -120,9 +120,9 @@ private slots:
         playing(72600);
         f.form->BitBtnPauseClick();
         f.mci->clearCommands();
-        f.dragTo(f.form->TrackBar->maximum());
+        f.dragTo(f.player->TrackBar().maximum);
         QCOMPARE(f.mci->commands(MCI_SEEK).value(0).to, 72600u);
-        QCOMPARE(f.form->PlayerState, psPositioned);
+        QCOMPARE(f.player->State(), psPositioned);
         f.mci->clearCommands();
         f.play();
         QCOMPARE(f.mci->commands(MCI_PLAY).value(0).from, 72600u);
@@ -150,20 +150,20 @@ private slots:
         QFETCH(uint, lengthMs);
         QFETCH(bool, twoMovies);
         playing(lengthMs, twoMovies);
-        f.form->CheckBoxFullScreen->setChecked(true);
+        partOf<QCheckBox>(f.form, "CheckBoxFullScreen")->setChecked(true);
         f.mci->clearCommands();
-        f.dragTo(f.form->TrackBar->maximum());
+        f.dragTo(f.player->TrackBar().maximum);
         f.settle();
         QTEST(f.sent(), "commands");
-        QTEST(int(f.form->PlayerState), "state");
-        QTEST(f.form->CurrentIndex(), "current");
+        QTEST(int(f.player->State()), "state");
+        QTEST(f.player->CurrentEntry(), "current");
         if (!twoMovies && lengthMs == 72400u) {
             QCOMPARE(f.mci->commands(MCI_PLAY).value(0).from, 72000u);
             QCOMPARE(f.mci->commands(MCI_PLAY).value(0).to, 72400u);
         }
-        if (f.form->PlayerState == psClosed)
-            QVERIFY(!f.form->CheckBoxFullScreen->isChecked());
-        QCOMPARE(f.form->StateBeforeSeek, psClosed);
+        if (f.player->State() == psClosed)
+            QVERIFY(!partOf<QCheckBox>(f.form, "CheckBoxFullScreen")->isChecked());
+        QCOMPARE(f.player->StateBeforeSeek(), psClosed);
     }
 
     // With a length the device cannot tell, the track bar holds what has
@@ -186,11 +186,11 @@ private slots:
         QFETCH(int, value);
         f.mci->setUnknownLength(60000);
         f.load({f.file("a.mpg")});
-        f.form->SetMovieField(0, mfStart, "0:00:12");
+        f.player->Movies().SetMovieField(0, mfStart, "0:00:12");
         f.play();
         f.tick(6);
-        QCOMPARE(f.form->TrackBar->maximum(), 4);
-        QCOMPARE(f.form->TrackBar->value(), 4);
+        QCOMPARE(f.player->TrackBar().maximum, 4);
+        QCOMPARE(f.player->TrackBar().position, 4);
         if (paused)
             f.form->BitBtnPauseClick();
         f.mci->clearCommands();
@@ -201,28 +201,28 @@ private slots:
         const MciCommandRecord play = f.mci->commands(MCI_PLAY).value(0);
         QCOMPARE(play.flags, MCI_FROM);
         QTEST(play.from, "from");
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
         // It plays on, and the range grows again past what had played.
         f.tick(6);
-        QCOMPARE(f.form->PlayerState, psPlaying);
-        QVERIFY(f.form->TrackBar->maximum() >= value + 3);
-        QCOMPARE(f.form->TrackBar->value(), f.form->TrackBar->maximum());
+        QCOMPARE(f.player->State(), psPlaying);
+        QVERIFY(f.player->TrackBar().maximum >= value + 3);
+        QCOMPARE(f.player->TrackBar().position, f.player->TrackBar().maximum);
     }
 
     void keysMoveLikeTheMouse()
     {
         playing(100000);
-        f.form->SetCloseAtEnd(true);
-        QTest::keyPress(f.form->TrackBar, Qt::Key_PageUp);
-        QTest::keyPress(f.form->TrackBar, Qt::Key_Right);
-        QVERIFY(f.form->TrackDragging);
-        QCOMPARE(f.form->TrackBar->value(), f.form->TrackBar->pageStep() + 1);
-        QVERIFY(!f.form->CloseAtEnd);
+        f.player->SetCloseAtEnd(true);
+        QTest::keyPress(partOf<QSlider>(f.form, "TrackBar"), Qt::Key_PageUp);
+        QTest::keyPress(partOf<QSlider>(f.form, "TrackBar"), Qt::Key_Right);
+        QVERIFY(f.player->TrackDragging());
+        QCOMPARE(f.player->TrackBar().position, f.player->TrackBar().pageStep + 1);
+        QVERIFY(!f.player->CloseAtEnd());
         QVERIFY(f.sent().isEmpty());   // nothing until the key is released
-        QTest::keyRelease(f.form->TrackBar, Qt::Key_Right);
+        QTest::keyRelease(partOf<QSlider>(f.form, "TrackBar"), Qt::Key_Right);
         QCOMPARE(f.sent(), QStringList({"PAUSE", "PLAY"}));
-        QCOMPARE(f.mci->commands(MCI_PLAY).value(0).from, std::uint32_t((f.form->TrackBar->value() + 12) * 1000));
-        QVERIFY(!f.form->TrackDragging);
+        QCOMPARE(f.mci->commands(MCI_PLAY).value(0).from, std::uint32_t((f.player->TrackBar().position + 12) * 1000));
+        QVERIFY(!f.player->TrackDragging());
     }
 
     void keyThatDoesNotMoveOnlyRefreshes()
@@ -230,13 +230,13 @@ private slots:
         playing(100000);
         f.form->BitBtnPauseClick();
         f.mci->clearCommands();
-        f.form->LabelDuration->setText(QStringLiteral("stale"));
-        QTest::keyPress(f.form->TrackBar, Qt::Key_Shift);
-        QTest::keyRelease(f.form->TrackBar, Qt::Key_Shift);
+        partOf<QLabel>(f.form, "LabelDuration")->setText(QStringLiteral("stale"));
+        QTest::keyPress(partOf<QSlider>(f.form, "TrackBar"), Qt::Key_Shift);
+        QTest::keyRelease(partOf<QSlider>(f.form, "TrackBar"), Qt::Key_Shift);
         QVERIFY(f.sent().isEmpty());
-        QCOMPARE(f.form->PlayerState, psPaused);
-        QVERIFY(!f.form->TrackDragging);
-        QCOMPARE(f.form->LabelDuration->text(), QStringLiteral("0:01:28"));
+        QCOMPARE(f.player->State(), psPaused);
+        QVERIFY(!f.player->TrackDragging());
+        QCOMPARE(f.form->Shown().duration, QStringLiteral("0:01:28"));
     }
 
     void keyMoveEndsWhenTheFocusLeaves()
@@ -244,12 +244,12 @@ private slots:
         playing(100000);
         f.form->BitBtnPauseClick();
         f.mci->clearCommands();
-        QTest::keyPress(f.form->TrackBar, Qt::Key_Right);
+        QTest::keyPress(partOf<QSlider>(f.form, "TrackBar"), Qt::Key_Right);
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QCoreApplication::sendEvent(f.form->TrackBar, &out);
-        QVERIFY(!f.form->TrackDragging);
+        QCoreApplication::sendEvent(partOf<QSlider>(f.form, "TrackBar"), &out);
+        QVERIFY(!f.player->TrackDragging());
         QCOMPARE(f.sent(), QStringList{"SEEK"});
-        QCOMPARE(f.form->PlayerState, psPositioned);
+        QCOMPARE(f.player->State(), psPositioned);
     }
 
     void mouseOnTheChannelSeeks()
@@ -258,14 +258,14 @@ private slots:
         f.form->BitBtnPauseClick();
         f.mci->clearCommands();
         f.form->show();
-        f.form->DeviceName = "Scripted";
+        f.player->SetDeviceType("Scripted");
         QVERIFY(QTest::qWaitForWindowExposed(f.form));
-        QSlider* bar = f.form->TrackBar;
+        QSlider* bar = partOf<QSlider>(f.form, "TrackBar");
         const QPoint nearEnd(bar->width() - 3, bar->height() / 2);
         QTest::mousePress(bar, Qt::LeftButton, {}, nearEnd);
-        QVERIFY(f.form->TrackDragging);
+        QVERIFY(f.player->TrackDragging());
         QTest::mouseRelease(bar, Qt::LeftButton, {}, nearEnd);
-        QVERIFY(!f.form->TrackDragging);
+        QVERIFY(!f.player->TrackDragging());
         QVERIFY(bar->value() > 0);
         QCOMPARE(f.sent(), QStringList{"SEEK"});
         QCOMPARE(f.mci->commands(MCI_SEEK).value(0).to, std::uint32_t((bar->value() + 12) * 1000));
@@ -274,31 +274,31 @@ private slots:
     void noDeviceRecordsNothing()
     {
         f.load({f.file("a.mpg")});
-        f.form->SetCloseAtEnd(true);
+        f.player->SetCloseAtEnd(true);
         f.form->TrackBarMouseDown();
         f.form->TrackBarChange();   // as a change would run it
-        QCOMPARE(f.form->StateBeforeSeek, psClosed);
-        QVERIFY(!f.form->CloseAtEnd);   // any move of the track bar clears it
+        QCOMPARE(f.player->StateBeforeSeek(), psClosed);
+        QVERIFY(!f.player->CloseAtEnd());   // any move of the track bar clears it
         f.form->TrackBarMouseUp();
-        QVERIFY(!f.form->TrackDragging);
+        QVERIFY(!f.player->TrackDragging());
         QVERIFY(f.mci->commands().isEmpty());
-        QVERIFY(f.form->LabelCurrent->text().isEmpty());
-        QVERIFY(f.form->LabelDuration->text().isEmpty());
+        QVERIFY(f.form->Shown().current.isEmpty());
+        QVERIFY(f.form->Shown().duration.isEmpty());
     }
 
     void closingDropsAPendingMove()
     {
         playing(100000, true);
         f.form->TrackBarMouseDown();
-        f.form->TrackBar->setSliderPosition(40);
+        partOf<QSlider>(f.form, "TrackBar")->setSliderPosition(40);
         // The movie is left for the next one before the release.
         f.form->BitBtnSkipClick(nullptr);
         f.settle();
-        QCOMPARE(f.form->CurrentIndex(), 1);
+        QCOMPARE(f.player->CurrentEntry(), 1);
         f.mci->clearCommands();
         f.form->TrackBarMouseUp();
         QVERIFY(f.sent().isEmpty());
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
     }
 };
 

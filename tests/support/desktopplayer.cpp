@@ -2,6 +2,7 @@
 
 #include "app/appforms.h"
 #include "main/formmain.h"
+#include "playback/player.h"
 #include "widgets/messagebox.h"
 
 #include <QGuiApplication>
@@ -18,9 +19,10 @@ void DesktopPlayer::start()
     CreateApplicationForms();
     ShowMainForm();
     form = FormMain;
-    QVERIFY(form);
+    player = ApplicationPlayer;
+    QVERIFY(form && player);
     QTRY_VERIFY_WITH_TIMEOUT(form->windowHandle() && form->windowHandle()->isExposed(), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(form->PlayerState, psPlaying, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(player->State(), psPlaying, 20000);
 }
 
 void DesktopPlayer::finish()

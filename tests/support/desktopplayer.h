@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QtTest>
 
+class Player;
 class TFormMain;
 
 class DesktopPlayer {
@@ -21,6 +22,7 @@ public:
     // windows.
     void finish();
 
+    Player* player = nullptr;
     TFormMain* form = nullptr;
     QStringList boxes;
 };

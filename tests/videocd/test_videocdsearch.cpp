@@ -258,13 +258,13 @@ private slots:
         const QByteArray cd = drive("cd");
         tracks(cd, "MPEGAV", {"AVSEQ01.DAT"});
         mounts({cdLine(cd)});
-        f.form->SetCloseAtEnd(true);
-        f.form->ItemVideoCD->trigger();
-        QTRY_COMPARE(f.form->MovieCount(), 1);
-        QCOMPARE(f.form->GetMovieField(0, mfFile), cd + "/MPEGAV/AVSEQ01.DAT");
-        QCOMPARE(f.form->GetMovieField(0, mfTitle), QByteArray("AVSEQ01"));
-        QCOMPARE(f.form->PlayerState, psPlaying);
-        QVERIFY(!f.form->CloseAtEnd);
+        f.player->SetCloseAtEnd(true);
+        partOf<QAction>(f.form, "ItemVideoCD")->trigger();
+        QTRY_COMPARE(f.player->Movies().MovieCount(), 1);
+        QCOMPARE(f.player->Movies().GetMovieField(0, mfFile), cd + "/MPEGAV/AVSEQ01.DAT");
+        QCOMPARE(f.player->Movies().GetMovieField(0, mfTitle), QByteArray("AVSEQ01"));
+        QCOMPARE(f.player->State(), psPlaying);
+        QVERIFY(!f.player->CloseAtEnd());
     }
 
     void noDiscWhileAMoviePlaysChangesNothing()
@@ -274,11 +274,11 @@ private slots:
         f.load({a});
         f.play();
         f.mci->clearCommands();
-        f.form->ItemVideoCD->trigger();
-        QVERIFY(f.form->VideoCDSearching());
-        QTRY_VERIFY(!f.form->VideoCDSearching());
-        QCOMPARE(f.form->MovieCount(), 1);
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        partOf<QAction>(f.form, "ItemVideoCD")->trigger();
+        QVERIFY(f.player->VideoCDSearching());
+        QTRY_VERIFY(!f.player->VideoCDSearching());
+        QCOMPARE(f.player->Movies().MovieCount(), 1);
+        QCOMPARE(f.player->State(), psPlaying);
         QCOMPARE(f.sent(), QStringList());
         QVERIFY(PlayerFixture::boxes().isEmpty());
     }
@@ -291,11 +291,11 @@ private slots:
         Application::setExeName(own + "/merlodisc");
         writeBytes(base + "/options.ini", "[Options]\nVideoCDAuto=1\n");
         Application::setArguments({own + "/merlodisc", "/PLAY"});
-        f.form->TimerOpenTimer();
-        QTRY_COMPARE(f.form->MovieCount(), 2);
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        f.player->TimerOpenTimer();
+        QTRY_COMPARE(f.player->Movies().MovieCount(), 2);
+        QCOMPARE(f.player->State(), psPlaying);
         // The command cleared the switch: the disc's end does not end the program.
-        QVERIFY(!f.form->CloseAtEnd);
+        QVERIFY(!f.player->CloseAtEnd());
         Application::setArguments({});
     }
 
@@ -323,13 +323,13 @@ private slots:
         image.make(disc);
         const QByteArray source = image.source(kind);
         f.load({source});
-        QCOMPARE(f.form->MovieCount(), tracks.size());
+        QCOMPARE(f.player->Movies().MovieCount(), tracks.size());
         for (qsizetype i = 0; i < tracks.size(); ++i) {
-            QCOMPARE(f.form->GetMovieField(i, mfFile), source + tracks[i]);
-            QCOMPARE(f.form->GetMovieField(i, mfTitle), tracks[i].mid(tracks[i].lastIndexOf('/') + 1).left(7));
+            QCOMPARE(f.player->Movies().GetMovieField(i, mfFile), source + tracks[i]);
+            QCOMPARE(f.player->Movies().GetMovieField(i, mfTitle), tracks[i].mid(tracks[i].lastIndexOf('/') + 1).left(7));
         }
         f.play();
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
         QCOMPARE(f.mci->commands(MCI_OPEN).value(0).element, source + tracks[0]);
     }
 
@@ -339,11 +339,11 @@ private slots:
         tracks(cd, "MPEG2", {"AVSEQ01.MPG", "AVSEQ02.MPG"});
         tracks(cd, "SVCD", {"INFO.SVD", "ENTRIES.SVD"});
         mounts({cdLine(cd)});
-        f.form->ItemVideoCD->trigger();
-        QTRY_COMPARE(f.form->MovieCount(), 2);
-        QVERIFY(f.form->GetMovieField(0, mfFile).startsWith(cd + "/MPEG2/AVSEQ0"));
-        QVERIFY(f.form->GetMovieField(0, mfTitle).startsWith("AVSEQ0"));
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        partOf<QAction>(f.form, "ItemVideoCD")->trigger();
+        QTRY_COMPARE(f.player->Movies().MovieCount(), 2);
+        QVERIFY(f.player->Movies().GetMovieField(0, mfFile).startsWith(cd + "/MPEG2/AVSEQ0"));
+        QVERIFY(f.player->Movies().GetMovieField(0, mfTitle).startsWith("AVSEQ0"));
+        QCOMPARE(f.player->State(), psPlaying);
     }
 
     void discImageInTheListStandsForItsTracks()
@@ -351,17 +351,17 @@ private slots:
         VideoCdImage image;
         image.make();
         f.load({image.cue, mediaPath("red.mpg")});
-        QCOMPARE(f.form->MovieCount(), 3);
-        QCOMPARE(f.form->GetMovieField(0, mfFile), image.cue + "/MPEGAV/AVSEQ01.DAT");
-        QCOMPARE(f.form->GetMovieField(0, mfTitle), QByteArray("AVSEQ01"));
-        QCOMPARE(f.form->GetMovieField(1, mfTitle), QByteArray("AVSEQ02"));
+        QCOMPARE(f.player->Movies().MovieCount(), 3);
+        QCOMPARE(f.player->Movies().GetMovieField(0, mfFile), image.cue + "/MPEGAV/AVSEQ01.DAT");
+        QCOMPARE(f.player->Movies().GetMovieField(0, mfTitle), QByteArray("AVSEQ01"));
+        QCOMPARE(f.player->Movies().GetMovieField(1, mfTitle), QByteArray("AVSEQ02"));
         // A track names no file, but it is there to be played.
         f.play();
-        QCOMPARE(f.form->PlayerState, psPlaying);
+        QCOMPARE(f.player->State(), psPlaying);
         QCOMPARE(f.mci->commands(MCI_OPEN).value(0).element, image.cue + "/MPEGAV/AVSEQ01.DAT");
         // An image that is no Video CD stays one entry, and playing it tells why.
         f.load({mediaPath("vcd/data.cue")});
-        QCOMPARE(f.form->MovieCount(), 4);
+        QCOMPARE(f.player->Movies().MovieCount(), 4);
     }
 };
 

@@ -154,6 +154,8 @@ public:
     void TrackBarKeyUp(int key);
     void TrackBarFocusOut();
     bool TrackDragging() const { return trackDragging_; }
+    // The state a track bar move began in (closed: no move is pending).
+    TPlayerState StateBeforeSeek() const { return stateBeforeSeek_; }
     // The movie's place in ms that the track bar's position stands for.
     std::uint32_t TrackBarPlaceMs() const;
     // The movie's place in ms as the device tells it, finer than the track
@@ -185,6 +187,9 @@ public:
     void UpdateDevices();
     void ChooseDevice(int index);
     void Configure();
+
+    // The cover preview is held back: the next movie opens at once.
+    bool SuppressCover() const { return suppressCover_; }
 
     // ---- How the walk over missing files and the last device command went.
     bool Walking() const { return playWalking_; }
@@ -338,7 +343,7 @@ private:
     bool devicesListed_ = false;
     int checkedDevice_ = -1;
     MCIERROR lastMCIError_ = 0;
-    QSize videoSize_;
+    QSize videoSize_{0, 0};
     // The selection of the open movie: its start in whole seconds, its stop
     // in ms and in whole seconds. The device could not tell the movie's
     // length: the device's own stop at the end of the file ends the

@@ -171,7 +171,7 @@ private slots:
         if (window == QLatin1String("main"))
             f.form->WMDropFiles(drop.get());
         else
-            f.form->AddDroppedFiles(drop.get());
+            f.player->AddDroppedFiles(drop.get());
         f.settle();
 
         QList<QByteArray> expected;
@@ -182,7 +182,7 @@ private slots:
                                                   : dir + '/' + e);
         QCOMPARE(entries(), expected);
         QCOMPARE(CurrentDirectory(), folderMoves ? dir : before);
-        QVERIFY(!f.form->SuppressCover);
+        QVERIFY(!f.player->SuppressCover());
         if (after == QLatin1String("first dropped plays")) {
             QCOMPARE(f.player->CurrentEntry(), 0);
             QCOMPARE(f.player->State(), psPlaying);
@@ -227,7 +227,7 @@ private slots:
                                           : kind == QLatin1String("web") ? uriList("https://example.org/a.mpg\r\n")
                                                                          : filesDrop({target});
         f.form->WMDropFiles(drop.get());
-        f.form->AddDroppedFiles(drop.get());
+        f.player->AddDroppedFiles(drop.get());
         QCOMPARE(entries(), old);
         QCOMPARE(f.player->State(), psPlaying);
         QVERIFY(f.sent().isEmpty());

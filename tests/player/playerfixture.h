@@ -144,6 +144,14 @@ struct PlayerFixture {
 
     void load(const QList<QByteArray>& paths) { player->Movies().AddMovies(paths, false); }
     MovieListModel& movies() const { return player->Movies(); }
+    // The device types Update Devices listed, by name.
+    QList<QByteArray> deviceNames() const
+    {
+        QList<QByteArray> names;
+        for (const ListedDevice& d : player->Devices())
+            names << d.name;
+        return names;
+    }
     MainWindowShown shown() const { return form->Shown(); }
     template <class T>
     T* part(const char* name) const

@@ -242,8 +242,7 @@ private slots:
     void reportMCIError()
     {
         QFETCH(uint, error);
-        f.player->LastMCIError() = error;
-        f.player->ReportMCIError();
+        f.player->ReportMCIError(error);
         QTEST(f.boxTexts(), "texts");
         QCOMPARE(f.player->LastMCIError(), MCIERROR(error));
     }
@@ -299,7 +298,7 @@ private slots:
 
         QVERIFY(f.player->DevicesListed());
         // Built-in order first (MPEGVideo, ActiveMovie replaced in place), then the added types.
-        QCOMPARE(f.player->Devices(), QList<QByteArray>({"MPEGVideo", "ActiveMovie", "Scripted", "Other"}));
+        QCOMPARE(f.deviceNames(), QList<QByteArray>({"MPEGVideo", "ActiveMovie", "Scripted", "Other"}));
         QCOMPARE(f.player->DeviceType(), QByteArray("Other"));
         QCOMPARE(other.openDevices(), 1);
         QCOMPARE(f.player->State(), psPlaying);
@@ -370,7 +369,7 @@ private slots:
         QTEST(f.boxTexts(), "texts");
         QCOMPARE(PlayerFixture::boxes().value(1).kind, MessageBox::Question);
         QCOMPARE(PlayerFixture::terminations(), 1);
-        QCOMPARE(f.player->Devices(), QList<QByteArray>{"Scripted"});
+        QCOMPARE(f.deviceNames(), QList<QByteArray>{"Scripted"});
     }
 
     void tickMovesTrackBarAndLabels_data()
@@ -583,10 +582,10 @@ private slots:
         QCOMPARE(f.player->State(), psPlaying);
         // The stored letter case stays; the matching item is marked.
         QCOMPARE(f.player->DeviceType(), QByteArray("scripted"));
-        const int i = int(f.player->Devices().indexOf("Scripted"));
+        const int i = int(f.deviceNames().indexOf("Scripted"));
         QVERIFY(i >= 0);
         QVERIFY(partOf<QAction>(f.form, qPrintable(QStringLiteral("MenuItemDevice%1").arg(i)))->isChecked());
-        QVERIFY(!f.player->Devices().contains("WaveAudio"));
+        QVERIFY(!f.deviceNames().contains("WaveAudio"));
     }
 };
 

@@ -84,7 +84,7 @@ private slots:
                 toMovie << mciName(r.message);
         QCOMPARE(toMovie, around);
         // Listed by product text, in the order of the types; no sound-only types.
-        QCOMPARE(f.player->Devices(), QList<QByteArray>({"MPEGVideo", "ActiveMovie", "Scripted"}));
+        QCOMPARE(f.deviceNames(), QList<QByteArray>({"MPEGVideo", "ActiveMovie", "Scripted"}));
         QCOMPARE(partOf<QAction>(f.form, qPrintable(QStringLiteral("MenuItemDevice%1").arg(0)))->text(), QStringLiteral("MPEG Video Player"));
         QCOMPARE(partOf<QAction>(f.form, qPrintable(QStringLiteral("MenuItemDevice%1").arg(1)))->text(), QStringLiteral("ActiveMovie Video Player"));
         QVERIFY(partOf<QAction>(f.form, qPrintable(QStringLiteral("MenuItemDevice%1").arg(2)))->isVisible());
@@ -115,10 +115,10 @@ private slots:
             mci->setCapabilities(listed.contains(mci->typeName()), true);
         f.player->SetDeviceType(stored);
         f.form->MenuItemUpdateDeviceClick();
-        QCOMPARE(f.player->Devices(), listed);
+        QCOMPARE(f.deviceNames(), listed);
         QTEST(f.player->DeviceType(), "deviceName");
         QFETCH(int, marked);
-        for (int i = 0; i < f.form->MenuItemDevices.size(); ++i)
+        for (int i = 0; i < Player::MostListedDevices; ++i)
             QCOMPARE(partOf<QAction>(f.form, qPrintable(QStringLiteral("MenuItemDevice%1").arg(i)))->isChecked(), i == marked);
     }
 

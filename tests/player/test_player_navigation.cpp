@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(f.mci->commands(MCI_PLAY).value(0).from, 0u);
         QCOMPARE(f.player->State(), psPlaying);
         QVERIFY(!f.player->Movies().IsPlayed(2));   // every change clears the marks
-        QVERIFY(!f.form->SuppressCover);
+        QVERIFY(!f.player->SuppressCover());
     }
 
     void skipWhilePausedLeavesTheNewEntryStopped()

@@ -5,8 +5,18 @@
 // their designed names, its handlers and what it shows.
 #include "main/formmain.h"
 #include "playback/player.h"
+#include "playback/video/videosurface.h"
+#include "widgets/imageex.h"
+#include "widgets/panel.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
 #include <QObject>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
 #include <QtTest>
 
 #include <memory>

@@ -55,6 +55,25 @@ bool ResolveEntryPaths(QByteArray& line, const QByteArray& folder, QList<QByteAr
     return true;
 }
 
+namespace {
+MovieNameExpander& movieNameExpander()
+{
+    static MovieNameExpander expander;
+    return expander;
+}
+} // namespace
+
+void SetMovieNameExpander(MovieNameExpander expander)
+{
+    movieNameExpander() = std::move(expander);
+}
+
+std::optional<QList<QByteArray>> ExpandMovieName(const QByteArray& name)
+{
+    const MovieNameExpander& expander = movieNameExpander();
+    return expander ? expander(name) : std::nullopt;
+}
+
 MovieBatch ReadMovieBatch(const QList<QByteArray>& names, bool changeDir, const QByteArray& startDir,
                           const QByteArray& cwd, const std::atomic<bool>* cancel)
 {
@@ -66,6 +85,9 @@ MovieBatch ReadMovieBatch(const QList<QByteArray>& names, bool changeDir, const 
         MovieBatch::Part part;
         if (!IsMovieListName(name)) {
             part.name = name;
+            // A disc image is read here, off the window's thread when the
+            // batch is; it may take the disc reader seconds.
+            part.expansion = ExpandMovieName(name);
             batch.parts.append(std::move(part));
             continue;
         }

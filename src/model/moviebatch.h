@@ -3,6 +3,8 @@
 #include <QList>
 
 #include <atomic>
+#include <functional>
+#include <optional>
 
 // The reading half of adding movies to a list: the movie lists named are
 // read and their entries' paths resolved, apart from any list, so that it
@@ -13,9 +15,19 @@ struct MovieBatch {
         bool isList = false;
         QByteArray name;           // a name to add as it is (not a list)
         QList<QByteArray> lines;   // a list's entries, their paths resolved
+        // The movies a name stands for (a disc image's tracks), found where
+        // the batch was read: none for an ordinary name.
+        std::optional<QList<QByteArray>> expansion;
     };
     QList<Part> parts;
 };
+
+// Names that stand for several movies (a disc image stands for its
+// tracks): the expander gives them, or nothing for an ordinary name. It is
+// set once, before any batch is read, and may be called on any thread.
+using MovieNameExpander = std::function<std::optional<QList<QByteArray>>(const QByteArray& name)>;
+void SetMovieNameExpander(MovieNameExpander expander);
+std::optional<QList<QByteArray>> ExpandMovieName(const QByteArray& name);
 
 // names and changeDir as AddMovies takes them; startDir is the folder that
 // relative names and the lists' own folders are taken from, cwd the folder

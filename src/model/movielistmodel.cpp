@@ -109,15 +109,6 @@ void MovieListModel::ClearMovies() {
     m_host->UpdateList(true);
 }
 
-MovieListModel::NameExpander& MovieListModel::nameExpander() {
-    static NameExpander expander;
-    return expander;
-}
-
-void MovieListModel::SetNameExpander(NameExpander expander) {
-    nameExpander() = std::move(expander);
-}
-
 void MovieListModel::AddMovies(const QList<QByteArray>& names, bool changeDir) {
     // Relative names and the lists' folders are taken from where we stand;
     // the entries of lists read without changeDir, from where we then stand.
@@ -138,9 +129,7 @@ void MovieListModel::AddMovies(MovieBatch batch) {
         QList<Span> resolved;
         for (MovieBatch::Part& part : batch.parts) {
             if (!part.isList) {
-                const std::optional<QList<QByteArray>> parts =
-                    nameExpander() ? nameExpander()(part.name) : std::nullopt;
-                for (const QByteArray& name : parts.value_or(QList<QByteArray>{part.name})) {
+                for (const QByteArray& name : part.expansion.value_or(QList<QByteArray>{part.name})) {
                     if (CanStoreMovieField(name))
                         insertLine(m_movies.size(), quotedName(name), 0);
                     else

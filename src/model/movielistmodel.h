@@ -45,11 +45,6 @@ public:
     int MoveMovie(int from, int to);
     int CopyMovie(int index);
 
-    // Names that stand for several movies (a disc image stands for its
-    // tracks): the expander gives them, or nothing for an ordinary name.
-    using NameExpander = std::function<std::optional<QList<QByteArray>>(const QByteArray& name)>;
-    static void SetNameExpander(NameExpander expander);
-
     void ClearPlayedMarks();
     int RandomUnplayedIndex();
     void SeedRandom(std::uint32_t seed) { m_random.seed(seed); }
@@ -70,7 +65,6 @@ public:
     bool BatchUpdate() const { return m_batchUpdate; }
 
 private:
-    static NameExpander& nameExpander();
     // The two halves of SetMovieField: split the line into the work list
     // and give the field's current text; then write value into it.
     QByteArray loadFields(int index, MovieField field);

@@ -60,7 +60,7 @@ Player::Player(QObject* parent) : PlayerControl(parent), model_(static_cast<Movi
     connect(&movie_, &MovieDevice::opened, this, [this] { MovieOpened(); });
     connect(&movie_, &MovieDevice::openFailed, this, [this](MCIERROR error) { MovieOpenFailed(error); });
     // Disc images named to the list stand for their tracks.
-    MovieListModel::SetNameExpander(ExpandDiscImage);
+    SetMovieNameExpander(ExpandDiscImage);
     CreateEntryPoints();
     connect(this, &Player::ControlsUpdated, this, &PlayerControl::Changed);
     model_.SetCurrentIndex(-1);

@@ -143,6 +143,7 @@ public:
     void AddMoviesThen(const QList<QByteArray>& names, bool changeDir, std::function<void()> then = {},
                        bool keepFolder = false);
     static constexpr qint64 LargeListBytes = 256 * 1024;
+    // Disc images are read in the background too: the disc reader may take seconds.
     bool LoadingMovies() const { return !pendingAdds_.empty(); }
 
     // ---- The track bar: the user's moves, begun and ended by mouse or key.

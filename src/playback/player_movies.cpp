@@ -2,6 +2,7 @@
 // read in the background, the drops, the command line and the Video CD.
 #include "playback/player.h"
 
+#include "disc/videocddisc.h"
 #include "disc/videocdsearch.h"
 #include "model/moviepaths.h"
 #include "playback/movielistloader.h"
@@ -44,6 +45,14 @@ void enterFolder(const QByteArray& folder)
 
 // Longest wait for a search; a drive that takes longer counts as empty.
 constexpr int searchTimeoutMs = 20000;
+
+// Adds read on a thread of their own while the windows go on answering:
+// large lists, and disc images, whose reading waits for the disc reader.
+bool readInBackground(const QList<QByteArray>& names, const QByteArray& folder)
+{
+    return std::any_of(names.cbegin(), names.cend(), [](const QByteArray& name) { return IsDiscImageName(name); })
+        || MovieListBytes(names, folder) >= Player::LargeListBytes;
+}
 } // namespace
 
 void Player::ClearMovies()
@@ -58,7 +67,7 @@ void Player::AddMoviesThen(const QList<QByteArray>& names, bool changeDir, std::
                            bool keepFolder)
 {
     // A small list, with nothing read before it, is added at once, as ever.
-    if (pendingAdds_.empty() && MovieListBytes(names, CurrentDirectory()) < LargeListBytes) {
+    if (pendingAdds_.empty() && !readInBackground(names, CurrentDirectory())) {
         {
             FolderKeeper keeper(keepFolder);
             model_.AddMovies(names, changeDir);
@@ -79,7 +88,7 @@ void Player::StartPendingAdds()
     while (!pendingAdds_.empty()) {
         PendingAdd& add = pendingAdds_.front();
         const QByteArray startDir = CurrentDirectory();
-        if (MovieListBytes(add.names, startDir) >= LargeListBytes) {
+        if (readInBackground(add.names, startDir)) {
             FolderKeeper keeper(add.keepFolder);
             // The folder changes now, as a synchronous add would change it,
             // and the entries of other lists resolve against the new one.

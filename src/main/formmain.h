@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -169,6 +170,8 @@ private:
     void BindDisplayEvents();
     void BindDeviceEvents();
     bool FullScreenShown() const;
+    // A command of the picture's: given while a movie opens, it waits for it.
+    void WhenOpen(std::function<void()> command);
     // The page and the picture's place on it that the last scale command made.
     QRect PicturePlace() const;
 

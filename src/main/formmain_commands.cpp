@@ -9,7 +9,12 @@
 
 void TFormMain::BitBtnPlayClick()
 {
-    player_.Play();
+    // A click while the movie opens lands where the open leaves the button
+    // that takes Play's place.
+    if (player_.Opening())
+        player_.PressPlayPause();
+    else
+        player_.Play();
 }
 
 void TFormMain::BitBtnPauseClick()

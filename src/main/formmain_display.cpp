@@ -62,10 +62,26 @@ void TFormMain::BindDisplayEvents()
     // Shown, the window's controls are laid out and their texts translated.
     new EventHook(this, QEvent::Show, [this] { KeepControlsReadable(); });
     new EventHook(TabSheetMovie, QEvent::MouseButtonDblClick, [this] { TabSheetMovieDblClick(); });
+    // While a movie opens the picture is about to take the cover's place: a
+    // double-click there is one on the picture.
+    new EventHook(TabSheetPreview, QEvent::MouseButtonDblClick, [this] {
+        if (player_.Opening())
+            TabSheetMovieDblClick();
+    });
     connect(CheckBoxFullScreen, &QCheckBox::toggled, this, [this](bool on) { player_.SetFullScreen(on); });
+    // The picture's commands act on the movie as it opens: given meanwhile, they wait for it.
     for (QAction* a : {MenuItemScale50, MenuItemScale75, MenuItemScale100, MenuItemScale150, MenuItemScale200})
-        connect(a, &QAction::triggered, this, [this, a] { MenuItemScale100Click(a); });
-    connect(MenuItemScale1, &QAction::triggered, this, [this] { MenuItemScale1Click(); });
+        connect(a, &QAction::triggered, this,
+                [this, a] { WhenOpen([this, a = QPointer<QAction>(a)] { MenuItemScale100Click(a); }); });
+    connect(MenuItemScale1, &QAction::triggered, this, [this] { WhenOpen([this] { MenuItemScale1Click(); }); });
+}
+
+void TFormMain::WhenOpen(std::function<void()> command)
+{
+    player_.WhenOpen([window = QPointer<TFormMain>(this), command = std::move(command)] {
+        if (window)
+            command();
+    });
 }
 
 void TFormMain::SetFullScreenWindow(QWidget* window, VideoSurface* surface)
@@ -124,7 +140,7 @@ void TFormMain::MenuItemScale1Click()
 
 void TFormMain::TabSheetMovieDblClick()
 {
-    CheckBoxFullScreen->setChecked(!CheckBoxFullScreen->isChecked());
+    WhenOpen([this] { CheckBoxFullScreen->setChecked(!CheckBoxFullScreen->isChecked()); });
 }
 
 void TFormMain::CheckBoxFullScreenClick()

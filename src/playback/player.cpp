@@ -119,9 +119,46 @@ bool Player::CanPress(PlayerButton button) const
     return false;
 }
 
+bool Player::waitsForOpen(std::function<void()> command)
+{
+    if (!movie_.opening())
+        return false;
+    afterOpen_.push_back(std::move(command));
+    return true;
+}
+
+void Player::WhenOpen(std::function<void()> command)
+{
+    if (!waitsForOpen(command))
+        command();
+}
+
+void Player::runWaitingCommands()
+{
+    // A command may open another movie: what follows it waits for that one.
+    // A movie that could not be shown after all takes none of them.
+    std::vector<std::function<void()>> waiting = std::exchange(afterOpen_, {});
+    for (qsizetype i = 0; i < qsizetype(waiting.size()); ++i) {
+        if (!movie_.isOpen() && !movie_.opening())
+            return;
+        if (movie_.opening()) {
+            afterOpen_.insert(afterOpen_.begin(), waiting.begin() + i, waiting.end());
+            return;
+        }
+        waiting[size_t(i)]();
+    }
+}
+
 void Player::Press(PlayerButton button)
 {
-    if (!commandsOpen() || !CanPress(button))
+    if (!commandsOpen())
+        return;
+    // Play and Pause act on the movie that opens; Stop, Prior and Next take
+    // its place at once.
+    if ((button == PlayerButton::Play || button == PlayerButton::Pause)
+        && waitsForOpen([this, button] { Press(button); }))
+        return;
+    if (!CanPress(button))
         return;
     switch (button) {
     case PlayerButton::Play:
@@ -144,7 +181,7 @@ void Player::Press(PlayerButton button)
 
 void Player::PressPlayPause()
 {
-    if (!commandsOpen())
+    if (!commandsOpen() || waitsForOpen([this] { PressPlayPause(); }))
         return;
     if (CanPress(PlayerButton::Play))
         Play();
@@ -204,9 +241,12 @@ void Player::SetShuffle(bool on)
 
 void Player::SetPlayerState(TPlayerState state)
 {
-    // An open under way is given up: the state it would end in is no longer wanted.
-    if (state == psClosed && movie_.opening())
+    // An open under way is given up: the state it would end in is no longer
+    // wanted, nor what waited for it.
+    if (state == psClosed && movie_.opening()) {
         movie_.close();
+        afterOpen_.clear();
+    }
     if (state != state_) {
         switch (state) {
         case psClosed:
@@ -260,6 +300,8 @@ void Player::Play()
 void Player::Pause()
 {
     SetCloseAtEnd(false);
+    if (waitsForOpen([this] { Pause(); }))
+        return;
     if (state_ != psPlaying)
         return;
     emit PauseCommandBegins();
@@ -371,6 +413,7 @@ QList<QByteArray> Player::ListedDeviceTypes()
 
 void Player::MovieOpenFailed(MCIERROR error)
 {
+    afterOpen_.clear();
     deviceName_ = movie_.typeName();
     RefreshControls();
     // Only the last failure is told, once.
@@ -400,6 +443,7 @@ void Player::MovieOpened()
             break;
         }
     }
+    runWaitingCommands();
 }
 
 void Player::OpenMissingMovie(const QByteArray& file)

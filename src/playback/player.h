@@ -21,6 +21,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class EntryPointLookup;
 class MovieListLoader;
@@ -108,6 +109,12 @@ public:
     void SetShuffle(bool on) override;
     QByteArray DeviceType() const override { return deviceName_; }
     quint32 PlayingDevice() const override { return movie_.id(); }
+
+    // A command given while a movie opens waits for the open, then acts on
+    // the movie as an open that took no time would have left it; commands
+    // wait in the order given. One given otherwise runs at once. An open
+    // that is given up drops what waited for it.
+    void WhenOpen(std::function<void()> command);
 
     // ---- The commands, as the buttons give them: each runs in full,
     // whatever the buttons show.
@@ -246,6 +253,10 @@ private:
     void RefuseNames(const QList<QByteArray>& names) override;
 
     bool commandsOpen() const { return !commandGate_ || commandGate_(); }
+    // True when command waits for the movie being opened.
+    bool waitsForOpen(std::function<void()> command);
+    void runWaitingCommands();
+    std::vector<std::function<void()>> afterOpen_;
     void showError(const QString& text);
     ShownControls controlsNow() const;
 

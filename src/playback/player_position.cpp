@@ -69,6 +69,8 @@ void Player::TrackBarMouseUp()
 
 void Player::SeekTo(std::uint32_t placeMs)
 {
+    if (waitsForOpen([this, placeMs] { SeekTo(placeMs); }))
+        return;
     if (!movie_.isOpen() || state_ == psClosed)
         return;
     SetCloseAtEnd(false);

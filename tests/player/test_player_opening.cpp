@@ -96,6 +96,80 @@ private slots:
         abandoned(a);
     }
 
+    // Commands given while the movie opens take effect once it is open, in
+    // order, as they would have on a movie that opened at once.
+    void commandsWhileOpening_data()
+    {
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<int>("playFromMs");   // -1: no second play
+        QTest::newRow("Z: paused") << QStringList{"Z"} << int(psPaused) << 0 << false << -1;
+        QTest::newRow("Z twice: playing") << QStringList{"Z", "Z"} << int(psPlaying) << 0 << false << -1;
+        QTest::newRow("Play clicked: lands on Pause") << QStringList{"click Play"} << int(psPaused) << 0 << false << -1;
+        QTest::newRow("media Play: plays") << QStringList{"Play"} << int(psPlaying) << 0 << false << -1;
+        QTest::newRow("media Pause: paused") << QStringList{"Pause"} << int(psPaused) << 0 << false << -1;
+        QTest::newRow("seek: plays from there") << QStringList{"seek 20"} << int(psPlaying) << 0 << false << 20000;
+        QTest::newRow("double-click: full screen") << QStringList{"double-click"} << int(psPlaying) << 0 << true << -1;
+        QTest::newRow("Z then double-click: paused on the page")
+            << QStringList{"Z", "double-click"} << int(psPaused) << 0 << false << -1;
+        QTest::newRow("V then Z: the next one paused") << QStringList{"V", "Z"} << int(psPaused) << 1 << false << -1;
+        QTest::newRow("Z then V: the next one plays") << QStringList{"Z", "V"} << int(psPlaying) << 1 << false << -1;
+        QTest::newRow("Z then Stop: nothing waits") << QStringList{"Z", "X"} << int(psClosed) << 0 << false << -1;
+    }
+    void commandsWhileOpening()
+    {
+        QFETCH(QStringList, commands);
+        const QByteArray a = f.file("a first.mpg"), b = f.file("b 'second'.mpg");
+        f.mci->setMovie(a, 60000, QSize(352, 288));
+        f.mci->setMovie(b, 60000, QSize(352, 288));
+        f.load({a, b});
+        bool released = false;
+        f.mci->setOpenHold([&released] { return released; });
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form));
+        f.form->BitBtnPlayClick();
+        QVERIFY(f.player->Opening());
+        for (const QString& command : commands) {
+            if (command == QLatin1String("Z"))
+                f.part<QAction>("ItemPlayPause")->trigger();
+            else if (command == QLatin1String("V"))
+                f.part<QAction>("ItemNext")->trigger();
+            else if (command == QLatin1String("X"))
+                f.part<QAction>("ItemStop")->trigger();
+            else if (command == QLatin1String("click Play"))
+                QTest::mouseClick(f.part<QPushButton>("BitBtnPlay"), Qt::LeftButton);
+            else if (command == QLatin1String("Play"))
+                f.player->Press(PlayerButton::Play);
+            else if (command == QLatin1String("Pause"))
+                f.player->Press(PlayerButton::Pause);
+            else if (command == QLatin1String("seek 20"))
+                f.player->SeekTo(20000);
+            else if (command == QLatin1String("double-click"))
+                QTest::mouseDClick(f.part<QWidget>("PageControl")->findChild<QWidget*>("TabSheetPreview"),
+                                   Qt::LeftButton);
+            QCoreApplication::processEvents();
+        }
+        f.mci->clearCommands();
+        released = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!f.player->Opening(), ScriptedMci::holdLimitMs * 2);
+        f.settle();
+
+        QTEST(int(f.player->State()), "state");
+        QTEST(f.player->CurrentEntry(), "current");
+        QTEST(f.player->FullScreen() && f.player->State() == psPlaying, "full");
+        QFETCH(int, playFromMs);
+        const QList<MciCommandRecord> plays = f.mci->commands(MCI_PLAY);
+        if (playFromMs >= 0) {
+            QVERIFY(!plays.isEmpty());
+            QCOMPARE(plays.last().from, std::uint32_t(playFromMs));
+        }
+        // One device at most, on the entry the list shows.
+        QCOMPARE(f.mci->openDevices(), f.player->State() == psClosed ? 0 : 1);
+        QVERIFY2(PlayerFixture::boxes().isEmpty(), qPrintable(f.boxTexts().join(QLatin1Char('|'))));
+    }
+
     void videoCdFoundWhileOpening()
     {
         // A Video CD mounted in a folder whose name has blanks, a quote and

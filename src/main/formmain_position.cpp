@@ -15,10 +15,11 @@
 
 namespace {
 // Routes the track bar's mouse, key and focus events to the window's handlers
-// before the slider acts on them.
+// before the slider acts on them; a handler that takes an event (true) keeps
+// it from the slider.
 class TrackBarEvents : public QObject {
 public:
-    explicit TrackBarEvents(std::function<void(QEvent*)> handler)
+    explicit TrackBarEvents(std::function<bool(QEvent*)> handler)
         : handler_(std::move(handler))
     {
     }
@@ -26,12 +27,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        handler_(event);
-        return QObject::eventFilter(watched, event);
+        return handler_(event) || QObject::eventFilter(watched, event);
     }
 
 private:
-    std::function<void(QEvent*)> handler_;
+    std::function<bool(QEvent*)> handler_;
 };
 } // namespace
 
@@ -52,9 +52,18 @@ void TFormMain::BindTrackBarEvents()
         case QEvent::MouseButtonRelease:
             TrackBarMouseUp();
             break;
-        case QEvent::KeyPress:
-            TrackBarKeyDown(static_cast<QKeyEvent*>(event)->key());
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            TrackBarKeyDown(key);
+            // Page Down moves toward the end, as on the track bar the
+            // player was designed with; the toolkit's own goes back.
+            if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
+                TrackBar->triggerAction(key == Qt::Key_PageDown ? QAbstractSlider::SliderPageStepAdd
+                                                                : QAbstractSlider::SliderPageStepSub);
+                return true;
+            }
             break;
+        }
         case QEvent::KeyRelease: {
             // A held key repeats presses; the move ends at the real release.
             auto* key = static_cast<QKeyEvent*>(event);
@@ -73,6 +82,7 @@ void TFormMain::BindTrackBarEvents()
         default:
             break;
         }
+        return false;
     });
     TrackBar->installEventFilter(trackBarEvents_.get());
 }

@@ -213,7 +213,7 @@ private slots:
     {
         playing(100000);
         f.player->SetCloseAtEnd(true);
-        QTest::keyPress(partOf<QSlider>(f.form, "TrackBar"), Qt::Key_PageUp);
+        QTest::keyPress(partOf<QSlider>(f.form, "TrackBar"), Qt::Key_PageDown);
         QTest::keyPress(partOf<QSlider>(f.form, "TrackBar"), Qt::Key_Right);
         QVERIFY(f.player->TrackDragging());
         QCOMPARE(f.player->TrackBar().position, f.player->TrackBar().pageStep + 1);
@@ -223,6 +223,38 @@ private slots:
         QCOMPARE(f.sent(), QStringList({"PAUSE", "PLAY"}));
         QCOMPARE(f.mci->commands(MCI_PLAY).value(0).from, std::uint32_t((f.player->TrackBar().position + 12) * 1000));
         QVERIFY(!f.player->TrackDragging());
+    }
+
+    // The keys move the thumb the way the designed track bar does: Page
+    // Down, Right and Down toward the end, Page Up, Left and Up toward the
+    // start, on a movie without entry points.
+    void keyDirections_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("steps");   // in page steps (P) or single steps
+        QTest::addColumn<bool>("page");
+        QTest::newRow("Page Down: a page on") << int(Qt::Key_PageDown) << 1 << true;
+        QTest::newRow("Page Up: a page back") << int(Qt::Key_PageUp) << -1 << true;
+        QTest::newRow("Right: a second on") << int(Qt::Key_Right) << 1 << false;
+        QTest::newRow("Left: a second back") << int(Qt::Key_Left) << -1 << false;
+    }
+    void keyDirections()
+    {
+        QFETCH(int, key);
+        QFETCH(int, steps);
+        QFETCH(bool, page);
+        playing(300000);
+        f.form->BitBtnPauseClick();
+        f.dragTo(150);
+        QCOMPARE(f.player->TrackBar().position, 150);
+        QVERIFY(f.player->EntryPoints().isEmpty());
+        QSlider* bar = partOf<QSlider>(f.form, "TrackBar");
+        const int step = page ? f.player->TrackBar().pageStep : 1;
+        QVERIFY(step > 1 || !page);
+        QTest::keyClick(bar, Qt::Key(key));
+        QCOMPARE(f.player->TrackBar().position, 150 + steps * step);
+        QCOMPARE(bar->value(), 150 + steps * step);
+        QCOMPARE(f.player->State(), psPositioned);
     }
 
     void keyThatDoesNotMoveOnlyRefreshes()

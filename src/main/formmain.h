@@ -126,6 +126,8 @@ public:
     // its minimum width (formmain_minimumwidth.cpp).
     int ControlsMinimumWidth() const;
     void KeepControlsReadable();
+    // Every label of the information panel shows its whole text.
+    void KeepLabelsWhole();
 
     // The Edit Movie Link dialog's picture for the current entry: shown at
     // once, and decoded again from file for the preview's own size when the

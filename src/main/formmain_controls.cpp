@@ -31,7 +31,10 @@ void TFormMain::UpdateControls()
     BitBtnNext->setEnabled(c.nextEnabled);
     LabelTitle->setText(c.title);
     UpdateTimeLabels();
-    LabelPositions->setText(c.positions);
+    if (LabelPositions->text() != c.positions) {
+        LabelPositions->setText(c.positions);
+        KeepLabelsWhole();
+    }
     Application::setTitle(LabelTitle->text().isEmpty()
                               ? Caption()
                               : QStringLiteral("%1 - [%2]").arg(LabelTitle->text(), LabelPositions->text()));

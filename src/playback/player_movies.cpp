@@ -142,10 +142,15 @@ void Player::AddDroppedFiles(const QMimeData* drop)
 
 void Player::PlayDroppedFiles(const QMimeData* drop)
 {
-    // A drop with nothing to play leaves the list and the player alone.
+    // A drop with nothing to play leaves the list and the player alone; so
+    // does one whose names a list cannot keep, which is told.
     const QList<QByteArray> names = UsableDroppedFiles(drop);
     if (names.isEmpty())
         return;
+    if (std::none_of(names.cbegin(), names.cend(), CanStoreMovieField)) {
+        RefuseNames(names);
+        return;
+    }
     ClearMovies();
     QScopedValueRollback<bool> suppress(suppressCover_, true);
     AddMoviesThen(names, true, [this] {

@@ -233,6 +233,58 @@ private slots:
         QVERIFY(f.sent().isEmpty());
     }
 
+    // A name with a line break cannot be kept in a list line: a drop of
+    // nothing else keeps the list byte for byte and says why; one with
+    // other names takes those.
+    void dropOfNamesAListCannotKeep_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QList<QByteArray>>("dropped");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("main window, only a broken name") << "main" << QList<QByteArray>{"two\nlines.mpg"} << false;
+        QTest::newRow("main window, CR in the name") << "main" << QList<QByteArray>{"cr\rname.mpg"} << false;
+        QTest::newRow("editor, only a broken name") << "editor" << QList<QByteArray>{"two\nlines.mpg"} << false;
+        QTest::newRow("main window, a good one beside") << "main"
+                                                        << QList<QByteArray>{"two\nlines.mpg", "good one.mpg"} << true;
+    }
+    void dropOfNamesAListCannotKeep()
+    {
+        QFETCH(QString, window);
+        QFETCH(QList<QByteArray>, dropped);
+        QFETCH(bool, replaced);
+        const QList<QByteArray> old = {f.file("old1.mpg"), f.file("old2.mpg")};
+        f.load(old);
+        f.player->Movies().SetMovieField(1, mfTitle, "A \"title\", kept");
+        f.play();
+        const QList<QByteArray> linesBefore = f.player->Movies().Lines();
+        f.mci->clearCommands();
+        PlayerFixture::boxes().clear();
+
+        const QByteArray dir = folder("broken names");
+        QList<QByteArray> paths;
+        for (QByteArray name : dropped)
+            paths << fileIn(dir, name.replace("\\n", "\n").replace("\\r", "\r"));
+        std::unique_ptr<QMimeData> drop = filesDrop(paths);
+        if (window == QLatin1String("main"))
+            f.form->WMDropFiles(drop.get());
+        else
+            f.player->AddDroppedFiles(drop.get());
+        f.settle();
+
+        QCOMPARE(PlayerFixture::boxes().size(), 1);
+        QVERIFY2(f.boxTexts().first().contains(QLatin1String("line break")), qPrintable(f.boxTexts().first()));
+        if (replaced) {
+            QCOMPARE(entries(), QList<QByteArray>{paths.last()});
+            QCOMPARE(f.player->State(), psPlaying);
+        } else {
+            QCOMPARE(f.player->Movies().Lines(), linesBefore);
+            QCOMPARE(f.player->State(), psPlaying);
+            QVERIFY(f.sent().isEmpty());
+        }
+        for (const QByteArray& p : paths)
+            ::unlink(p.constData());
+    }
+
     void qtDropEventsOnTheWindow()
     {
         f.form->show();

@@ -9,9 +9,11 @@
 #include "app/appforms.h"
 #include "app/programbody.h"
 #include "main/formmain.h"
+#include "playback/player.h"
 #include "playback/video/videosurface.h"
 #include "widgets/messagebox.h"
 #include "desktopplayer.h"
+#include "playerwindow.h"
 #include "testsupport.h"
 #include "xinput.h"
 
@@ -60,17 +62,23 @@ bool near(int got, int want)
 
 class DesktopHiDpi : public QObject {
     Q_OBJECT
+    DesktopPlayer desktop;
+    Player* player = nullptr;
     TFormMain* form = nullptr;
-    DesktopPlayer player;
     int framesShown = 0;
+
+    QWidget* part(const char* name) const { return partOf<QWidget>(form, name); }
+    QWidget* moviePage() const { return part("TabSheetMovie"); }
 
     // The controls a person reads or uses, as they stand in the window now.
     QList<QWidget*> controls() const
     {
-        QList<QWidget*> all{form->LabelTitle, form->LabelDuration, form->LabelCurrent, form->LabelPositions,
-                            form->BitBtnPlay, form->BitBtnPause, form->BitBtnStop, form->BitBtnPrior,
-                            form->BitBtnNext, form->BitBtnOpen, form->BitBtnVideoCD, form->TrackBar,
-                            form->CheckBoxFullScreen, form->CheckBoxLoop, form->CheckBoxOnTop, form->CheckBoxShuffle};
+        QList<QWidget*> all;
+        for (const char* name : {"LabelTitle", "LabelDuration", "LabelCurrent", "LabelPositions", "BitBtnPlay",
+                                 "BitBtnPause", "BitBtnStop", "BitBtnPrior", "BitBtnNext", "BitBtnOpen",
+                                 "BitBtnVideoCD", "TrackBar", "CheckBoxFullScreen", "CheckBoxLoop", "CheckBoxOnTop",
+                                 "CheckBoxShuffle"})
+            all << part(name);
         all.erase(std::remove_if(all.begin(), all.end(), [this](QWidget* w) { return !w->isVisibleTo(form); }), all.end());
         return all;
     }
@@ -94,11 +102,11 @@ class DesktopHiDpi : public QObject {
             if (w->width() < needs.width() || w->height() < needs.height())
                 faults << QStringLiteral("%1 is %2x%3, needs %4x%5").arg(w->objectName()).arg(w->width()).arg(w->height())
                               .arg(needs.width()).arg(needs.height());
-            if (auto* label = qobject_cast<QLabel*>(w); label && w != form->LabelTitle
+            if (auto* label = qobject_cast<QLabel*>(w); label && w != part("LabelTitle")
                 && label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
                 faults << w->objectName() + QStringLiteral(" cuts its text '") + label->text() + QLatin1Char('\'');
         }
-        if (form->TrackBar->width() < form->TrackBar->minimumSizeHint().width())
+        if (QWidget* bar = part("TrackBar"); bar->width() < bar->minimumSizeHint().width())
             faults << QStringLiteral("the track bar is hidden");
         return faults.join(QStringLiteral("; "));
     }
@@ -106,27 +114,28 @@ class DesktopHiDpi : public QObject {
 private slots:
     void initTestCase()
     {
-        player.start();
+        desktop.start();
         if (QTest::currentTestFailed())
             return;
-        form = player.form;
-        connect(form->MovieSurface, &VideoSurface::frameShown, this, [this] { ++framesShown; });
+        player = desktop.player;
+        form = desktop.form;
+        connect(partOf<VideoSurface>(form, "MovieSurface"), &VideoSurface::frameShown, this, [this] { ++framesShown; });
         QTRY_VERIFY_WITH_TIMEOUT(framesShown > 2, 20000);
         // The clip is still, so that the picture can be measured.
         form->BitBtnPauseClick();
-        QCOMPARE(form->PlayerState, psPaused);
+        QCOMPARE(player->State(), psPaused);
     }
 
     void cleanupTestCase()
     {
-        player.finish();
+        desktop.finish();
     }
 
     // Started after a run on a screen of another scale that ended at 100%:
     // the window comes back with the movie's page at 100%.
     void startsWithThePageOfLastTime()
     {
-        QCOMPARE(form->TabSheetMovie->size(), QSize(352, 288));
+        QCOMPARE(moviePage()->size(), QSize(352, 288));
     }
 
     void zoomSteps_data()
@@ -144,20 +153,21 @@ private slots:
         QFETCH(QString, key);
         QFETCH(int, percent);
         const QSize picture(352 * percent / 100, 288 * percent / 100);
-        QVERIFY(clickOn(form->TabSheetMovie, 3));
-        QTRY_VERIFY_WITH_TIMEOUT(form->PopupMenu->isVisible() && form->PopupMenu->windowHandle()->isExposed(), 10000);
+        QVERIFY(clickOn(moviePage(), 3));
+        QMenu* menu = form->PictureMenu();
+        QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible() && menu->windowHandle()->isExposed(), 10000);
         QVERIFY(xdotool({QStringLiteral("key"), key}));
-        QTRY_COMPARE_WITH_TIMEOUT(form->TabSheetMovie->height(), picture.height(), 10000);
-        const int frame = form->width() - form->TabSheetMovie->width();
+        QTRY_COMPARE_WITH_TIMEOUT(moviePage()->height(), picture.height(), 10000);
+        const int frame = form->width() - moviePage()->width();
         const int page = std::max(picture.width(), form->minimumWidth() - frame);
-        QTRY_COMPARE_WITH_TIMEOUT(form->TabSheetMovie->width(), page, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(moviePage()->width(), page, 10000);
         QCOMPARE(form->width(), std::max(form->minimumWidth(), picture.width() + frame));
         const QString fault = unreadable();
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
         // The picture, measured on the screen in its own pixels.
         const qreal ratio = form->devicePixelRatioF();
-        const QRect pageArea(form->TabSheetMovie->mapToGlobal(QPoint(0, 0)) * ratio, form->TabSheetMovie->size() * ratio);
+        const QRect pageArea(moviePage()->mapToGlobal(QPoint(0, 0)) * ratio, moviePage()->size() * ratio);
         QRect drawn;
         QTRY_VERIFY_WITH_TIMEOUT(
             (drawn = drawnPart(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), pageArea),
@@ -184,10 +194,11 @@ private slots:
         const QString fault = unreadable();
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         // Back to 100% for the placement that is stored.
-        QVERIFY(clickOn(form->TabSheetMovie, 3));
-        QTRY_VERIFY_WITH_TIMEOUT(form->PopupMenu->isVisible() && form->PopupMenu->windowHandle()->isExposed(), 10000);
+        QVERIFY(clickOn(moviePage(), 3));
+        QMenu* menu = form->PictureMenu();
+        QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible() && menu->windowHandle()->isExposed(), 10000);
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("1")}));
-        QTRY_COMPARE_WITH_TIMEOUT(form->TabSheetMovie->size(), QSize(352, 288), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(moviePage()->size(), QSize(352, 288), 10000);
     }
 };
 

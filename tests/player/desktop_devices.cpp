@@ -6,11 +6,13 @@
 #include "app/appforms.h"
 #include "app/programbody.h"
 #include "main/formmain.h"
+#include "playback/player.h"
 #include "playback/mpv/mpvconfigdialog.h"
 #include "playback/mpv/mpvsettings.h"
 #include "playback/video/videosurface.h"
 #include "widgets/messagebox.h"
 #include "desktopplayer.h"
+#include "playerwindow.h"
 #include "testsupport.h"
 #include "xinput.h"
 
@@ -77,16 +79,32 @@ QString product(MCIDEVICEID id)
 
 class DesktopDevices : public QObject {
     Q_OBJECT
+    DesktopPlayer desktop;
+    Player* player = nullptr;
     TFormMain* form = nullptr;
-    DesktopPlayer player;
     int framesShown = 0;
+
+    QWidget* moviePage() const { return partOf<QWidget>(form, "TabSheetMovie"); }
+    QMenu* deviceMenu() const { return partOf<QMenu>(form, "MenuItemDevice"); }
+    // The Device submenu's items, MenuItemDevice0 and on, by their designed names.
+    QAction* deviceItem(int index) const
+    {
+        return partOf<QAction>(form, qPrintable(QStringLiteral("MenuItemDevice%1").arg(index)));
+    }
+    QList<QAction*> deviceItems() const
+    {
+        QList<QAction*> items;
+        for (int i = 0; i < Player::MostListedDevices; ++i)
+            items << deviceItem(i);
+        return items;
+    }
 
     // Right-click the middle of the movie's page: the pop-up menu opens.
     bool openPopupMenu()
     {
-        if (!clickOn(form->TabSheetMovie, 3))
+        if (!clickOn(moviePage(), 3))
             return false;
-        return shownOnScreen(form->PopupMenu);
+        return shownOnScreen(form->PictureMenu());
     }
 
     // A menu takes keys once the X server shows it.
@@ -99,7 +117,7 @@ class DesktopDevices : public QObject {
     QStringList listedDevices() const
     {
         QStringList texts;
-        for (QAction* a : form->MenuItemDevice->actions())
+        for (QAction* a : deviceMenu()->actions())
             if (a->isVisible())
                 texts << a->text();
         return texts;
@@ -130,11 +148,12 @@ class DesktopDevices : public QObject {
 private slots:
     void initTestCase()
     {
-        player.start();
+        desktop.start();
         if (QTest::currentTestFailed())
             return;
-        form = player.form;
-        connect(form->MovieSurface, &VideoSurface::frameShown, this, [this] { ++framesShown; });
+        player = desktop.player;
+        form = desktop.form;
+        connect(partOf<VideoSurface>(form, "MovieSurface"), &VideoSurface::frameShown, this, [this] { ++framesShown; });
         QTRY_VERIFY_WITH_TIMEOUT(framesShown > 5, 20000);
     }
 
@@ -147,7 +166,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        player.finish();
+        desktop.finish();
     }
 
     // Run in a process of its own: the Device submenu opened while it is
@@ -159,31 +178,31 @@ private slots:
         QVERIFY(openPopupMenu());
         QVERIFY(key(QStringLiteral("d")));
         // Opened empty, it shows as a small empty box.
-        QVERIFY(shownOnScreen(form->MenuItemDevice));
-        QVERIFY(form->MenuItemDevice->width() > 0 && form->MenuItemDevice->height() > 0);
+        QVERIFY(shownOnScreen(deviceMenu()));
+        QVERIFY(deviceMenu()->width() > 0 && deviceMenu()->height() > 0);
         QVERIFY(key(QStringLiteral("Escape")) && key(QStringLiteral("Escape")));
-        QTRY_VERIFY(!form->PopupMenu->isVisible());
+        QTRY_VERIFY(!form->PictureMenu()->isVisible());
 
         // Filled, then filled anew.
         for (int round = 0; round < 2; ++round) {
             QVERIFY(openPopupMenu());
             QVERIFY(key(QStringLiteral("u")));
-            QTRY_VERIFY(!form->PopupMenu->isVisible());
+            QTRY_VERIFY(!form->PictureMenu()->isVisible());
             QCOMPARE(listedDevices(), QStringList({mpegProduct, activeProduct}));
             QVERIFY(openPopupMenu());
             QVERIFY(key(QStringLiteral("d")));
-            QVERIFY2(shownOnScreen(form->MenuItemDevice), "the filled submenu does not open");
-            const QRect menu = form->MenuItemDevice->geometry();
-            for (QAction* a : form->MenuItemDevices) {
+            QVERIFY2(shownOnScreen(deviceMenu()), "the filled submenu does not open");
+            const QRect menu = deviceMenu()->geometry();
+            for (QAction* a : deviceItems()) {
                 if (!a->isVisible())
                     continue;
-                const QRect item = form->MenuItemDevice->actionGeometry(a).translated(menu.topLeft());
+                const QRect item = deviceMenu()->actionGeometry(a).translated(menu.topLeft());
                 QVERIFY(menu.contains(item));
                 QTRY_VERIFY2(showsText(item), qPrintable(a->text()));
             }
             keepShot(QStringLiteral("device-menu-after-empty-%1").arg(round));
             QVERIFY(key(QStringLiteral("Escape")) && key(QStringLiteral("Escape")));
-            QTRY_VERIFY(!form->PopupMenu->isVisible());
+            QTRY_VERIFY(!form->PictureMenu()->isVisible());
         }
     }
 
@@ -192,59 +211,62 @@ private slots:
         QVERIFY(listedDevices().isEmpty());
         QVERIFY(openPopupMenu());
         QVERIFY(key(QStringLiteral("u")));
-        QTRY_VERIFY(!form->PopupMenu->isVisible());
-        QVERIFY(form->DevicesListed);
-        QCOMPARE(form->PlayerState, psPlaying);
+        QTRY_VERIFY(!form->PictureMenu()->isVisible());
+        QVERIFY(player->DevicesListed());
+        QCOMPARE(player->State(), psPlaying);
 
         QVERIFY(openPopupMenu());
         QVERIFY(key(QStringLiteral("d")));
-        QVERIFY(shownOnScreen(form->MenuItemDevice));
+        QVERIFY(shownOnScreen(deviceMenu()));
         QCOMPARE(listedDevices(), QStringList({mpegProduct, activeProduct}));
         // Each item is on the screen, inside the submenu, with its text drawn.
-        const QRect menu = form->MenuItemDevice->geometry();
-        for (QAction* a : form->MenuItemDevice->actions()) {
+        const QRect menu = deviceMenu()->geometry();
+        for (QAction* a : deviceMenu()->actions()) {
             if (!a->isVisible())
                 continue;
-            const QRect item = form->MenuItemDevice->actionGeometry(a);
+            const QRect item = deviceMenu()->actionGeometry(a);
             QVERIFY(!item.isEmpty());
             QVERIFY(menu.contains(item.translated(menu.topLeft())));
             QTRY_VERIFY2(showsText(item.translated(menu.topLeft())), qPrintable(a->text()));
         }
         // The stored device, or else ActiveMovie, is marked.
-        const qsizetype marked = form->Devices.indexOf(form->DeviceName);
+        int marked = -1;
+        for (int i = 0; i < player->Devices().size(); ++i)
+            if (player->Devices()[i].name == player->DeviceType())
+                marked = i;
         QVERIFY(marked >= 0);
-        QVERIFY(form->MenuItemDevices[marked]->isChecked());
+        QVERIFY(deviceItem(marked)->isChecked());
         keepShot(QStringLiteral("device-menu"));
         QVERIFY(key(QStringLiteral("Escape")) && key(QStringLiteral("Escape")));
-        QTRY_VERIFY(!form->PopupMenu->isVisible());
+        QTRY_VERIFY(!form->PictureMenu()->isVisible());
     }
 
     void choosingTheOtherDeviceRestartsThePausedMovie()
     {
-        QCOMPARE(form->DeviceName, QByteArray("ActiveMovie"));
-        const MCIDEVICEID before = form->DeviceID();
+        QCOMPARE(player->DeviceType(), QByteArray("ActiveMovie"));
+        const MCIDEVICEID before = player->PlayingDevice();
         QCOMPARE(product(before), activeProduct);
         // Well into the movie, so that a start from the beginning shows.
         QTRY_VERIFY_WITH_TIMEOUT(mciStatus(before, MCI_STATUS_POSITION) > 3000, 20000);
-        QVERIFY(clickOn(form->BitBtnPause));
-        QTRY_COMPARE(form->PlayerState, psPaused);
+        QVERIFY(clickOn(partOf<QPushButton>(form, "BitBtnPause")));
+        QTRY_COMPARE(player->State(), psPaused);
         QTRY_COMPARE(mciStatus(before, MCI_STATUS_MODE), MCI_MODE_PAUSE);
         const std::uint32_t pausedAt = mciStatus(before, MCI_STATUS_POSITION);
 
         QVERIFY(openPopupMenu());
         QVERIFY(key(QStringLiteral("d")));
-        QVERIFY(shownOnScreen(form->MenuItemDevice));
-        QAction* other = form->MenuItemDevices[0];
+        QVERIFY(shownOnScreen(deviceMenu()));
+        QAction* other = deviceItem(0);
         QCOMPARE(other->text(), mpegProduct);
-        const QRect item = form->MenuItemDevice->actionGeometry(other);
-        QVERIFY(clickAt(form->MenuItemDevice->mapToGlobal(item.center())));
-        QTRY_VERIFY(!form->PopupMenu->isVisible());
+        const QRect item = deviceMenu()->actionGeometry(other);
+        QVERIFY(clickAt(deviceMenu()->mapToGlobal(item.center())));
+        QTRY_VERIFY(!form->PictureMenu()->isVisible());
 
-        QCOMPARE(form->DeviceName, QByteArray("MPEGVideo"));
+        QCOMPARE(player->DeviceType(), QByteArray("MPEGVideo"));
         QVERIFY(other->isChecked());
-        QVERIFY(!form->MenuItemDevices[1]->isChecked());
-        QTRY_COMPARE(form->PlayerState, psPlaying);
-        const MCIDEVICEID after = form->DeviceID();
+        QVERIFY(!deviceItem(1)->isChecked());
+        QTRY_COMPARE(player->State(), psPlaying);
+        const MCIDEVICEID after = player->PlayingDevice();
         QCOMPARE(product(after), mpegProduct);
         const std::uint32_t position = mciStatus(after, MCI_STATUS_POSITION);
         QVERIFY2(position < pausedAt, qPrintable(QStringLiteral("%1 after %2").arg(position).arg(pausedAt)));
@@ -256,8 +278,8 @@ private slots:
 
     void configureChangesTheVolume()
     {
-        QCOMPARE(MpvSettings::load(form->DeviceName).volume, 100);
-        const TPlayerState state = form->PlayerState;
+        QCOMPARE(MpvSettings::load(player->DeviceType()).volume, 100);
+        const TPlayerState state = player->State();
         int shownVolume = -1;
         bool seen = false;
         configure([&](MpvConfigDialog& dialog) {
@@ -270,18 +292,18 @@ private slots:
             QVERIFY(key(QStringLiteral("Return")));
         }, &seen);
         QCOMPARE(shownVolume, 100);
-        QCOMPARE(form->PlayerState, state);
-        QCOMPARE(MpvSettings::load(form->DeviceName).volume, 37);
+        QCOMPARE(player->State(), state);
+        QCOMPARE(MpvSettings::load(player->DeviceType()).volume, 37);
         // Kept per device type.
-        const QByteArray other = form->DeviceName == "MPEGVideo" ? "ActiveMovie" : "MPEGVideo";
+        const QByteArray other = player->DeviceType() == "MPEGVideo" ? "ActiveMovie" : "MPEGVideo";
         QCOMPARE(MpvSettings::load(other).volume, 100);
     }
 
     // The second process: the stored choice and the changed volume are back.
     void volumeKeptAfterRestart()
     {
-        QCOMPARE(form->DeviceName, QByteArray("MPEGVideo"));
-        QCOMPARE(product(form->DeviceID()), mpegProduct);
+        QCOMPARE(player->DeviceType(), QByteArray("MPEGVideo"));
+        QCOMPARE(product(player->PlayingDevice()), mpegProduct);
         int shownVolume = -1;
         bool seen = false;
         configure([&](MpvConfigDialog& dialog) {
@@ -289,7 +311,7 @@ private slots:
             QVERIFY(key(QStringLiteral("Escape")));
         }, &seen);
         QCOMPARE(shownVolume, 37);
-        QCOMPARE(form->PlayerState, psPlaying);
+        QCOMPARE(player->State(), psPlaying);
     }
 };
 

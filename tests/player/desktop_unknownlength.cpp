@@ -6,8 +6,10 @@
 #include "app/appforms.h"
 #include "app/programbody.h"
 #include "main/formmain.h"
+#include "playback/player.h"
 #include "widgets/messagebox.h"
 #include "desktopplayer.h"
+#include "playerwindow.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -21,8 +23,9 @@
 
 class DesktopUnknownLength : public QObject {
     Q_OBJECT
+    DesktopPlayer desktop;
+    Player* player = nullptr;
     TFormMain* form = nullptr;
-    DesktopPlayer player;
 
     // Watches entry `index` while it plays: the furthest second the track
     // bar showed, and whether its range ever fell short of the thumb or
@@ -37,11 +40,12 @@ class DesktopUnknownLength : public QObject {
     {
         Watched w;
         const QDeadlineTimer deadline(ms);
-        while (form->CurrentIndex() == index && !deadline.hasExpired()) {
-            if (form->PlayerState == psPlaying) {
-                w.furthest = std::max(w.furthest, form->TrackBar->value());
-                w.thumbInsideRange = w.thumbInsideRange && form->TrackBar->value() <= form->TrackBar->maximum();
-                w.labelsAgree = w.labelsAgree && form->LabelDuration->text() == form->LabelCurrent->text();
+        while (player->CurrentEntry() == index && !deadline.hasExpired()) {
+            if (player->State() == psPlaying) {
+                const MainWindowShown shown = form->Shown();
+                w.furthest = std::max(w.furthest, shown.trackPosition);
+                w.thumbInsideRange = w.thumbInsideRange && shown.trackPosition <= shown.trackMaximum;
+                w.labelsAgree = w.labelsAgree && shown.duration == shown.current;
             }
             QTest::qWait(100);
         }
@@ -51,15 +55,16 @@ class DesktopUnknownLength : public QObject {
 private slots:
     void initTestCase()
     {
-        player.start();
+        desktop.start();
         if (QTest::currentTestFailed())
             return;
-        form = player.form;
+        player = desktop.player;
+        form = desktop.form;
     }
 
     void cleanupTestCase()
     {
-        player.finish();
+        desktop.finish();
     }
 
     // The list: the 5 s picture stream without its container, the same
@@ -68,32 +73,32 @@ private slots:
     // the place played, and the list moves on when the engine ends it.
     void eachPlaysToItsEndAndTheListMovesOn()
     {
-        QCOMPARE(form->MovieCount(), 3);
+        QCOMPARE(player->Movies().MovieCount(), 3);
         for (int index : {0, 1}) {
-            QTRY_COMPARE_WITH_TIMEOUT(form->CurrentIndex(), index, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(player->CurrentEntry(), index, 20000);
             const Watched w = watch(index, 30000);
-            QCOMPARE(form->CurrentIndex(), index + 1);
+            QCOMPARE(player->CurrentEntry(), index + 1);
             QVERIFY2(w.furthest >= 4, qPrintable(QStringLiteral("entry %1 got to %2 s").arg(index).arg(w.furthest)));
             QVERIFY(w.thumbInsideRange);
             QVERIFY(w.labelsAgree);
         }
         // A known length gives the whole range from the start.
-        QTRY_COMPARE_WITH_TIMEOUT(form->PlayerState, psPlaying, 10000);
-        QCOMPARE(form->TrackBar->maximum(), 3);
-        QCOMPARE(form->LabelDuration->text(), QStringLiteral("0:00:03"));
+        QTRY_COMPARE_WITH_TIMEOUT(player->State(), psPlaying, 10000);
+        QCOMPARE(form->Shown().trackMaximum, 3);
+        QCOMPARE(form->Shown().duration, QStringLiteral("0:00:03"));
     }
 
     // A movie followed by a 20 GB tail of zeros (taking no room): it plays,
     // its track bar growing; the engine would take minutes to read to its end.
     void playsBeforeASparseTail()
     {
-        QCOMPARE(form->MovieCount(), 1);
+        QCOMPARE(player->Movies().MovieCount(), 1);
         const Watched w = watch(0, 8000);
-        QCOMPARE(form->CurrentIndex(), 0);
-        QCOMPARE(form->PlayerState, psPlaying);
+        QCOMPARE(player->CurrentEntry(), 0);
+        QCOMPARE(player->State(), psPlaying);
         QVERIFY2(w.furthest >= 5, qPrintable(QString::number(w.furthest)));
         QVERIFY(w.thumbInsideRange);
-        QCOMPARE(form->TrackBar->maximum(), form->TrackBar->value());
+        QCOMPARE(form->Shown().trackMaximum, form->Shown().trackPosition);
     }
 };
 

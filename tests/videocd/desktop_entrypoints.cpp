@@ -8,8 +8,10 @@
 #include "app/appforms.h"
 #include "app/programbody.h"
 #include "main/formmain.h"
+#include "playback/player.h"
 #include "widgets/messagebox.h"
 #include "desktopplayer.h"
+#include "playerwindow.h"
 #include "testsupport.h"
 #include "xinput.h"
 
@@ -42,13 +44,17 @@ bool isColour(QRgb pixel, QRgb expected)
 
 class DesktopEntryPoints : public QObject {
     Q_OBJECT
+    DesktopPlayer desktop;
+    Player* player = nullptr;
     TFormMain* form = nullptr;
-    DesktopPlayer player;
+
+    QWidget* moviePage() const { return partOf<QWidget>(form, "TabSheetMovie"); }
+    QMenu* entryMenu() const { return partOf<QMenu>(form, "MenuItemEntryPoints"); }
 
     // The screen shows the first track's picture of that second.
     bool screenShowsSecond(int second) const
     {
-        const QPoint centre = form->TabSheetMovie->mapToGlobal(form->TabSheetMovie->rect().center());
+        const QPoint centre = moviePage()->mapToGlobal(moviePage()->rect().center());
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, centre.x() - 2, centre.y() - 2, 5, 5).toImage();
         return !shot.isNull() && isColour(shot.pixel(2, 2), secondColours[second % 7]);
     }
@@ -56,36 +62,37 @@ class DesktopEntryPoints : public QObject {
     // Within a second of placeMs, its picture on the screen.
     bool landed(std::uint32_t placeMs) const
     {
-        const std::uint32_t at = form->Player()->PositionMs();
+        const std::uint32_t at = player->PositionMs();
         return at + 50 >= placeMs && at < placeMs + 1000 && screenShowsSecond(int(placeMs / 1000));
     }
 
 private slots:
     void initTestCase()
     {
-        player.start();
+        desktop.start();
         if (QTest::currentTestFailed())
             return;
-        form = player.form;
+        player = desktop.player;
+        form = desktop.form;
         // Paused at once, before the six-second track ends: only the keys
         // and the menu move it from here on.
-        form->Player()->Pause();
-        QCOMPARE(form->PlayerState, psPaused);
-        QTRY_VERIFY_WITH_TIMEOUT(form->Player()->EntryPoints().size() == 2, 30000);
+        player->Pause();
+        QCOMPARE(player->State(), psPaused);
+        QTRY_VERIFY_WITH_TIMEOUT(player->EntryPoints().size() == 2, 30000);
     }
     void cleanupTestCase()
     {
         while (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
-        player.finish();
+        desktop.finish();
     }
 
     void keysStepOverTheEntryPoints()
     {
         // A click on the picture: the window has the keys.
-        QVERIFY(clickOn(form->TabSheetMovie));
+        QVERIFY(clickOn(moviePage()));
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(form), 10000);
-        form->Player()->SeekTo(0);
+        player->SeekTo(0);
         QTRY_VERIFY_WITH_TIMEOUT(landed(0), 10000);
         const std::pair<const char*, std::uint32_t> steps[] = {
             {"Page_Down", 2000}, {"Page_Down", 4000}, {"Page_Up", 2000}, {"Page_Up", 0}, {"Page_Down", 2000}};
@@ -93,33 +100,33 @@ private slots:
             QVERIFY(key(QString::fromLatin1(keys)));
             QTRY_VERIFY2_WITH_TIMEOUT(landed(place), qPrintable(QStringLiteral("%1 to %2 ms: at %3 ms")
                                                                     .arg(QLatin1String(keys)).arg(place)
-                                                                    .arg(form->Player()->PositionMs())),
+                                                                    .arg(player->PositionMs())),
                                       10000);
         }
     }
 
     void menuGoesToTheEntryPoint()
     {
-        QVERIFY(clickOn(form->TabSheetMovie, 3));
-        QVERIFY(shownOnScreen(form->PopupMenu));
-        QVERIFY(form->MenuItemEntryPoints->menuAction()->isVisible());
+        QVERIFY(clickOn(moviePage(), 3));
+        QVERIFY(shownOnScreen(form->PictureMenu()));
+        QVERIFY(entryMenu()->menuAction()->isVisible());
         // Its accelerator opens the submenu.
         QVERIFY(key(QStringLiteral("e")));
-        QVERIFY(shownOnScreen(form->MenuItemEntryPoints));
-        QList<QAction*> items = form->MenuItemEntryPoints->actions();
+        QVERIFY(shownOnScreen(entryMenu()));
+        QList<QAction*> items = entryMenu()->actions();
         QCOMPARE(items.size(), 2);
         QCOMPARE(items[1]->text(), QStringLiteral("Entry 2  0:00:04"));
-        const QRect item = form->MenuItemEntryPoints->actionGeometry(items[1]);
-        QVERIFY(clickAt(form->MenuItemEntryPoints->mapToGlobal(item.center())));
-        QTRY_VERIFY(!form->PopupMenu->isVisible());
+        const QRect item = entryMenu()->actionGeometry(items[1]);
+        QVERIFY(clickAt(entryMenu()->mapToGlobal(item.center())));
+        QTRY_VERIFY(!form->PictureMenu()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(landed(4000), 10000);
     }
 
     void pastTheLastTheNextMovie()
     {
         QVERIFY(key(QStringLiteral("Page_Down")));
-        QTRY_COMPARE(form->CurrentIndex(), 1);
-        QVERIFY(form->Player()->EntryPoints().isEmpty());
+        QTRY_COMPARE(player->CurrentEntry(), 1);
+        QVERIFY(player->EntryPoints().isEmpty());
     }
 };
 

@@ -9,12 +9,12 @@
 #include "display/formfullscreen.h"
 #include "main/entrymarks.h"
 #include "disc/entrypointlookup.h"
-#include "main/formmain.h"
 #include "desktop/mprisservice.h"
 #include "movielist/formmovielist.h"
 #include "movielist/movielistbox.h"
 #include "playback/video/videosurface.h"
 #include "widgets/messagebox.h"
+#include "playerwindow.h"
 #include "videocdfixture.h"
 
 #include <QAction>
@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -71,6 +72,8 @@ QStringList itemTexts(QMenu* menu)
 
 class TestEntryPointsPlayer : public QObject {
     Q_OBJECT
+    PlayerWindow w;
+    Player* player = nullptr;
     TFormMain* form = nullptr;
     std::unique_ptr<MprisService> mpris;
     std::unique_ptr<QSignalSpy> seeked;
@@ -78,18 +81,30 @@ class TestEntryPointsPlayer : public QObject {
     QStringList boxes;
     QProcess bus;
 
-    PlayerControl* player() const { return form->Player(); }
+    // The window's parts that show the entry points: the marks on the
+    // track bar and the picture menu's submenu.
+    QSlider* trackBar() const { return partOf<QSlider>(form, "TrackBar"); }
+    EntryMarks* marks() const
+    {
+        QSlider* bar = trackBar();
+        EntryMarks* m = bar ? bar->findChild<EntryMarks*>() : nullptr;
+        if (!m)
+            QTest::qFail("no entry marks on the track bar", __FILE__, __LINE__);
+        return m;
+    }
+    QMenu* entryMenu() const { return partOf<QMenu>(form, "MenuItemEntryPoints"); }
+    QImage picture() const { return partOf<VideoSurface>(form, "MovieSurface")->frame(); }
 
     // The track that plays: its number on the disc, from its title.
-    int track() const { return form->GetMovieField(form->CurrentIndex(), mfTitle).mid(6).toInt(); }
+    int track() const { return player->Movies().GetMovieField(player->CurrentEntry(), mfTitle).mid(6).toInt(); }
 
     // The position lands within a second of placeMs and the picture shows
     // the second it begins; the media interface is told once more.
     bool landed(std::uint32_t placeMs, int jumps)
     {
-        const std::uint32_t at = player()->PositionMs();
+        const std::uint32_t at = player->PositionMs();
         const bool close = at + 50 >= placeMs && at < placeMs + landingMs;
-        return close && allOf(form->MovieSurface->frame(), colourAt(track(), placeMs)) && seeked->count() == jumps;
+        return close && allOf(picture(), colourAt(track(), placeMs)) && seeked->count() == jumps;
     }
 
     // The lookup answered for the movie that opened last.
@@ -103,9 +118,9 @@ class TestEntryPointsPlayer : public QObject {
     void playPaused()
     {
         form->BitBtnPlayClick();
-        QTRY_COMPARE_WITH_TIMEOUT(player()->State(), psPlaying, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->State(), psPlaying, 20000);
         form->BitBtnPauseClick();
-        QCOMPARE(player()->State(), psPaused);
+        QCOMPARE(player->State(), psPaused);
     }
 
     void key(QWidget* window, int key)
@@ -138,17 +153,21 @@ private slots:
     void init()
     {
         boxes.clear();
-        form = new TFormMain();
-        form->TimerOpen->stop();
-        form->DeviceName = "MPEGVideo";
+        w.make();
+        player = w.player.get();
+        form = w.form.get();
+        // Nothing from the (empty) command line; the status tick runs on.
+        player->StopTimers();
+        player->StatusTimer()->start();
+        player->SetDeviceType("MPEGVideo");
         form->resize(400, 400);
         form->show();
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
-        mpris = std::make_unique<MprisService>(form->Player(), form);
+        mpris = std::make_unique<MprisService>(player, form);
         QVERIFY(mpris->Register());
         seeked = std::make_unique<QSignalSpy>(mpris.get(), &MprisService::Seeked);
-        answers = std::make_unique<QSignalSpy>(form->findChild<EntryPointLookup*>(), &EntryPointLookup::found);
+        answers = std::make_unique<QSignalSpy>(player->findChild<EntryPointLookup*>(), &EntryPointLookup::found);
     }
     void cleanup()
     {
@@ -156,8 +175,9 @@ private slots:
         seeked.reset();
         mpris.reset();
         QDBusConnection::sessionBus().unregisterService(QStringLiteral("org.mpris.MediaPlayer2.merlodisc"));
-        delete form;
+        w.destroy();
         form = nullptr;
+        player = nullptr;
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
     }
 
@@ -172,23 +192,24 @@ private slots:
         QFETCH(QByteArray, disc);
         VideoCdImage image;
         image.make(disc);
-        form->AddMovies({image.cue}, false);
-        QCOMPARE(form->MovieCount(), 3);
+        player->Movies().AddMovies({image.cue}, false);
+        QCOMPARE(player->Movies().MovieCount(), 3);
         playPaused();
-        QTRY_VERIFY_WITH_TIMEOUT(near(player()->EntryPoints(), knownEntryPoints[0]), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(near(player->EntryPoints(), knownEntryPoints[0]), 30000);
 
         // Marks a third and two thirds along the six-second track, the menu
         // with both, counted from 1.
-        QTRY_COMPARE(form->TrackBar->maximum(), 6);
-        EntryMarks* marks = form->TrackBarMarks();
+        QTRY_COMPARE(trackBar()->maximum(), 6);
+        EntryMarks* marks = this->marks();
+        QVERIFY(marks);
         QVERIFY(marks->isVisible());
         QCOMPARE(marks->Places().size(), 2);
         QVERIFY(qAbs(marks->Places()[0] - 1.0 / 3) < 0.02 && qAbs(marks->Places()[1] - 2.0 / 3) < 0.02);
-        QVERIFY(form->MenuItemEntryPoints->menuAction()->isVisible());
-        QCOMPARE(itemTexts(form->MenuItemEntryPoints), QStringList({"Entry 1  0:00:02", "Entry 2  0:00:04"}));
+        QVERIFY(entryMenu()->menuAction()->isVisible());
+        QCOMPARE(itemTexts(entryMenu()), QStringList({"Entry 1  0:00:02", "Entry 2  0:00:04"}));
 
         // At the start, so that only the keys move the movie.
-        player()->SeekTo(0);
+        player->SeekTo(0);
         QTRY_COMPARE(seeked->count(), 1);
         int jumps = 1;
         const std::pair<int, std::uint32_t> steps[] = {{Qt::Key_PageDown, 2000},
@@ -204,54 +225,54 @@ private slots:
             ++jumps;
             QTRY_VERIFY2_WITH_TIMEOUT(landed(place, jumps), qPrintable(QStringLiteral("key %1 to %2 ms: at %3 ms")
                                                                             .arg(press).arg(place)
-                                                                            .arg(player()->PositionMs())),
+                                                                            .arg(player->PositionMs())),
                                       10000);
         }
-        QCOMPARE(form->CurrentIndex(), 0);
+        QCOMPARE(player->CurrentEntry(), 0);
 
         // Past the last: the next movie, as Next takes it. What was read for
         // the first track goes with it.
         key(form, Qt::Key_PageDown);
-        QCOMPARE(form->CurrentIndex(), 1);
-        QVERIFY(player()->EntryPoints().isEmpty());
-        QVERIFY(!form->MenuItemEntryPoints->menuAction()->isVisible());
+        QCOMPARE(player->CurrentEntry(), 1);
+        QVERIFY(player->EntryPoints().isEmpty());
+        QVERIFY(!entryMenu()->menuAction()->isVisible());
         QVERIFY(!marks->isVisible());
 
         // The second track has none: nothing to mark, list or go to.
         answers->clear();
         playPaused();
         waitForAnswer();
-        QVERIFY(player()->EntryPoints().isEmpty());
-        QVERIFY(!form->MenuItemEntryPoints->menuAction()->isVisible());
+        QVERIFY(player->EntryPoints().isEmpty());
+        QVERIFY(!entryMenu()->menuAction()->isVisible());
         QVERIFY(!marks->isVisible());
-        player()->NextEntryPoint();
-        player()->PriorEntryPoint();
-        QCOMPARE(form->CurrentIndex(), 1);
+        player->NextEntryPoint();
+        player->PriorEntryPoint();
+        QCOMPARE(player->CurrentEntry(), 1);
         QTest::qWait(100);
         QCOMPARE(seeked->count(), jumps);
 
         // The third, playing: Page Up within two seconds of an entry point
         // goes back to the one before, which playing never does.
-        form->BitBtnNext->click();
-        QCOMPARE(form->CurrentIndex(), 2);
+        partOf<QPushButton>(form, "BitBtnNext")->click();
+        QCOMPARE(player->CurrentEntry(), 2);
         playPaused();
-        QTRY_VERIFY_WITH_TIMEOUT(near(player()->EntryPoints(), knownEntryPoints[2]), 30000);
-        QCOMPARE(itemTexts(form->MenuItemEntryPoints),
+        QTRY_VERIFY_WITH_TIMEOUT(near(player->EntryPoints(), knownEntryPoints[2]), 30000);
+        QCOMPARE(itemTexts(entryMenu()),
                  QStringList({"Entry 1  0:00:01", "Entry 2  0:00:03", "Entry 3  0:00:05"}));
-        QCOMPARE(form->TrackBarMarks()->Places().size(), 3);
+        QCOMPARE(marks->Places().size(), 3);
         jumps = seeked->count();
-        player()->SeekTo(3000);
+        player->SeekTo(3000);
         ++jumps;
         QTRY_COMPARE(seeked->count(), jumps);
         form->BitBtnPlayClick();
-        QTRY_VERIFY_WITH_TIMEOUT(player()->PositionMs() >= 3000, 10000);
-        QCOMPARE(player()->State(), psPlaying);
+        QTRY_VERIFY_WITH_TIMEOUT(player->PositionMs() >= 3000, 10000);
+        QCOMPARE(player->State(), psPlaying);
         key(form, Qt::Key_PageUp);
         ++jumps;
-        QTRY_VERIFY_WITH_TIMEOUT(player()->PositionMs() < 1000 + landingMs && player()->PositionMs() + 50 >= 1000
+        QTRY_VERIFY_WITH_TIMEOUT(player->PositionMs() < 1000 + landingMs && player->PositionMs() + 50 >= 1000
                                      && seeked->count() == jumps,
                                  10000);
-        QCOMPARE(player()->State(), psPlaying);
+        QCOMPARE(player->State(), psPlaying);
         // Two quick presses from there: the second goes on from where the
         // first went, two entry points on, long before playing gets there.
         QElapsedTimer sincePresses;
@@ -259,17 +280,17 @@ private slots:
         key(form, Qt::Key_PageDown);
         QCoreApplication::processEvents();
         key(form, Qt::Key_PageDown);
-        QTRY_VERIFY_WITH_TIMEOUT(player()->PositionMs() + 50 >= 5000, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->PositionMs() + 50 >= 5000, 10000);
         QVERIFY2(sincePresses.elapsed() < 3000, qPrintable(QString::number(sincePresses.elapsed())));
         jumps = seeked->count();
-        QCOMPARE(player()->State(), psPlaying);
+        QCOMPARE(player->State(), psPlaying);
 
         // Paused again: the full-screen window's keys, and the menu's items.
         form->BitBtnPauseClick();
-        player()->SeekTo(0);
+        player->SeekTo(0);
         ++jumps;
         QTRY_COMPARE(seeked->count(), jumps);
-        TFormFullScreen fullScreen(player(), form, form->PopupMenu);
+        TFormFullScreen fullScreen(player, form, form->PictureMenu());
         key(&fullScreen, Qt::Key_PageDown);
         ++jumps;
         QTRY_VERIFY_WITH_TIMEOUT(landed(1000, jumps), 10000);
@@ -279,10 +300,10 @@ private slots:
         key(&fullScreen, Qt::Key_PageUp);
         ++jumps;
         QTRY_VERIFY_WITH_TIMEOUT(landed(1000, jumps), 10000);
-        form->MenuItemEntryPoints->actions().at(2)->trigger();
+        entryMenu()->actions().at(2)->trigger();
         ++jumps;
         QTRY_VERIFY_WITH_TIMEOUT(landed(5000, jumps), 10000);
-        form->MenuItemEntryPoints->actions().at(0)->trigger();
+        entryMenu()->actions().at(0)->trigger();
         ++jumps;
         QTRY_VERIFY_WITH_TIMEOUT(landed(1000, jumps), 10000);
 
@@ -295,12 +316,12 @@ private slots:
             QCoreApplication::processEvents();
         }
         QTRY_VERIFY2_WITH_TIMEOUT(landed(5000, jumps + 2), qPrintable(QStringLiteral("at %1 ms, %2 jumps told")
-                                                                           .arg(player()->PositionMs())
+                                                                           .arg(player->PositionMs())
                                                                            .arg(seeked->count() - jumps)),
                                   10000);
-        QCOMPARE(form->CurrentIndex(), 2);
-        QCOMPARE(player()->State(), psPositioned);
-        form->BitBtnStop->click();
+        QCOMPARE(player->CurrentEntry(), 2);
+        QCOMPARE(player->State(), psPositioned);
+        partOf<QPushButton>(form, "BitBtnStop")->click();
     }
 
     // A list entry that plays the first track from its second second: the
@@ -310,23 +331,24 @@ private slots:
     {
         VideoCdImage image;
         image.make("entries");
-        form->AddMovies({image.cue + "/MPEGAV/AVSEQ01.DAT"}, false);
-        form->SetMovieField(0, mfStart, " 0:00:01");
-        form->SetMovieField(0, mfTitle, "AVSEQ01");
-        form->MenuItemEntryPoint->setText(QStringLiteral("Kapitel %d"));
+        player->Movies().AddMovies({image.cue + "/MPEGAV/AVSEQ01.DAT"}, false);
+        player->Movies().SetMovieField(0, mfStart, " 0:00:01");
+        player->Movies().SetMovieField(0, mfTitle, "AVSEQ01");
+        partOf<QAction>(form, "MenuItemEntryPoint")->setText(QStringLiteral("Kapitel %d"));
         playPaused();
-        QTRY_VERIFY_WITH_TIMEOUT(near(player()->EntryPoints(), knownEntryPoints[0]), 30000);
-        QCOMPARE(itemTexts(form->MenuItemEntryPoints), QStringList({"Kapitel 1  0:00:01", "Kapitel 2  0:00:03"}));
-        QCOMPARE(form->TrackBar->maximum(), 5);
-        EntryMarks* marks = form->TrackBarMarks();
+        QTRY_VERIFY_WITH_TIMEOUT(near(player->EntryPoints(), knownEntryPoints[0]), 30000);
+        QCOMPARE(itemTexts(entryMenu()), QStringList({"Kapitel 1  0:00:01", "Kapitel 2  0:00:03"}));
+        QCOMPARE(trackBar()->maximum(), 5);
+        EntryMarks* marks = this->marks();
+        QVERIFY(marks);
         QCOMPARE(marks->Places().size(), 2);
         QVERIFY(qAbs(marks->Places()[0] - 0.2) < 0.02 && qAbs(marks->Places()[1] - 0.6) < 0.02);
 
-        player()->SeekTo(1000);
+        player->SeekTo(1000);
         QTRY_COMPARE(seeked->count(), 1);
         // Seen on the bar: marks under the groove at both places, none
         // where a bar drawn the wrong way round would have them.
-        const QImage bar = form->TrackBar->grab().toImage();
+        const QImage bar = trackBar()->grab().toImage();
         const int bottom = bar.height() - 2;
         const auto dark = [&](double place) { return qGray(bar.pixel(marks->MarkX(place), bottom)) < 100; };
         QVERIFY(dark(0.2) && dark(0.6));
@@ -347,7 +369,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(landed(1000, 5), 10000);
 
         // The Movie List Editor keeps the keys for its list.
-        TFormMovieList editor(player());
+        TFormMovieList editor(player);
         editor.show();
         editor.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&editor));
@@ -357,7 +379,7 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(seeked->count(), 5);
         QVERIFY(landed(1000, 5));
-        form->BitBtnStop->click();
+        partOf<QPushButton>(form, "BitBtnStop")->click();
     }
 
     // Nothing to show: a Video CD 1.1, which lists no entry points, and a
@@ -373,20 +395,22 @@ private slots:
         QFETCH(bool, plain);
         VideoCdImage image;
         image.make("vcd11");
-        form->AddMovies({plain ? QFile::encodeName(mediaDir()) + "/seconds-vcd1.mpg" : image.cue}, false);
+        player->Movies().AddMovies({plain ? QFile::encodeName(mediaDir()) + "/seconds-vcd1.mpg" : image.cue}, false);
         playPaused();
         waitForAnswer();
-        QVERIFY(player()->EntryPoints().isEmpty());
-        QVERIFY(!form->MenuItemEntryPoints->menuAction()->isVisible());
-        QVERIFY(!form->TrackBarMarks()->isVisible());
-        QVERIFY(form->TrackBarMarks()->Places().isEmpty());
-        player()->NextEntryPoint();
-        player()->PriorEntryPoint();
+        QVERIFY(player->EntryPoints().isEmpty());
+        QVERIFY(!entryMenu()->menuAction()->isVisible());
+        EntryMarks* marks = this->marks();
+        QVERIFY(marks);
+        QVERIFY(!marks->isVisible());
+        QVERIFY(marks->Places().isEmpty());
+        player->NextEntryPoint();
+        player->PriorEntryPoint();
         QTest::qWait(100);
         QCOMPARE(seeked->count(), 0);
-        QCOMPARE(form->CurrentIndex(), 0);
-        QCOMPARE(player()->State(), psPaused);
-        form->BitBtnStop->click();
+        QCOMPARE(player->CurrentEntry(), 0);
+        QCOMPARE(player->State(), psPaused);
+        partOf<QPushButton>(form, "BitBtnStop")->click();
     }
 };
 

@@ -3,7 +3,6 @@
 // added in the editor, named by a saved list, or in a drive for Alt+V. The
 // window lives on and says what is wrong; a sound disc plays.
 #include "platform/application.h"
-#include "main/formmain.h"
 #include "movielist/formmovielist.h"
 #include "app/appforms.h"
 #include "disc/drives.h"
@@ -11,11 +10,13 @@
 #include "disc/videocddisc.h"
 #include "widgets/filedialogs.h"
 #include "widgets/messagebox.h"
+#include "playerwindow.h"
 #include "videocdfixture.h"
 
 #include <QAction>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -28,6 +29,8 @@ const QString notFound = QStringLiteral("The file was not found.");
 
 class TestVideoCdDamage : public QObject {
     Q_OBJECT
+    PlayerWindow w;
+    Player* player = nullptr;
     TFormMain* form = nullptr;
     TFormMovieList* editor = nullptr;
     QStringList boxes;
@@ -103,12 +106,16 @@ private slots:
     {
         boxes.clear();
         image.make();
-        form = new TFormMain();
-        form->TimerOpen->stop();
-        form->DeviceName = "MPEGVideo";
+        w.make();
+        player = w.player.get();
+        form = w.form.get();
+        // Nothing from the (empty) command line; the status tick runs on.
+        player->StopTimers();
+        player->StatusTimer()->start();
+        player->SetDeviceType("MPEGVideo");
         form->resize(400, 400);
         form->show();
-        editor = new TFormMovieList(form->Player());
+        editor = new TFormMovieList(player);
         FormMovieList = editor;
     }
     void cleanup()
@@ -116,8 +123,10 @@ private slots:
         TFileDialog::setHook({});
         FormMovieList = nullptr;
         delete editor;
-        delete form;
+        editor = nullptr;
+        w.destroy();
         form = nullptr;
+        player = nullptr;
         SetDriveStandIn(QByteArray(), QByteArray());
         SetDevicesFolder(QByteArray());
         SetMountsFileName(QByteArray());
@@ -184,19 +193,19 @@ private slots:
             writeBytes(image.folder + "/mounts", "");
             SetMountsFileName(image.folder + "/mounts");
             SetDriveStandIn(device, source);
-            form->ItemVideoCD->trigger();
-            QTRY_VERIFY_WITH_TIMEOUT(!form->VideoCDSearching(), 30000);
+            partOf<QAction>(form, "ItemVideoCD")->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(!player->VideoCDSearching(), 30000);
             // A disc that is no Video CD is no find, and finding nothing is silent.
             told.clear();
-            QCOMPARE(form->MovieCount(), plays ? trackCount() : 0);
+            QCOMPARE(player->Movies().MovieCount(), plays ? trackCount() : 0);
             if (plays)
-                QCOMPARE(form->GetMovieField(0, mfFile), device + trackPath(1));
+                QCOMPARE(player->Movies().GetMovieField(0, mfFile), device + trackPath(1));
         } else if (way == QLatin1String("saved list")) {
             // A list saved while the disc was sound names its tracks.
             const QByteArray list = image.folder + "/saved list.mls";
             writeBytes(list, '"' + source + trackPath(1) + "\"\r\n\"" + source + trackPath(2) + "\"\r\n");
-            form->AddMovies({list}, false);
-            QCOMPARE(form->MovieCount(), 2);
+            player->Movies().AddMovies({list}, false);
+            QCOMPARE(player->Movies().MovieCount(), 2);
             form->BitBtnPlayClick();
             told = forTrack;
         } else {
@@ -212,19 +221,19 @@ private slots:
                 form->BitBtnPlayClick();
             }
             // A damaged image stays one entry: playing it tells what is wrong.
-            QCOMPARE(form->MovieCount(), plays ? trackCount() : 1);
+            QCOMPARE(player->Movies().MovieCount(), plays ? trackCount() : 1);
         }
 
         if (plays && way != QLatin1String("drive"))
-            QCOMPARE(form->GetMovieField(0, mfTitle), QByteArray("AVSEQ01"));
+            QCOMPARE(player->Movies().GetMovieField(0, mfTitle), QByteArray("AVSEQ01"));
         // The disc is read while the window answers.
-        QTRY_VERIFY_WITH_TIMEOUT(!form->Opening(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(form->PlayerState, plays ? psPlaying : psClosed, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!player->Opening(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->State(), plays ? psPlaying : psClosed, 10000);
         QCOMPARE(boxes, told.isEmpty() ? QStringList() : QStringList{told});
         // The window still answers its user.
-        form->BitBtnStop->click();
+        partOf<QPushButton>(form, "BitBtnStop")->click();
         QVERIFY(form->isVisible());
-        QCOMPARE(form->PlayerState, psClosed);
+        QCOMPARE(player->State(), psClosed);
     }
 };
 

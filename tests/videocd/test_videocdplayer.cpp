@@ -3,10 +3,10 @@
 // disc whose tracks are ordinary files.
 #include "platform/application.h"
 #include "platform/options.h"
-#include "main/formmain.h"
 #include "disc/drives.h"
 #include "playback/video/videosurface.h"
 #include "widgets/messagebox.h"
+#include "playerwindow.h"
 #include "videocdfixture.h"
 
 #include <QPushButton>
@@ -40,8 +40,12 @@ bool shows(const QImage& frame, const QList<QRgb>& corners)
 
 class TestVideoCdPlayer : public QObject {
     Q_OBJECT
+    PlayerWindow w;
+    Player* player = nullptr;
     TFormMain* form = nullptr;
     QStringList boxes;
+
+    QImage picture() const { return partOf<VideoSurface>(form, "MovieSurface")->frame(); }
 
 private slots:
     void initTestCase()
@@ -55,16 +59,21 @@ private slots:
     void init()
     {
         boxes.clear();
-        form = new TFormMain();
-        form->TimerOpen->stop();
-        form->DeviceName = "MPEGVideo";
+        w.make();
+        player = w.player.get();
+        form = w.form.get();
+        // Nothing from the (empty) command line; the status tick runs on.
+        player->StopTimers();
+        player->StatusTimer()->start();
+        player->SetDeviceType("MPEGVideo");
         form->resize(400, 400);
         form->show();
     }
     void cleanup()
     {
-        delete form;
+        w.destroy();
         form = nullptr;
+        player = nullptr;
         SetMountsFileName(QByteArray());
     }
 
@@ -72,18 +81,18 @@ private slots:
     {
         VideoCdImage image;
         image.make();
-        form->AddMovies({image.cue}, false);
-        QCOMPARE(form->MovieCount(), 2);
-        QCOMPARE(form->GetMovieField(0, mfTitle), QByteArray("AVSEQ01"));
-        QCOMPARE(form->GetMovieField(1, mfTitle), QByteArray("AVSEQ02"));
+        player->Movies().AddMovies({image.cue}, false);
+        QCOMPARE(player->Movies().MovieCount(), 2);
+        QCOMPARE(player->Movies().GetMovieField(0, mfTitle), QByteArray("AVSEQ01"));
+        QCOMPARE(player->Movies().GetMovieField(1, mfTitle), QByteArray("AVSEQ02"));
         form->BitBtnPlayClick();
-        QTRY_COMPARE_WITH_TIMEOUT(form->PlayerState, psPlaying, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(shows(form->MovieSurface->frame(), firstTrack), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->State(), psPlaying, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(picture(), firstTrack), 10000);
         // The end of the first track brings the second.
-        QTRY_VERIFY_WITH_TIMEOUT(form->CurrentIndex() == 1, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(shows(form->MovieSurface->frame(), secondTrack), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->CurrentEntry() == 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(picture(), secondTrack), 10000);
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
-        form->BitBtnStop->click();
+        partOf<QPushButton>(form, "BitBtnStop")->click();
     }
 
     void mountedDiscOfOrdinaryFilesPlaysTheSame()
@@ -99,16 +108,16 @@ private slots:
         }
         writeBytes(QFile::encodeName(dir.path()) + "/mounts", "/dev/loop3 " + QByteArray(cd).replace(" ", "\\040") + " iso9660 ro 0 0\n");
         SetMountsFileName(QFile::encodeName(dir.path()) + "/mounts");
-        form->BitBtnVideoCD->click();
-        QTRY_COMPARE(form->MovieCount(), 2);
+        partOf<QPushButton>(form, "BitBtnVideoCD")->click();
+        QTRY_COMPARE(player->Movies().MovieCount(), 2);
         // In the order the folder lists them, which a made-up disc does not fix.
-        const bool inOrder = form->GetMovieField(0, mfTitle) == "AVSEQ01";
-        QCOMPARE(form->GetMovieField(inOrder ? 1 : 0, mfTitle), QByteArray("AVSEQ02"));
-        QTRY_COMPARE_WITH_TIMEOUT(form->PlayerState, psPlaying, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(shows(form->MovieSurface->frame(), inOrder ? firstTrack : secondTrack), 10000);
-        form->BitBtnNext->click();
-        QTRY_VERIFY_WITH_TIMEOUT(shows(form->MovieSurface->frame(), inOrder ? secondTrack : firstTrack), 10000);
-        form->BitBtnStop->click();
+        const bool inOrder = player->Movies().GetMovieField(0, mfTitle) == "AVSEQ01";
+        QCOMPARE(player->Movies().GetMovieField(inOrder ? 1 : 0, mfTitle), QByteArray("AVSEQ02"));
+        QTRY_COMPARE_WITH_TIMEOUT(player->State(), psPlaying, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(picture(), inOrder ? firstTrack : secondTrack), 10000);
+        partOf<QPushButton>(form, "BitBtnNext")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(shows(picture(), inOrder ? secondTrack : firstTrack), 10000);
+        partOf<QPushButton>(form, "BitBtnStop")->click();
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
     }
 
@@ -132,8 +141,8 @@ private slots:
         VideoCdImage image;
         image.make(disc);
         if (way == "image") {
-            form->AddMovies({image.cue}, false);
-            QCOMPARE(form->MovieCount(), tracks);
+            player->Movies().AddMovies({image.cue}, false);
+            QCOMPARE(player->Movies().MovieCount(), tracks);
             form->BitBtnPlayClick();
         } else {
             const QByteArray cd = image.folder + "/Mounted CD";
@@ -147,19 +156,19 @@ private slots:
             }
             writeBytes(image.folder + "/mounts", "/dev/loop3 " + QByteArray(cd).replace(" ", "\\040") + " iso9660 ro 0 0\n");
             SetMountsFileName(image.folder + "/mounts");
-            form->BitBtnVideoCD->click();
-            QTRY_COMPARE(form->MovieCount(), tracks);
+            partOf<QPushButton>(form, "BitBtnVideoCD")->click();
+            QTRY_COMPARE(player->Movies().MovieCount(), tracks);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(form->PlayerState, psPlaying, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->State(), psPlaying, 10000);
         for (int i = 0; i < tracks; ++i) {
             // Each track's picture tells it in its first two seconds; its
             // number is in its title.
-            QTRY_COMPARE_WITH_TIMEOUT(form->CurrentIndex(), i, 20000);
-            const QByteArray title = form->GetMovieField(i, mfTitle);
+            QTRY_COMPARE_WITH_TIMEOUT(player->CurrentEntry(), i, 20000);
+            const QByteArray title = player->Movies().GetMovieField(i, mfTitle);
             QVERIFY2(title.startsWith("AVSEQ0"), title.constData());
             const int n = title.mid(6).toInt();
             const auto showsTrack = [&] {
-                const QImage frame = form->MovieSurface->frame();
+                const QImage frame = picture();
                 return shows(frame, QList<QRgb>(4, colourAt(n, 0))) || shows(frame, QList<QRgb>(4, colourAt(n, 1000)));
             };
             QTRY_VERIFY_WITH_TIMEOUT(showsTrack(), 10000);
@@ -167,7 +176,7 @@ private slots:
                 QCOMPARE(n, i + 1);
         }
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
-        form->BitBtnStop->click();
+        partOf<QPushButton>(form, "BitBtnStop")->click();
     }
 
     void damagedImageTellsWhy()
@@ -175,11 +184,11 @@ private slots:
         VideoCdImage image;
         image.make();
         image.writeCue("/dev/zero");
-        form->AddMovies({image.cue}, false);
-        QCOMPARE(form->MovieCount(), 1);
+        player->Movies().AddMovies({image.cue}, false);
+        QCOMPARE(player->Movies().MovieCount(), 1);
         form->BitBtnPlayClick();
-        QTRY_VERIFY_WITH_TIMEOUT(!form->Opening(), 10000);
-        QCOMPARE(form->PlayerState, psClosed);
+        QTRY_VERIFY_WITH_TIMEOUT(!player->Opening(), 10000);
+        QCOMPARE(player->State(), psClosed);
         QCOMPARE(boxes, QStringList({QStringLiteral("The disc image names a data file that is missing or is not an ordinary file.")}));
     }
 };

@@ -125,6 +125,8 @@ public:
     // its minimum width (formmain_minimumwidth.cpp).
     int ControlsMinimumWidth() const;
     void KeepControlsReadable();
+    // The spread of the check boxes over their panel, as the design gives it.
+    float CheckSpacing() const { return CheckSpacingRatio; }
 
     // The Edit Movie Link dialog's picture for the current entry: shown at
     // once, and decoded again from file for the preview's own size when the

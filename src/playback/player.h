@@ -144,6 +144,8 @@ public:
                        bool keepFolder = false);
     static constexpr qint64 LargeListBytes = 256 * 1024;
     bool LoadingMovies() const { return !pendingAdds_.empty(); }
+    // The cover preview is held back: the movie being added or moved to opens at once.
+    bool SuppressCover() const { return suppressCover_; }
 
     // ---- The track bar: the user's moves, begun and ended by mouse or key.
     TrackBarState TrackBar() const { return track_; }

@@ -8,7 +8,8 @@
 #include "benchfigures.h"
 #include "platform/application.h"
 #include "app/appforms.h"
-#include "main/formmain.h"
+#include "app/programbody.h"
+#include "playback/player.h"
 #include "scripteddevice.h"
 #include "widgets/messagebox.h"
 
@@ -74,15 +75,16 @@ Figures loadOnce(const QByteArray& list)
     QApplication::processEvents();
     const auto t0 = benchfigures::Clock::now();
     sinceTurn.start();
-    FormMain->OpenCommandLine();
-    while (FormMain->PlayerState != psPlaying && benchfigures::msSince(t0) < 120000)
+    Player& player = *ApplicationPlayer;
+    player.OpenCommandLine();
+    while (player.State() != psPlaying && benchfigures::msSince(t0) < 120000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     f.loadMs = benchfigures::msSince(t0);
     f.longestUnansweredMs = std::max(f.longestUnansweredMs, double(sinceTurn.nsecsElapsed()) / 1e6);
     beat.stop();
-    if (FormMain->PlayerState != psPlaying || FormMain->MovieCount() != entries)
-        std::printf("  the list did not play: %d entries\n", FormMain->MovieCount());
-    FormMain->ClearMovies();
+    if (player.State() != psPlaying || player.Movies().MovieCount() != entries)
+        std::printf("  the list did not play: %d entries\n", player.Movies().MovieCount());
+    player.ClearMovies();
     QApplication::processEvents();
     return f;
 }
@@ -128,10 +130,9 @@ int main(int argc, char** argv)
     const QByteArray startDir = QFile::encodeName(QDir::currentPath());
     ScriptedMci mci("Scripted");
     CreateApplicationForms();
-    FormMain->TimerOpen->stop();
-    FormMain->Timer->stop();
-    FormMain->DeviceName = "Scripted";
-    FormMain->show();
+    ApplicationPlayer->StopTimers();
+    ApplicationPlayer->SetDeviceType("Scripted");
+    ShowMainForm();
     QApplication::processEvents();
 
     report("a million lines \"m\"", plain);

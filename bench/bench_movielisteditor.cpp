@@ -6,8 +6,9 @@
 // open <= 1.5 x closed. Run it under a display (Xvfb) or offscreen.
 #include "benchfigures.h"
 #include "app/appforms.h"
-#include "main/formmain.h"
+#include "app/programbody.h"
 #include "movielist/formmovielist.h"
+#include "playback/player.h"
 
 #include <benchmark/benchmark.h>
 
@@ -226,11 +227,13 @@ int main(int argc, char** argv)
             qFatal("cannot write the list");
     }
     CreateApplicationForms();
-    FormMain->TimerOpen->stop();
-    FormMain->show();
-    FormMain->AddMovies({listFile}, true);
-    if (FormMain->MovieCount() != entries)
-        qFatal("the list has %d entries", FormMain->MovieCount());
+    // The command line stays unread; the status tick runs on, as in the program.
+    ApplicationPlayer->StopTimers();
+    ApplicationPlayer->StatusTimer()->start();
+    ShowMainForm();
+    ApplicationPlayer->Movies().AddMovies({listFile}, true);
+    if (ApplicationPlayer->Movies().MovieCount() != entries)
+        qFatal("the list has %d entries", ApplicationPlayer->Movies().MovieCount());
     counter = new PaintCounter;
     FormMovieList->ListBoxMovies->viewport()->installEventFilter(counter);
     QCoreApplication::processEvents();

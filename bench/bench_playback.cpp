@@ -27,7 +27,8 @@
 #include "platform/application.h"
 #include "app/appforms.h"
 #include "app/programbody.h"
-#include "main/formmain.h"
+#include "benchwindows.h"
+#include "playback/player.h"
 #include "widgets/messagebox.h"
 
 #include <QApplication>
@@ -37,7 +38,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSlider>
 #include <QScreen>
 #include <QStandardPaths>
@@ -544,24 +547,31 @@ int inProcess(const QByteArray& noMovie, const QByteArray& clip, int argc, char*
     Application::setTerminateHook([] {});
     InitProgram();
     CreateApplicationForms();
-    TFormMain* form = FormMain;
-    form->TimerOpen->stop();
+    Player& player = *ApplicationPlayer;
+    // The command line stays unread; the status tick runs on.
+    player.StopTimers();
+    player.StatusTimer()->start();
     ShowMainForm();
+    QWidget* window = benchwindows::window("FormMain");
+    auto* playButton = benchwindows::part<QPushButton>(window, "BitBtnPlay");
+    auto* pauseButton = benchwindows::part<QPushButton>(window, "BitBtnPause");
+    auto* stopButton = benchwindows::part<QPushButton>(window, "BitBtnStop");
+    auto* trackBar = benchwindows::part<QSlider>(window, "TrackBar");
     spin(500);
     const char* path = qgetenv("MERLO_VIDEO_RENDER") == "software" ? "software" : "default";
 
-    form->AddMovies({noMovie}, false);
+    player.Movies().AddMovies({noMovie}, false);
     std::vector<double> refusals;
     for (int i = 0; i < 5; ++i) {
         errors.clear();
         const Clock::time_point t0 = Clock::now();
-        form->BitBtnPlayClick();
+        playButton->click();
         // The open is looked at off the window's thread: its refusal comes
         // as an event, which the window's loop takes meanwhile.
         while (errors.isEmpty() && msSince(t0) < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         refusals.push_back(msSince(t0));
-        if (form->DeviceID() != 0 || errors.isEmpty()) {
+        if (player.PlayingDevice() != 0 || errors.isEmpty()) {
             std::fprintf(stderr, "the file was not refused\n");
             return 1;
         }
@@ -572,25 +582,28 @@ int inProcess(const QByteArray& noMovie, const QByteArray& clip, int argc, char*
                 path, refusals.size(), median(refusals));
     errors.clear();
 
-    form->ClearMovies();
-    form->AddMovies({clip}, false);
-    form->BitBtnPlayClick();
+    player.ClearMovies();
+    player.Movies().AddMovies({clip}, false);
+    playButton->click();
     spin(1500);
-    form->BitBtnPauseClick();
+    pauseButton->click();
     spin(500);
-    if (form->DeviceID() == 0) {
+    if (player.PlayingDevice() == 0) {
         std::fprintf(stderr, "the clip did not open\n");
         return 1;
     }
     std::vector<double> bursts;
     for (int burst = 0; burst < 5; ++burst) {
-        form->TrackBar->setValue(2);
+        trackBar->setValue(2);
         spin(300);
         const Clock::time_point t0 = Clock::now();
+        // Each press and release of the key as the track bar gets it: the
+        // slider steps on the press, the move ends at the release.
         for (int press = 0; press < 10; ++press) {
-            form->TrackBarKeyDown(Qt::Key_Right);
-            form->TrackBar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-            form->TrackBarKeyUp(Qt::Key_Right);
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+            QCoreApplication::sendEvent(trackBar, &down);
+            QKeyEvent up(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+            QCoreApplication::sendEvent(trackBar, &up);
         }
         bursts.push_back(msSince(t0));
         spin(300);
@@ -599,7 +612,7 @@ int inProcess(const QByteArray& noMovie, const QByteArray& clip, int argc, char*
                 path, median(bursts));
     if (!errors.isEmpty())
         std::printf("error boxes: %s\n", qPrintable(errors.join(QStringLiteral("; "))));
-    form->BitBtnStopClick();
+    stopButton->click();
     DestroyApplicationForms();
     return 0;
 }

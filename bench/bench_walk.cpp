@@ -5,13 +5,17 @@
 // (a turn of its event loop). The row with no missing entries times the
 // opening of that one movie alone.
 #include "app/appforms.h"
-#include "main/formmain.h"
+#include "app/programbody.h"
+#include "benchwindows.h"
+#include "playback/player.h"
 #include "scripteddevice.h"
 #include "widgets/messagebox.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -56,12 +60,14 @@ void BM_WalkOverMissing(benchmark::State& state)
     double worstGapMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto form = std::make_unique<TFormMain>();
-        form->Timer->stop();
-        form->TimerOpen->stop();
-        form->DeviceName = "Scripted";
-        form->show();
-        form->AddMovies({listFile}, false);
+        // The player and its windows anew, as the program makes them.
+        CreateApplicationForms();
+        Player& player = *ApplicationPlayer;
+        player.StopTimers();
+        player.SetDeviceType("Scripted");
+        ShowMainForm();
+        QPushButton* play = benchwindows::part<QPushButton>(benchwindows::window("FormMain"), "BitBtnPlay");
+        player.Movies().AddMovies({listFile}, false);
         // A timer that wants to run every 5 ms shows how long the window
         // goes without a turn of its event loop.
         QElapsedTimer sinceTurn;
@@ -76,19 +82,26 @@ void BM_WalkOverMissing(benchmark::State& state)
         state.ResumeTiming();
 
         sinceTurn.start();
-        form->BitBtnPlayClick();
+        play->click();
+        // The walk gives the event loop a turn between its slices, and the
+        // movie at the end opens from the loop: it runs until that movie plays.
+        const QDeadlineTimer limit(120000);
+        while ((player.Walking() || player.Opening()) && !limit.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 
         state.PauseTiming();
-        // After the last turn only the opening of the movie at the end ran
-        // (the row without missing entries times it alone); a walk that
-        // never turned the loop shows its whole length here.
-        if (gap == 0)
-            gap = double(sinceTurn.nsecsElapsed()) / 1e6;
+        // The stretch after the last beat counts too: a walk that never
+        // turned the loop shows its whole length here.
+        gap = std::max(gap, double(sinceTurn.nsecsElapsed()) / 1e6);
         worstGapMs = std::max(worstGapMs, gap);
-        if (form->PlayerState != psPlaying || form->CurrentIndex() != count)
+        if (player.State() != psPlaying || player.CurrentEntry() != count) {
+            // The next iteration would resume a timer that an error has stopped.
             state.SkipWithError("the walk did not reach the movie at the end");
+            DestroyApplicationForms();
+            break;
+        }
         beat.stop();
-        form.reset();
+        DestroyApplicationForms();
         state.ResumeTiming();
     }
     state.counters["longest_unanswered_ms"] = worstGapMs;

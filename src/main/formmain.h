@@ -128,6 +128,8 @@ public:
     void KeepControlsReadable();
     // Every label of the information panel shows its whole text.
     void KeepLabelsWhole();
+    // The spread of the check boxes over their panel, as the design gives it.
+    float CheckSpacing() const { return CheckSpacingRatio; }
 
     // The Edit Movie Link dialog's picture for the current entry: shown at
     // once, and decoded again from file for the preview's own size when the

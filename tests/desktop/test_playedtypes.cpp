@@ -1,12 +1,12 @@
 // What the desktop may open with the player: a made file of every declared
 // type, named by the desktop's type database as that type, plays in the main
 // window; the desktop entry and the media interface declare the same list.
-#include "main/formmain.h"
 #include "desktop/mprisservice.h"
 #include "desktop/desktopfiles.h"
 #include "playback/video/videosurface.h"
 #include "widgets/messagebox.h"
 #include "../mci/mcitest.h"
+#include "playerwindow.h"
 #include "testsupport.h"
 
 #include <QMimeDatabase>
@@ -125,8 +125,9 @@ private slots:
     void entryAndMediaInterfaceDeclareTheList()
     {
         QCOMPARE(entryTypes(MovieListDesktopFiles(".mls", "/usr/bin/merlodisc")), PlayerMimeTypes());
-        TFormMain form;
-        auto* service = new MprisService(form.Player(), &form);
+        PlayerWindow w;
+        w.make();
+        auto* service = new MprisService(w.player.get(), w.form.get());
         auto* root = service->findChild<MprisRootAdaptor*>();
         QVERIFY(root);
         QList<QByteArray> announced;
@@ -161,25 +162,32 @@ private slots:
     {
         QFETCH(QByteArray, file);
         boxes.clear();
-        TFormMain form;
-        form.TimerOpen->stop();
-        form.DeviceName = "MPEGVideo";
+        PlayerWindow w;
+        w.make();
+        TFormMain& form = *w.form;
+        Player& player = *w.player;
+        // The command line stays unread; the status tick runs on.
+        player.StopTimers();
+        player.StatusTimer()->start();
+        player.SetDeviceType("MPEGVideo");
         form.resize(400, 400);
         form.show();
-        form.AddMovies({file}, false);
-        QVERIFY(form.MovieCount() >= 1);
+        player.Movies().AddMovies({file}, false);
+        QVERIFY(player.Movies().MovieCount() >= 1);
         form.BitBtnPlayClick();
         // The movie opens while the window answers.
-        QTRY_VERIFY_WITH_TIMEOUT(!form.Opening(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!player.Opening(), 10000);
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
-        QCOMPARE(form.PlayerState, psPlaying);
-        QTRY_VERIFY_WITH_TIMEOUT(colours(form.MovieSurface->frame()) > 4, 10000);
+        QCOMPARE(player.State(), psPlaying);
+        VideoSurface* surface = w.part<VideoSurface>("MovieSurface");
+        QVERIFY(surface);
+        QTRY_VERIFY_WITH_TIMEOUT(colours(surface->frame()) > 4, 10000);
         // The movie runs on: its position moves and the picture changes.
-        const QImage first = form.MovieSurface->frame();
-        QTRY_VERIFY_WITH_TIMEOUT(mciStatus(form.DeviceID(), MCI_STATUS_POSITION) >= 500, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(form.MovieSurface->frame() != first, 10000);
+        const QImage first = surface->frame();
+        QTRY_VERIFY_WITH_TIMEOUT(mciStatus(player.PlayingDevice(), MCI_STATUS_POSITION) >= 500, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->frame() != first, 10000);
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
-        form.BitBtnStop->click();
+        w.part<QPushButton>("BitBtnStop")->click();
     }
 };
 

@@ -2,7 +2,7 @@
 // caption, and what choosing it opens.
 #include "about/formabout.h"
 #include "app/appforms.h"
-#include "main/formmain.h"
+#include "playerwindow.h"
 #include "widgets/systemmenu.h"
 #include "strings/stringcontainer.h"
 #include "testsupport.h"
@@ -25,12 +25,15 @@ private slots:
         const QByteArray str = QFile::encodeName(dir.path()) + "/player.str";
         writeTestFile(str, "[FormMain]\r\nItemAbout.Caption=\xc3\x9c&ber das Programm\r\n");
         StringContainer.SetFileName(str);
-        TFormMain form;
-        form.Timer->stop();
-        form.TimerOpen->stop();
+        PlayerWindow w;
+        w.make();
+        w.player->StopTimers();
+        TFormMain& form = *w.form;
+        auto* systemMenu = form.findChild<SystemMenu*>();
+        QVERIFY(systemMenu);
         FormAbout = new TFormAbout();
         ConnectApplicationForms(&form, nullptr, nullptr, nullptr, FormAbout);
-        const QStringList texts = form.systemMenu->texts();
+        const QStringList texts = systemMenu->texts();
         QCOMPARE(texts.value(5), QString());
         QCOMPARE(texts.value(6), QStringLiteral("\u00dc&ber das Programm\tF1"));
 
@@ -42,14 +45,14 @@ private slots:
             memory = FormAbout->LabelMemFree->text();
             FormAbout->accept();
         });
-        form.systemMenu->trigger(1);
+        systemMenu->trigger(1);
         QVERIFY(shownModal);
         QVERIFY(memory.endsWith(QStringLiteral(" KB")));
         QVERIFY(!FormAbout->isVisible());
         // Another identifier is no About command.
         QTimer::singleShot(0, FormAbout, [&] { FormAbout->reject(); });
         shownModal = false;
-        form.systemMenu->trigger(2);
+        systemMenu->trigger(2);
         QVERIFY(!FormAbout->isVisible());
         delete FormAbout;
         FormAbout = nullptr;

@@ -3,8 +3,9 @@
 // the size shown; the main window's cover preview.
 #include "widgets/imageex.h"
 #include "widgets/picturedecode.h"
-#include "main/formmain.h"
 #include "platform/exception.h"
+#include "playerwindow.h"
+#include "scripteddevice.h"
 #include "widgets/messagebox.h"
 #include "testsupport.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QTemporaryDir>
@@ -459,56 +461,76 @@ private slots:
 
     void coverPreview()
     {
-        TFormMain form;
-        form.Timer->stop();
-        form.TimerOpen->stop();
+        ScriptedMci mci("Scripted");
+        PlayerWindow w;
+        w.make();
+        w.player->StopTimers();
+        w.player->SetDeviceType("Scripted");
+        TFormMain& form = *w.form;
+        Player& player = *w.player;
+        TImageEx* preview = w.part<TImageEx>("ImagePreview");
+        QVERIFY(preview);
         form.resize(400, 440);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QByteArray movie = writeFile(dir, "movie.mpg", QByteArray());
-        form.AddMovies({movie}, false);
-        form.SuppressCover = false;
+        player.Movies().AddMovies({movie}, false);
+        QVERIFY(!player.SuppressCover());
         const QByteArray cover = saveImage(dir, "cover.bmp", twoColours(400, 100), "bmp");
-        form.SetMovieField(0, mfCover, cover);
+        player.Movies().SetMovieField(0, mfCover, cover);
 
         // The cover is decoded off the UI thread: Stop returns with the
         // placeholder on view, and the cover follows.
         form.BitBtnStopClick();
         QVERIFY(!QApplication::overrideCursor());
-        QVERIFY(!form.ImagePreview->Picture()->hasGraphic());
-        QTRY_VERIFY(form.ImagePreview->Picture()->hasGraphic());
-        QCOMPARE(form.ImagePreview->PictureOwnSize(), QSize(400, 100));
-        QCOMPARE(form.ImagePreview->Picture()->width(), qMin(400, form.ImagePreview->width()));
+        QVERIFY(!preview->Picture()->hasGraphic());
+        QTRY_VERIFY(preview->Picture()->hasGraphic());
+        QCOMPARE(preview->PictureOwnSize(), QSize(400, 100));
+        QCOMPARE(preview->Picture()->width(), qMin(400, preview->width()));
 
         // The preview page shows the cover between bands of the button face.
-        const QImage image = form.ImagePreview->grab().toImage();
-        const QRect r = form.ImagePreview->CalcPictureRect();
+        const QImage image = preview->grab().toImage();
+        const QRect r = preview->CalcPictureRect();
         QVERIFY(r.top() > 2);
         const QColor face = form.palette().color(QPalette::Button);
         QVERIFY(sameColour(image.pixel(image.width() / 2, r.top() / 2), face));
         QVERIFY(sameColour(image.pixel(image.width() / 4, image.height() / 2), Qt::red));
         QVERIFY(sameColour(image.pixel(image.width() * 3 / 4, image.height() / 2), Qt::blue));
 
-        // While covers are suppressed the old one goes and none comes.
-        form.SuppressCover = true;
+        // While covers are held back the old one goes and none comes: Next
+        // while a movie plays, whose successor opens at once.
+        player.Movies().AddMovies({writeFile(dir, "next movie.mpg", QByteArray())}, false);
+        player.Movies().SetMovieField(1, mfCover, cover);
+        form.BitBtnPlayClick();
+        QTRY_VERIFY(!player.Opening());
+        QCOMPARE(player.State(), psPlaying);
+        QVERIFY(preview->Picture()->hasGraphic());
+        w.part<QPushButton>("BitBtnNext")->click();
+        QCOMPARE(player.CurrentEntry(), 1);
+        QVERIFY(!preview->Picture()->hasGraphic());
+        QVERIFY(!preview->Loading());
+        QTRY_VERIFY(!player.Opening());
+        QCOMPARE(player.State(), psPlaying);
+        QVERIFY(!preview->Picture()->hasGraphic());
+        QVERIFY(!preview->Loading());
+        QVERIFY(!player.SuppressCover());
         form.BitBtnStopClick();
-        QVERIFY(!form.ImagePreview->Picture()->hasGraphic());
-        form.SuppressCover = false;
+        player.SelectMovie(0);
 
         // Bad covers: empty, no box, cursor back.
         for (const QByteArray& bad : {writeFile(dir, "bad.jpg", "text, not a picture"),
                                       writeFile(dir, "huge.bmp", hugeBitmapHeader()), QByteArray("/nonexistent/c.gif")}) {
-            form.SetMovieField(0, mfCover, cover);
+            player.Movies().SetMovieField(0, mfCover, cover);
             form.BitBtnStopClick();
-            QTRY_VERIFY(form.ImagePreview->Picture()->hasGraphic());
-            form.SetMovieField(0, mfCover, bad);
+            QTRY_VERIFY(preview->Picture()->hasGraphic());
+            player.Movies().SetMovieField(0, mfCover, bad);
             form.BitBtnStopClick();
-            QTRY_VERIFY(!form.ImagePreview->Loading());
-            QVERIFY2(!form.ImagePreview->Picture()->hasGraphic(), bad.constData());
+            QTRY_VERIFY(!preview->Loading());
+            QVERIFY2(!preview->Picture()->hasGraphic(), bad.constData());
             QVERIFY(!QApplication::overrideCursor());
         }
-        form.ClearMovies();
-        QVERIFY(!form.ImagePreview->Picture()->hasGraphic());
+        player.ClearMovies();
+        QVERIFY(!preview->Picture()->hasGraphic());
     }
 };
 

@@ -1,9 +1,10 @@
-// Movie lists too large to read at once: the main window reads them on a
-// thread of its own, goes on answering meanwhile, and adds them where a
-// synchronous add would have, in the order the adds were asked for.
-#include "platform/application.h"
-#include "main/formmain.h"
+// Movie lists too large to read at once: the player reads them on a thread
+// of its own, its window goes on answering meanwhile, and they are added
+// where a synchronous add would have put them, in the order the adds were
+// asked for.
 #include "model/moviepaths.h"
+#include "platform/application.h"
+#include "playerwindow.h"
 #include "scripteddevice.h"
 #include "testsupport.h"
 
@@ -24,7 +25,9 @@ class TestListLoading : public QObject {
     QByteArray small;    // a list of two entries
     QByteArray first;    // the large list's first movie, which exists
 
-    QList<QByteArray> linesOf(const TFormMain& form) const { return form.model.Lines(); }
+    PlayerWindow w;
+
+    QList<QByteArray> linesOf(const Player& player) const { return player.Movies().Lines(); }
 
     // What a synchronous add of names gives, from the test's folder.
     QList<QByteArray> addedAtOnce(const QList<QByteArray>& names, bool changeDir)
@@ -37,13 +40,13 @@ class TestListLoading : public QObject {
         return lines;
     }
 
-    TFormMain* newForm()
+    // The player with its window, playing on the scripted device.
+    Player* newPlayer()
     {
-        auto* form = new TFormMain();
-        form->Timer->stop();
-        form->TimerOpen->stop();
-        form->DeviceName = "Scripted";
-        return form;
+        w.make();
+        w.player->StopTimers();
+        w.player->SetDeviceType("Scripted");
+        return w.player.get();
     }
 
 private slots:
@@ -60,7 +63,7 @@ private slots:
         // holding commas and doubled quotes, CR alone and LF alone as line
         // ends, blank fields, entries that climb out with "..".
         QByteArray text = "\xEF\xBB\xBF\"movies/first movie.mpg\",\"First, \"\"the\"\" one\"\r\n";
-        for (int i = 0; text.size() <= TFormMain::LargeListBytes; ++i) {
+        for (int i = 0; text.size() <= Player::LargeListBytes; ++i) {
             const QByteArray n = QByteArray::number(i);
             text += "movies/m" + n + ".mpg,\"Title, " + n + "\",covers/../c" + n + ".jpg,0:00:01,\r";
             text += "\" spaced " + n + ".mpg\",,\r\n";
@@ -73,7 +76,7 @@ private slots:
     }
     void cleanupTestCase() { mci.reset(); }
 
-    void cleanup() { delete FormMain; }
+    void cleanup() { w.destroy(); }
 
     // The window answers while the list is read, and gets it as a
     // synchronous add would have given it; `then` runs once, after it.
@@ -88,26 +91,26 @@ private slots:
         QFETCH(bool, changeDir);
         const QList<QByteArray> expected = addedAtOnce({large}, changeDir);
         const QByteArray here = CurrentDirectory();
-        TFormMain* form = newForm();
+        Player* player = newPlayer();
         int thenRuns = 0;
         int countAtThen = -1;
-        form->AddMoviesThen({large}, changeDir, [&] {
+        player->AddMoviesThen({large}, changeDir, [&] {
             ++thenRuns;
-            countAtThen = form->MovieCount();
+            countAtThen = player->Movies().MovieCount();
         });
-        QVERIFY(form->LoadingMovies());
-        QCOMPARE(form->MovieCount(), 0);
+        QVERIFY(player->LoadingMovies());
+        QCOMPARE(player->Movies().MovieCount(), 0);
         int beats = 0;
         QTimer beat;
         connect(&beat, &QTimer::timeout, this, [&] { ++beats; });
         beat.start(1);
-        QTRY_VERIFY_WITH_TIMEOUT(!form->LoadingMovies(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!player->LoadingMovies(), 60000);
         QVERIFY(beats > 0);
         QCOMPARE(thenRuns, 1);
         QCOMPARE(countAtThen, expected.size());
-        QCOMPARE(linesOf(*form), expected);
-        QCOMPARE(form->CurrentIndex(), 0);
-        QCOMPARE(form->GetMovieField(0, mfTitle), QByteArray("First, \"the\" one"));
+        QCOMPARE(linesOf(*player), expected);
+        QCOMPARE(player->CurrentEntry(), 0);
+        QCOMPARE(player->Movies().GetMovieField(0, mfTitle), QByteArray("First, \"the\" one"));
         QCOMPARE(CurrentDirectory(), changeDir ? folder : here);
         chdir(here.constData());
     }
@@ -116,66 +119,67 @@ private slots:
     void addsKeepTheirOrder()
     {
         const QList<QByteArray> expected = addedAtOnce({"/m/before.mpg", large, "/m/single.mpg", small}, false);
-        TFormMain* form = newForm();
+        Player* player = newPlayer();
         QStringList order;
-        form->AddMoviesThen({"/m/before.mpg"}, false, [&] { order << "before"; });
+        player->AddMoviesThen({"/m/before.mpg"}, false, [&] { order << "before"; });
         QCOMPARE(order, QStringList{"before"});   // nothing waits: at once
-        form->AddMoviesThen({large}, false, [&] { order << "large"; });
-        form->AddMoviesThen({"/m/single.mpg"}, false, [&] { order << "single"; });
-        form->AddMoviesThen({small}, false, [&] { order << "small"; });
-        QCOMPARE(form->MovieCount(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!form->LoadingMovies(), 60000);
+        player->AddMoviesThen({large}, false, [&] { order << "large"; });
+        player->AddMoviesThen({"/m/single.mpg"}, false, [&] { order << "single"; });
+        player->AddMoviesThen({small}, false, [&] { order << "small"; });
+        QCOMPARE(player->Movies().MovieCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!player->LoadingMovies(), 60000);
         QCOMPARE(order, (QStringList{"before", "large", "single", "small"}));
-        QCOMPARE(linesOf(*form), expected);
+        QCOMPARE(linesOf(*player), expected);
     }
 
-    // Clearing the list drops what was still being read for it; the window
-    // going away stops the reading.
+    // Clearing the list drops what was still being read for it; the player
+    // going away, after its window as when the program ends, stops the
+    // reading.
     void clearOrCloseDropsTheLoad_data()
     {
         QTest::addColumn<bool>("close");
         QTest::newRow("clear") << false;
-        QTest::newRow("window goes away") << true;
+        QTest::newRow("player and window go away") << true;
     }
     void clearOrCloseDropsTheLoad()
     {
         QFETCH(bool, close);
-        TFormMain* form = newForm();
+        Player* player = newPlayer();
         int thenRuns = 0;
-        form->AddMoviesThen({large}, false, [&] { ++thenRuns; });
-        form->AddMoviesThen({small}, false, [&] { ++thenRuns; });
-        QVERIFY(form->LoadingMovies());
+        player->AddMoviesThen({large}, false, [&] { ++thenRuns; });
+        player->AddMoviesThen({small}, false, [&] { ++thenRuns; });
+        QVERIFY(player->LoadingMovies());
         if (close) {
-            delete form;
+            w.destroy();
             QTest::qWait(300);
             QCOMPARE(thenRuns, 0);
             return;
         }
-        form->ClearMovies();
-        QVERIFY(!form->LoadingMovies());
+        player->ClearMovies();
+        QVERIFY(!player->LoadingMovies());
         QTest::qWait(300);
         QCOMPARE(thenRuns, 0);
-        QCOMPARE(form->MovieCount(), 0);
+        QCOMPARE(player->Movies().MovieCount(), 0);
         // The next add is the user's new list.
-        form->AddMoviesThen({small}, false, [&] { ++thenRuns; });
+        player->AddMoviesThen({small}, false, [&] { ++thenRuns; });
         QCOMPARE(thenRuns, 1);
-        QCOMPARE(form->MovieCount(), 2);
+        QCOMPARE(player->Movies().MovieCount(), 2);
     }
 
     // Named on the command line, the large list plays once it is in.
     void commandLinePlaysTheLargeListOnceRead()
     {
         const QByteArray here = CurrentDirectory();
-        TFormMain* form = newForm();
+        Player* player = newPlayer();
         Application::setArguments({"merlodisc", large});
-        form->OpenCommandLine();
-        QVERIFY(form->LoadingMovies());
-        QCOMPARE(form->PlayerState, psClosed);
-        QCOMPARE(form->windowTitle(), QStringLiteral("Video CD Player"));
-        QTRY_COMPARE_WITH_TIMEOUT(form->PlayerState, psPlaying, 60000);
-        QCOMPARE(form->CurrentIndex(), 0);
-        QCOMPARE(form->GetMovieField(0, mfFile), first);
-        QVERIFY(!form->SuppressCover);
+        player->OpenCommandLine();
+        QVERIFY(player->LoadingMovies());
+        QCOMPARE(player->State(), psClosed);
+        QCOMPARE(w.form->windowTitle(), QStringLiteral("Video CD Player"));
+        QTRY_COMPARE_WITH_TIMEOUT(player->State(), psPlaying, 60000);
+        QCOMPARE(player->CurrentEntry(), 0);
+        QCOMPARE(player->Movies().GetMovieField(0, mfFile), first);
+        QVERIFY(!player->SuppressCover());
         chdir(here.constData());
     }
 };

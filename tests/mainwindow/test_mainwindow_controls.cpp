@@ -1,38 +1,51 @@
 // The main window's refresh rule, its shortcut keys, the check-box layout and
 // the system menu.
-#include "platform/application.h"
-#include "main/formmain.h"
+#include "../player/playerfixture.h"
 #include "model/checkboxlayout.h"
+#include "platform/application.h"
+#include "widgets/panel.h"
 #include "widgets/systemmenu.h"
-#include "testsupport.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QtTest>
 
 class TestMainWindowControls : public QObject {
     Q_OBJECT
 
+    PlayerFixture f;
     TFormMain* form = nullptr;
 
+    // Movies that exist, so that a Play opens the current one on the scripted device.
     void fill(int n)
     {
         QList<QByteArray> names;
         for (int i = 0; i < n; ++i)
-            names << "/movies/clip" + QByteArray::number(i + 1) + ".mpg";
-        form->AddMovies(names, false);
+            names << f.file(QByteArray("clip " + QByteArray::number(i + 1) + ".mpg").constData());
+        f.load(names);
+    }
+    template <class T>
+    T* part(const char* name) const
+    {
+        return f.part<T>(name);
     }
 
 private slots:
-    void initTestCase() { isolateUserFolders(); }
-    void init() { form = new TFormMain(); }
+    void initTestCase() { PlayerFixture::initTestCase(); }
+    void init()
+    {
+        f.init();
+        form = f.form;
+        f.mci->setLength(60000);
+    }
     void cleanup()
     {
-        delete form;
         form = nullptr;
+        f.cleanup();
     }
 
     void updateControls_data()
@@ -66,23 +79,32 @@ private slots:
         QFETCH(QString, expected);
 
         fill(count);
-        form->SelectMovie(current);
-        form->CheckBoxLoop->setChecked(loop);
-        form->PlayerState = TPlayerState(state);
-        form->UpdateControls();
+        f.player->SelectMovie(current);
+        part<QCheckBox>("CheckBoxLoop")->setChecked(loop);
+        // The state as the user reaches it: Play, then Pause, then a move of
+        // the track bar of the paused movie.
+        if (state != psClosed)
+            f.play();
+        if (state == psPaused || state == psPositioned)
+            form->BitBtnPauseClick();
+        if (state == psPositioned)
+            f.dragTo(5);
+        QCOMPARE(int(f.player->State()), state);
+        QCOMPARE(f.player->CurrentEntry(), current);
 
-        auto visible = [&](QWidget* w) { return w->isVisibleTo(form->PanelButtons); };
-        auto shown = [&](QPushButton* b, const char* letter) {
-            return QString::fromLatin1(letter) + (visible(b) ? QStringLiteral("+") : QStringLiteral("-"))
-                + (b->isEnabled() ? QStringLiteral("E") : QString());
+        // What the last refresh left on view, with no refresh asked for here.
+        const MainWindowShown s = form->Shown();
+        auto shown = [](bool visible, bool enabled, const char* letter) {
+            return QString::fromLatin1(letter) + (visible ? QStringLiteral("+") : QStringLiteral("-"))
+                + (enabled ? QStringLiteral("E") : QString());
         };
-        auto enabled = [](QPushButton* b, const char* letter) {
-            return (b->isEnabled() ? QStringLiteral("+") : QStringLiteral("-")) + QString::fromLatin1(letter);
+        auto on = [](bool enabled, const char* letter) {
+            return (enabled ? QStringLiteral("+") : QStringLiteral("-")) + QString::fromLatin1(letter);
         };
-        const QString got = QStringList{shown(form->BitBtnPlay, "P"), shown(form->BitBtnPause, "p"),
-                                        enabled(form->BitBtnStop, "S"), enabled(form->BitBtnPrior, "R"),
-                                        enabled(form->BitBtnNext, "N"),
-                                        QLatin1Char('\'') + form->LabelPositions->text() + QLatin1Char('\'')}
+        const QString got = QStringList{shown(s.playVisible, s.playEnabled, "P"),
+                                        shown(s.pauseVisible, s.pauseEnabled, "p"), on(s.stopEnabled, "S"),
+                                        on(s.priorEnabled, "R"), on(s.nextEnabled, "N"),
+                                        QLatin1Char('\'') + s.positions + QLatin1Char('\'')}
                                 .join(QLatin1Char(' '));
         QCOMPARE(got, expected);
     }
@@ -91,19 +113,19 @@ private slots:
     {
         form->UpdateControls();
         QCOMPARE(form->ApplicationTitle(), QStringLiteral("Video CD Player"));   // empty list: the caption
-        QVERIFY(form->LabelTitle->text().isEmpty());
+        QVERIFY(form->Shown().title.isEmpty());
 
-        form->AddMovies({"/m/a.mpg", "/m/clip.mpg", "/m/c.mpg", "/m/d.mpg", "/m/e.mpg"}, false);
-        form->SelectMovie(1);
-        QCOMPARE(form->LabelTitle->text(), QStringLiteral("clip"));
+        f.load({"/m/a.mpg", "/m/clip.mpg", "/m/c.mpg", "/m/d.mpg", "/m/e.mpg"});
+        f.player->SelectMovie(1);
+        QCOMPARE(form->Shown().title, QStringLiteral("clip"));
         QCOMPARE(form->ApplicationTitle(), QStringLiteral("clip - [2/5]"));
 
-        form->SetMovieField(1, mfTitle, "Tom & Jerry");
-        QCOMPARE(form->LabelTitle->text(), QStringLiteral("Tom & Jerry"));
+        f.movies().SetMovieField(1, mfTitle, "Tom & Jerry");
+        QCOMPARE(form->Shown().title, QStringLiteral("Tom & Jerry"));
         QCOMPARE(form->ApplicationTitle(), QStringLiteral("Tom & Jerry - [2/5]"));
 
         // A translated caption is what the title falls back to.
-        form->ClearMovies();
+        f.player->ClearMovies();
         form->setProperty("Caption", QStringLiteral("Videoplayer"));
         form->UpdateControls();
         QCOMPARE(form->ApplicationTitle(), QStringLiteral("Videoplayer"));
@@ -112,10 +134,10 @@ private slots:
     void loopClickRefreshes()
     {
         fill(2);
-        form->SelectMovie(1);
-        QVERIFY(!form->BitBtnNext->isEnabled());
-        form->CheckBoxLoop->click();
-        QVERIFY(form->BitBtnNext->isEnabled());
+        f.player->SelectMovie(1);
+        QVERIFY(!form->Shown().nextEnabled);
+        part<QCheckBox>("CheckBoxLoop")->click();
+        QVERIFY(form->Shown().nextEnabled);
     }
 
     // The keys click a button only while it is enabled; Stop, Previous and
@@ -125,29 +147,29 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form));
         fill(3);
-        form->SetCloseAtEnd(true);
+        f.player->SetCloseAtEnd(true);
 
         QTest::keyClick(form, Qt::Key_X);   // Stop disabled: nothing is stopped
         QTest::keyClick(form, Qt::Key_C);   // Previous disabled at the first entry
-        QCOMPARE(form->CurrentIndex(), 0);
-        QVERIFY(form->CloseAtEnd);
+        QCOMPARE(f.player->CurrentEntry(), 0);
+        QVERIFY(f.player->CloseAtEnd());
 
         QTest::keyClick(form, Qt::Key_V);
-        QCOMPARE(form->CurrentIndex(), 1);
-        QVERIFY(!form->CloseAtEnd);
+        QCOMPARE(f.player->CurrentEntry(), 1);
+        QVERIFY(!f.player->CloseAtEnd());
 
-        form->SetCloseAtEnd(true);
+        f.player->SetCloseAtEnd(true);
         QTest::keyClick(form, Qt::Key_C);
-        QCOMPARE(form->CurrentIndex(), 0);
-        QVERIFY(!form->CloseAtEnd);
+        QCOMPARE(f.player->CurrentEntry(), 0);
+        QVERIFY(!f.player->CloseAtEnd());
 
         // A disabled window (a modal one is open) takes no keys.
-        form->SetCloseAtEnd(true);
-        form->ItemButtonsClick(form->ItemNext);
-        QCOMPARE(form->CurrentIndex(), 1);
+        f.player->SetCloseAtEnd(true);
+        form->ItemButtonsClick(part<QAction>("ItemNext"));
+        QCOMPARE(f.player->CurrentEntry(), 1);
         form->setEnabled(false);
-        form->ItemButtonsClick(form->ItemPrior);
-        QCOMPARE(form->CurrentIndex(), 1);
+        form->ItemButtonsClick(part<QAction>("ItemPrior"));
+        QCOMPARE(f.player->CurrentEntry(), 1);
     }
 
     void checkBoxLayout_data()
@@ -162,16 +184,16 @@ private slots:
     {
         QFETCH(int, width);
         QFETCH(QList<int>, lefts);
-        QCOMPARE(form->CheckSpacingRatio, float(358.0 / 275.0));
+        QCOMPARE(form->CheckSpacing(), float(358.0 / 275.0));
         form->resize(width + 6, form->height());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
-        QCOMPARE(form->PanelChecks->width(), width);
-        const QList<int> got{form->CheckBoxFullScreen->x(), form->CheckBoxLoop->x(), form->CheckBoxOnTop->x(),
-                             form->CheckBoxShuffle->x()};
+        QCOMPARE(part<QWidget>("PanelChecks")->width(), width);
+        const QList<int> got{part<QCheckBox>("CheckBoxFullScreen")->x(), part<QCheckBox>("CheckBoxLoop")->x(),
+                             part<QCheckBox>("CheckBoxOnTop")->x(), part<QCheckBox>("CheckBoxShuffle")->x()};
         QCOMPARE(got, lefts);
-        QCOMPARE(form->TrackBar->width(), form->PanelTracker->width());
-        QCOMPARE(form->TrackBar->height(), form->PanelTracker->height() - 5);
+        QCOMPARE(part<QSlider>("TrackBar")->width(), part<QWidget>("PanelTracker")->width());
+        QCOMPARE(part<QSlider>("TrackBar")->height(), part<QWidget>("PanelTracker")->height() - 5);
     }
 
     void checkBoxesOnANarrowPanel()
@@ -225,18 +247,22 @@ private slots:
         QCOMPARE(form->width(), form->minimumWidth());
         form->resize(150, form->height());
         QCOMPARE(form->width(), form->minimumWidth());
-        const QList<QCheckBox*> boxes{form->CheckBoxFullScreen, form->CheckBoxLoop, form->CheckBoxOnTop, form->CheckBoxShuffle};
+        const QList<QCheckBox*> boxes{part<QCheckBox>("CheckBoxFullScreen"), part<QCheckBox>("CheckBoxLoop"),
+                                      part<QCheckBox>("CheckBoxOnTop"), part<QCheckBox>("CheckBoxShuffle")};
+        const auto* panelChecks = part<QFrame>("PanelChecks");
         for (int i = 0; i < boxes.size(); ++i) {
             QVERIFY(boxes[i]->width() >= boxes[i]->minimumSizeHint().width());
-            QVERIFY(boxes[i]->geometry().right() < form->PanelChecks->contentsRect().right() + 1);
+            QVERIFY(boxes[i]->geometry().right() < panelChecks->contentsRect().right() + 1);
             if (i > 0)
                 QVERIFY2(boxes[i - 1]->geometry().right() < boxes[i]->x(), qPrintable(boxes[i]->objectName()));
         }
-        QVERIFY(form->TrackBar->width() >= form->TrackBar->minimumSizeHint().width());
-        const int time = form->LabelCurrent->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00"));
-        QVERIFY(form->LabelCurrent->width() >= time);
-        QVERIFY(form->LabelDuration->geometry().right() < form->LabelCurrent->x());
-        QVERIFY(form->LabelCurrent->geometry().right() < form->LabelPositions->x());
+        const auto* trackBar = part<QSlider>("TrackBar");
+        QVERIFY(trackBar->width() >= trackBar->minimumSizeHint().width());
+        const auto* current = part<QLabel>("LabelCurrent");
+        const int time = current->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00"));
+        QVERIFY(current->width() >= time);
+        QVERIFY(part<QLabel>("LabelDuration")->geometry().right() < current->x());
+        QVERIFY(current->geometry().right() < part<QLabel>("LabelPositions")->x());
     }
 
     void roundsHalvesToEven_data()
@@ -260,23 +286,28 @@ private slots:
 
     void designedPlaces()
     {
-        QCOMPARE(form->BitBtnPause->geometry(), form->BitBtnPlay->geometry());
-        QCOMPARE(form->PanelBottom->height(), 109);
-        QCOMPARE(form->PanelButtons->width(), 137);
-        QCOMPARE(form->BitBtnPrior->property("Tag").toInt(), -1);
-        QCOMPARE(form->BitBtnNext->property("Tag").toInt(), 1);
-        QCOMPARE(form->ItemPlayPause->shortcut(), QKeySequence(Qt::Key_Z));
-        QCOMPARE(form->MenuItemScale1->property("Tag").toInt(), -1);
-        QCOMPARE(form->MenuItemDevices.size(), 10);
+        QCOMPARE(part<QPushButton>("BitBtnPause")->geometry(), part<QPushButton>("BitBtnPlay")->geometry());
+        QCOMPARE(part<TPanel>("PanelBottom")->height(), 109);
+        QCOMPARE(part<TPanel>("PanelButtons")->width(), 137);
+        QCOMPARE(part<QPushButton>("BitBtnPrior")->property("Tag").toInt(), -1);
+        QCOMPARE(part<QPushButton>("BitBtnNext")->property("Tag").toInt(), 1);
+        QCOMPARE(part<QAction>("ItemPlayPause")->shortcut(), QKeySequence(Qt::Key_Z));
+        QCOMPARE(part<QAction>("MenuItemScale1")->property("Tag").toInt(), -1);
+        QCOMPARE(form->findChildren<QAction*>(QRegularExpression(QStringLiteral("^MenuItemDevice[0-9]+$"))).size(), 10);
         for (const char* name : {"PageControl", "TabSheetPreview", "PanelImage", "ImagePreview", "TabSheetMovie",
                                  "PanelShow", "LabelOffset", "PanelInfoBottom", "LabelDuration", "LabelCurrent",
-                                 "PanelControls", "PanelTracker", "ItemShortcuts", "PopupMenu", "Timer", "TimerOpen"})
+                                 "PanelControls", "PanelTracker", "ItemShortcuts", "PopupMenu"})
             QVERIFY2(form->findChild<QObject*>(QString::fromLatin1(name)), name);
+        // The timers are the player's, which ticks and opens the command line.
+        for (const char* name : {"Timer", "TimerOpen"})
+            QVERIFY2(f.player->findChild<QTimer*>(QString::fromLatin1(name)), name);
     }
 
     void systemMenuHasAboutInSixthPlace()
     {
-        const QStringList texts = form->systemMenu->texts();
+        auto* systemMenu = form->findChild<SystemMenu*>();
+        QVERIFY(systemMenu);
+        const QStringList texts = systemMenu->texts();
         QCOMPARE(texts.size(), 9);
         QVERIFY(texts[4].contains(QStringLiteral("Ma&ximize")));
         QCOMPARE(texts[5], QString());

@@ -1,12 +1,13 @@
 // The command line at start-up and the options that survive a restart.
 #include "platform/application.h"
-#include "main/formmain.h"
+#include "playerwindow.h"
 #include "scripteddevice.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QtTest>
 
 // The command line's Play click plays on a scripted device, so that the
@@ -34,12 +35,21 @@ class TestMainWindowStartup : public QObject {
         return out;
     }
 
-    QList<QByteArray> lines(TFormMain& form)
+    QList<QByteArray> lines(const Player& player)
     {
         QList<QByteArray> out;
-        for (int i = 0; i < form.MovieCount(); ++i)
-            out << form.GetMovieField(i, mfFile);
+        for (int i = 0; i < player.Movies().MovieCount(); ++i)
+            out << player.Movies().GetMovieField(i, mfFile);
         return out;
+    }
+
+    // The player with its window, playing on the scripted device; the
+    // command line is read when the test says.
+    static void makeScripted(PlayerWindow& w)
+    {
+        w.make();
+        w.player->StopTimers();
+        w.player->SetDeviceType("Scripted");
     }
 
 private slots:
@@ -75,17 +85,18 @@ private slots:
         QFETCH(bool, closeAtEnd);
         QFETCH(QList<QByteArray>, movies);
 
-        TFormMain form;
-        form.DeviceName = "Scripted";
+        PlayerWindow w;
+        makeScripted(w);
+        Player& player = *w.player;
         Application::setArguments(QList<QByteArray>{"merlodisc"} + files(args));
-        form.OpenCommandLine();
+        player.OpenCommandLine();
         // The first movie opens while the window answers.
-        QTRY_VERIFY(!form.Opening() && !form.Walking());
-        QCOMPARE(form.CloseAtEnd, closeAtEnd);
-        QCOMPARE(lines(form), files(movies));
-        QCOMPARE(form.PlayerState, movies.isEmpty() ? psClosed : psPlaying);
-        QCOMPARE(form.CurrentIndex(), movies.isEmpty() ? -1 : 0);
-        QVERIFY(!form.SuppressCover);
+        QTRY_VERIFY(!player.Opening() && !player.Walking());
+        QCOMPARE(player.CloseAtEnd(), closeAtEnd);
+        QCOMPARE(lines(player), files(movies));
+        QCOMPARE(player.State(), movies.isEmpty() ? psClosed : psPlaying);
+        QCOMPARE(player.CurrentEntry(), movies.isEmpty() ? -1 : 0);
+        QVERIFY(!player.SuppressCover());
     }
 
     // Shuffle picks the first movie at random and leaves "/play" in force.
@@ -93,15 +104,15 @@ private slots:
     {
         QSet<int> picked;
         for (int run = 0; run < 60; ++run) {
-            TFormMain form;
-            form.DeviceName = "Scripted";
-            form.CheckBoxShuffle->setChecked(true);
-            form.model.SeedRandom(quint32(run));
+            PlayerWindow w;
+            makeScripted(w);
+            w.part<QCheckBox>("CheckBoxShuffle")->setChecked(true);
+            w.player->Movies().SeedRandom(quint32(run));
             Application::setArguments(files({"merlodisc", "/play", "@a.mpg", "@b.mpg", "@c.mpg"}));
-            form.OpenCommandLine();
-            QVERIFY(form.CloseAtEnd);
-            QCOMPARE(form.MovieCount(), 3);
-            picked.insert(form.CurrentIndex());
+            w.player->OpenCommandLine();
+            QVERIFY(w.player->CloseAtEnd());
+            QCOMPARE(w.player->Movies().MovieCount(), 3);
+            picked.insert(w.player->CurrentEntry());
         }
         QCOMPARE(picked, (QSet<int>{0, 1, 2}));
     }
@@ -120,83 +131,101 @@ private slots:
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(dir.path()));
 
-        TFormMain form;
-        form.DeviceName = "Scripted";
+        PlayerWindow w;
+        makeScripted(w);
+        Player& player = *w.player;
         Application::setArguments({"merlodisc", "sub/a.mpg", "./sub/list.mls"});
-        form.OpenCommandLine();
+        player.OpenCommandLine();
         QDir::setCurrent(before);
-        QTRY_VERIFY(!form.Opening() && !form.Walking());
-        QCOMPARE(lines(form), (QList<QByteArray>{root + "/sub/a.mpg", root + "/sub/b.mpg"}));
-        QCOMPARE(form.GetMovieField(1, mfTitle), QByteArray("Bee"));
-        QCOMPARE(form.PlayerState, psPlaying);
+        QTRY_VERIFY(!player.Opening() && !player.Walking());
+        QCOMPARE(lines(player), (QList<QByteArray>{root + "/sub/a.mpg", root + "/sub/b.mpg"}));
+        QCOMPARE(player.Movies().GetMovieField(1, mfTitle), QByteArray("Bee"));
+        QCOMPARE(player.State(), psPlaying);
     }
 
     void storedDeviceName()
     {
         {
-            TFormMain form;
-            form.show();
-            QCOMPARE(form.DeviceName, QByteArray("ActiveMovie"));   // nothing stored yet
-            form.DeviceName = "MPEGVideo";
-            form.close();
+            PlayerWindow w;
+            w.make();
+            w.form->show();
+            QCOMPARE(w.player->DeviceType(), QByteArray("ActiveMovie"));   // nothing stored yet
+            w.player->SetDeviceType("MPEGVideo");
+            w.form->close();
         }
-        TFormMain form;
-        form.show();
-        QCOMPARE(form.DeviceName, QByteArray("MPEGVideo"));
+        PlayerWindow w;
+        w.make();
+        w.form->show();
+        QCOMPARE(w.player->DeviceType(), QByteArray("MPEGVideo"));
     }
 
     void timerOpenFiresOnceAndReadsTheCommandLine()
     {
         Application::setArguments(files({"merlodisc", "@a.mpg"}));
-        TFormMain form;
-        form.DeviceName = "Scripted";
-        QVERIFY(form.TimerOpen->isActive());
-        QCOMPARE(form.TimerOpen->interval(), 500);
-        QTRY_COMPARE(form.MovieCount(), 1);
-        QVERIFY(!form.TimerOpen->isActive());
+        PlayerWindow w;
+        w.make();
+        w.player->SetDeviceType("Scripted");
+        auto* timerOpen = partOf<QTimer>(w.player.get(), "TimerOpen");
+        QVERIFY(timerOpen);
+        QVERIFY(timerOpen->isActive());
+        QCOMPARE(timerOpen->interval(), 500);
+        QTRY_COMPARE(w.player->Movies().MovieCount(), 1);
+        QVERIFY(!timerOpen->isActive());
         QTest::qWait(700);
-        QCOMPARE(form.MovieCount(), 1);
+        QCOMPARE(w.player->Movies().MovieCount(), 1);
     }
 
     void firstShowShowsThePreviewPage()
     {
-        TFormMain form;
-        QCOMPARE(form.PageControl->currentWidget(), form.TabSheetMovie);
-        form.show();
-        QCOMPARE(form.PageControl->currentWidget(), form.TabSheetPreview);
-        form.PageControl->setCurrentWidget(form.TabSheetMovie);
-        form.hide();
-        form.show();
-        QCOMPARE(form.PageControl->currentWidget(), form.TabSheetMovie);
+        PlayerWindow w;
+        makeScripted(w);
+        auto* pages = w.part<QStackedWidget>("PageControl");
+        QCOMPARE(pages->currentWidget(), w.part<QWidget>("TabSheetMovie"));
+        w.form->show();
+        QCOMPARE(pages->currentWidget(), w.part<QWidget>("TabSheetPreview"));
+        // A movie that plays brings the Movie page; a later show keeps it.
+        w.player->Movies().AddMovies(files({"@a.mpg"}), false);
+        w.form->BitBtnPlayClick();
+        QTRY_VERIFY(!w.player->Opening());
+        QCOMPARE(w.player->State(), psPlaying);
+        QCOMPARE(pages->currentWidget(), w.part<QWidget>("TabSheetMovie"));
+        w.form->hide();
+        w.form->show();
+        QCOMPARE(pages->currentWidget(), w.part<QWidget>("TabSheetMovie"));
     }
 
     void storedOptionsSurviveARestart()
     {
         Application::setArguments({"merlodisc"});
         {
-            TFormMain form;
-            form.show();
-            form.CheckBoxLoop->setChecked(true);
-            form.CheckBoxShuffle->setChecked(true);
-            form.move(120, 80);
-            form.resize(500, 460);
-            form.close();
+            PlayerWindow w;
+            w.make();
+            w.form->show();
+            w.part<QCheckBox>("CheckBoxLoop")->setChecked(true);
+            w.part<QCheckBox>("CheckBoxShuffle")->setChecked(true);
+            w.form->move(120, 80);
+            w.form->resize(500, 460);
+            w.form->close();
         }
-        TFormMain form;
-        form.AddMovies({"/m/a.mpg", "/m/b.mpg"}, false);
-        form.SelectMovie(1);
-        form.CheckBoxLoop->blockSignals(true);
-        form.CheckBoxLoop->setChecked(false);
-        form.CheckBoxLoop->blockSignals(false);
-        form.UpdateControls();
-        QVERIFY(!form.BitBtnNext->isEnabled());
+        PlayerWindow w;
+        w.make();
+        TFormMain& form = *w.form;
+        w.player->Movies().AddMovies({"/m/a.mpg", "/m/b.mpg"}, false);
+        w.player->SelectMovie(1);
+        // Before the first show nothing is restored: no Loop, so no Next at the last entry.
+        QVERIFY(!w.part<QCheckBox>("CheckBoxLoop")->isChecked());
+        QVERIFY(!w.player->Loop());
+        QVERIFY(!form.Shown().nextEnabled);
         form.show();
-        QVERIFY(form.CheckBoxLoop->isChecked());
-        QVERIFY(form.CheckBoxShuffle->isChecked());
-        QVERIFY(!form.CheckBoxFullScreen->isChecked());
-        QVERIFY(!form.CheckBoxOnTop->isChecked());
-        // Restoring ran the Loop box's handler, which refreshed the buttons.
-        QVERIFY(form.BitBtnNext->isEnabled());
+        QVERIFY(w.part<QCheckBox>("CheckBoxLoop")->isChecked());
+        QVERIFY(w.part<QCheckBox>("CheckBoxShuffle")->isChecked());
+        QVERIFY(!w.part<QCheckBox>("CheckBoxFullScreen")->isChecked());
+        QVERIFY(!w.part<QCheckBox>("CheckBoxOnTop")->isChecked());
+        // Restoring ran the boxes' handlers: the player has the options, and
+        // the buttons were refreshed.
+        QVERIFY(w.player->Loop());
+        QVERIFY(w.player->Shuffle());
+        QVERIFY(form.Shown().nextEnabled);
         QCOMPARE(form.size(), QSize(500, 460));
     }
 };

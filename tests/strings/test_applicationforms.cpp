@@ -1,7 +1,7 @@
 // The program's own windows through the strings file: the main window's
 // designed keys, and a store/translate round trip of every window.
 #include "app/appforms.h"
-#include "main/formmain.h"
+#include "playerwindow.h"
 #include "strings/stringcontainer.h"
 #include "strings/ui/formtextregistry.h"
 
@@ -79,14 +79,14 @@ private slots:
     void translateMainWindow()
     {
         const QString caption = FormMain->Caption();
-        const QString playHint = FormMain->BitBtnPlay->toolTip();
+        const QString playHint = partOf<QPushButton>(FormMain, "BitBtnPlay")->toolTip();
         writeStr("[FORMMAIN]\nFormMain.Caption=Videospieler\nformmain.name=Other\nbitbtnplay.HINT=Abspielen (Z)\n"
                  "ItemPlayPause.Hint=Datei \"%s\" fehlt\n");
         StringContainer.TranslateForm(FormMain);
         QCOMPARE(FormMain->Caption(), QStringLiteral("Videospieler"));
         QCOMPARE(FormMain->objectName(), QStringLiteral("FormMain"));
-        QCOMPARE(FormMain->BitBtnPlay->toolTip(), QStringLiteral("Abspielen (Z)"));
-        QCOMPARE(FormMain->ItemPlayPause->statusTip(), QStringLiteral("Datei \"%s\" fehlt"));
+        QCOMPARE(partOf<QPushButton>(FormMain, "BitBtnPlay")->toolTip(), QStringLiteral("Abspielen (Z)"));
+        QCOMPARE(partOf<QAction>(FormMain, "ItemPlayPause")->statusTip(), QStringLiteral("Datei \"%s\" fehlt"));
 
         writeStr("[FormMain]\nFormMain.Caption=" + caption.toUtf8() + "\nBitBtnPlay.Hint=" + playHint.toUtf8() + "\n");
         StringContainer.TranslateForm(FormMain);

@@ -191,7 +191,7 @@ private slots:
         QTest::newRow("track bar drag while playing") << "drag" << 0 << "" << -1LL << Seeks{30 * s};
         QTest::newRow("track bar drag while paused") << "paused drag" << 0 << "" << -1LL << Seeks{30 * s};
         QTest::newRow("track bar drag to the end: the next movie") << "drag to end" << 1 << "" << b << Seeks{};
-        QTest::newRow("Page Up on the track bar") << "page up" << 0 << "" << -1LL << Seeks{60 * s};
+        QTest::newRow("Page Down on the track bar") << "page down" << 0 << "" << -1LL << Seeks{60 * s};
         QTest::newRow("arrow key held down, then let go") << "arrow held" << 0 << "" << -1LL << Seeks{3 * s};
         QTest::newRow("mouse wheel on the track bar") << "wheel" << 0 << "" << -1LL << Seeks{3 * s};
         QTest::newRow("Seek over the bus") << "seek" << 0 << "" << -1LL << Seeks{10 * s};
@@ -244,8 +244,8 @@ private slots:
             f.dragTo(30);
         } else if (scenario == "drag to end") {
             f.dragTo(bar->maximum());
-        } else if (scenario == "page up") {
-            QTest::keyClick(bar, Qt::Key_PageUp);
+        } else if (scenario == "page down") {
+            QTest::keyClick(bar, Qt::Key_PageDown);
         } else if (scenario == "arrow held") {
             QTest::keyPress(bar, Qt::Key_Right);
             for (int i = 0; i < 2; ++i) {

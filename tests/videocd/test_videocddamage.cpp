@@ -209,8 +209,11 @@ private slots:
             form->BitBtnPlayClick();
             told = forTrack;
         } else {
+            // The image is read off the window's thread; the list takes its
+            // tracks once the reader has answered.
             if (way == QLatin1String("drop")) {
                 drop(source);
+                QTRY_VERIFY_WITH_TIMEOUT(!player->LoadingMovies(), 20000);
             } else {
                 TFileDialog::setHook([source](TFileDialog& d) {
                     d.Files = {source};
@@ -218,6 +221,7 @@ private slots:
                     return true;
                 });
                 editor->ButtonAddClick();
+                QTRY_VERIFY_WITH_TIMEOUT(!player->LoadingMovies(), 20000);
                 form->BitBtnPlayClick();
             }
             // A damaged image stays one entry: playing it tells what is wrong.

@@ -138,6 +138,12 @@ void VideoSurface::showFrame(const void* owner, const QImage& frame, const QRect
     emit frameShown();
 }
 
+quintptr VideoSurface::topLevelNativeWindow() const
+{
+    const QWindow* top = window()->windowHandle();
+    return top && top->handle() ? quintptr(top->winId()) : 0;
+}
+
 QWindow* VideoSurface::videoWindow()
 {
     if (!m_videoWindow) {
@@ -146,13 +152,29 @@ QWindow* VideoSurface::videoWindow()
         m_videoContainer->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_videoContainer->hide();
         m_videoWindow->create();
+        m_videoParent = topLevelNativeWindow();
     }
     return m_videoWindow;
+}
+
+void VideoSurface::renewLostVideoWindow()
+{
+    const quintptr parent = topLevelNativeWindow();
+    if (!m_videoWindow || parent == 0 || parent == m_videoParent)
+        return;
+    // The top-level window was made anew without it: the video window gets
+    // a native window inside the new one, once the renderers let go of the old.
+    emit videoWindowRenewing();
+    m_videoContainer->hide();
+    m_videoWindow->destroy();
+    m_videoWindow->create();
+    m_videoParent = parent;
 }
 
 void VideoSurface::showVideoWindow(const void* owner, const QRect& destination)
 {
     videoWindow();
+    renewLostVideoWindow();
     const bool moved = m_owner != owner || m_destination != destination;
     m_owner = owner;
     m_frame = QImage();

@@ -54,6 +54,9 @@ signals:
     void videoWindowExposed();
     // Emitted first thing in the destructor, while the video window still exists.
     void aboutToBeDestroyed();
+    // The video window's native window is about to be made anew: a renderer
+    // lets go of it, and draws into it again once it is aimed at it anew.
+    void videoWindowRenewing();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -66,6 +69,13 @@ private:
     QRect m_destination;
     VideoWindow* m_videoWindow = nullptr;
     QWidget* m_videoContainer = nullptr;
+    // The native window of the surface's top-level window that the video
+    // window was made inside. The platform may make that one anew (on X11
+    // a change of "stays on top" does, at the next show), which takes the
+    // video window's native window with it.
+    quintptr m_videoParent = 0;
+    quintptr topLevelNativeWindow() const;
+    void renewLostVideoWindow();
     bool m_watched = false; // counted in s_watchedSurfaces
     void updateWatched();
     static std::atomic<int> s_watchedSurfaces;

@@ -40,6 +40,10 @@ QWindow* VideoWindowTarget::aim(VideoSurface* surface, const QRect& destination,
                     if (surface->hasVideoWindow())
                         m_release(surface->videoWindow());
                 });
+                QObject::connect(surface, &VideoSurface::videoWindowRenewing, &m_context, [this, surface] {
+                    if (surface->hasVideoWindow())
+                        m_release(surface->videoWindow());
+                });
             }
         }
     }

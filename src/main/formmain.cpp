@@ -6,6 +6,7 @@
 #include "playback/player.h"
 #include "widgets/formstorage.h"
 #include "widgets/systemmenu.h"
+#include "widgets/usercommand.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,25 +30,25 @@ TFormMain::TFormMain(Player& player, QWidget* parent) : QWidget(parent), player_
     // A modal window disables the main window, and with it the keys.
     player_.SetCommandGate([this] { return isEnabled(); });
 
-    connect(BitBtnPlay, &QPushButton::clicked, this, [this] { BitBtnPlayClick(); });
-    connect(BitBtnPause, &QPushButton::clicked, this, [this] { BitBtnPauseClick(); });
-    connect(BitBtnStop, &QPushButton::clicked, this, [this] { BitBtnStopClick(); });
-    connect(BitBtnPrior, &QPushButton::clicked, this, [this] { BitBtnSkipClick(BitBtnPrior); });
-    connect(BitBtnNext, &QPushButton::clicked, this, [this] { BitBtnSkipClick(BitBtnNext); });
-    connect(BitBtnOpen, &QPushButton::clicked, this, [this] { BitBtnOpenClick(); });
-    connect(BitBtnVideoCD, &QPushButton::clicked, this, [this] { BitBtnVideoCDClick(); });
+    connect(BitBtnPlay, &QPushButton::clicked, this, UserCommand(this, [this] { BitBtnPlayClick(); }));
+    connect(BitBtnPause, &QPushButton::clicked, this, UserCommand(this, [this] { BitBtnPauseClick(); }));
+    connect(BitBtnStop, &QPushButton::clicked, this, UserCommand(this, [this] { BitBtnStopClick(); }));
+    connect(BitBtnPrior, &QPushButton::clicked, this, UserCommand(this, [this] { BitBtnSkipClick(BitBtnPrior); }));
+    connect(BitBtnNext, &QPushButton::clicked, this, UserCommand(this, [this] { BitBtnSkipClick(BitBtnNext); }));
+    connect(BitBtnOpen, &QPushButton::clicked, this, UserCommand(this, [this] { BitBtnOpenClick(); }));
+    connect(BitBtnVideoCD, &QPushButton::clicked, this, UserCommand(this, [this] { BitBtnVideoCDClick(); }));
     // A check box's handler runs on every change of its state, the user's or
     // the program's, as restoring the stored options relies on.
-    connect(CheckBoxLoop, &QCheckBox::toggled, this, [this] { CheckBoxLoopClick(); });
-    connect(CheckBoxOnTop, &QCheckBox::toggled, this, [this] { CheckBoxOnTopClick(); });
-    connect(CheckBoxShuffle, &QCheckBox::toggled, this, [this](bool on) { player_.SetShuffle(on); });
+    connect(CheckBoxLoop, &QCheckBox::toggled, this, UserCommand(this, [this] { CheckBoxLoopClick(); }));
+    connect(CheckBoxOnTop, &QCheckBox::toggled, this, UserCommand(this, [this] { CheckBoxOnTopClick(); }));
+    connect(CheckBoxShuffle, &QCheckBox::toggled, this, UserCommand(this, [this](bool on) { player_.SetShuffle(on); }));
 
     for (QAction* a : {ItemPlayPause, ItemStop, ItemPrior, ItemNext})
-        connect(a, &QAction::triggered, this, [this, a] { ItemButtonsClick(a); });
-    connect(ItemMovieList, &QAction::triggered, this, [this] { if (isEnabled()) BitBtnOpenClick(); });
-    connect(ItemVideoCD, &QAction::triggered, this, [this] { if (isEnabled()) BitBtnVideoCDClick(); });
-    connect(ItemAbout, &QAction::triggered, this, [this] { if (isEnabled()) ItemAboutClick(); });
-    connect(systemMenu, &SystemMenu::command, this, [this](int id) { SystemCommand(id); });
+        connect(a, &QAction::triggered, this, UserCommand(this, [this, a] { ItemButtonsClick(a); }));
+    connect(ItemMovieList, &QAction::triggered, this, UserCommand(this, [this] { if (isEnabled()) BitBtnOpenClick(); }));
+    connect(ItemVideoCD, &QAction::triggered, this, UserCommand(this, [this] { if (isEnabled()) BitBtnVideoCDClick(); }));
+    connect(ItemAbout, &QAction::triggered, this, UserCommand(this, [this] { if (isEnabled()) ItemAboutClick(); }));
+    connect(systemMenu, &SystemMenu::command, this, UserCommand(this, [this](int id) { SystemCommand(id); }));
     BindPlayer();
 
     FormCreate();

@@ -171,6 +171,8 @@ private:
     void CreateEntryPoints();
     void CreateMovieSurface();
     void BindTrackBarEvents();
+    // The track bar's mouse, key and focus events; true: the slider does not see it.
+    bool TrackBarEvent(QEvent* event);
     void BindDisplayEvents();
     void BindDeviceEvents();
     bool FullScreenShown() const;

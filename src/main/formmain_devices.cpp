@@ -3,16 +3,17 @@
 #include "main/formmain.h"
 
 #include "playback/player.h"
+#include "widgets/usercommand.h"
 
 #include <QAction>
 #include <QSettings>
 
 void TFormMain::BindDeviceEvents()
 {
-    connect(MenuItemUpdateDevice, &QAction::triggered, this, [this] { MenuItemUpdateDeviceClick(); });
-    connect(MenuItemConfigure, &QAction::triggered, this, [this] { ConfigureClick(); });
+    connect(MenuItemUpdateDevice, &QAction::triggered, this, UserCommand(this, [this] { MenuItemUpdateDeviceClick(); }));
+    connect(MenuItemConfigure, &QAction::triggered, this, UserCommand(this, [this] { ConfigureClick(); }));
     for (QAction* item : MenuItemDevices)
-        connect(item, &QAction::triggered, this, [this, item] { MenuItemDeviceClick(item); });
+        connect(item, &QAction::triggered, this, UserCommand(this, [this, item] { MenuItemDeviceClick(item); }));
 }
 
 void TFormMain::ShowDevices()

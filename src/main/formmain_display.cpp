@@ -6,6 +6,7 @@
 #include "playback/player.h"
 #include "playback/video/videosurface.h"
 #include "widgets/alignlayout.h"
+#include "widgets/usercommand.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -68,12 +69,12 @@ void TFormMain::BindDisplayEvents()
         if (player_.Opening())
             TabSheetMovieDblClick();
     });
-    connect(CheckBoxFullScreen, &QCheckBox::toggled, this, [this](bool on) { player_.SetFullScreen(on); });
+    connect(CheckBoxFullScreen, &QCheckBox::toggled, this, UserCommand(this, [this](bool on) { player_.SetFullScreen(on); }));
     // The picture's commands act on the movie as it opens: given meanwhile, they wait for it.
     for (QAction* a : {MenuItemScale50, MenuItemScale75, MenuItemScale100, MenuItemScale150, MenuItemScale200})
         connect(a, &QAction::triggered, this,
-                [this, a] { WhenOpen([this, a = QPointer<QAction>(a)] { MenuItemScale100Click(a); }); });
-    connect(MenuItemScale1, &QAction::triggered, this, [this] { WhenOpen([this] { MenuItemScale1Click(); }); });
+                UserCommand(this, [this, a] { WhenOpen([this, a = QPointer<QAction>(a)] { MenuItemScale100Click(a); }); }));
+    connect(MenuItemScale1, &QAction::triggered, this, UserCommand(this, [this] { WhenOpen([this] { MenuItemScale1Click(); }); }));
 }
 
 void TFormMain::WhenOpen(std::function<void()> command)

@@ -3,10 +3,11 @@
 
 #include "playback/player.h"
 #include "widgets/filedrop.h"
+#include "widgets/usercommand.h"
 
 void TFormMain::AcceptDroppedFiles()
 {
-    new FileDropTarget(this, [this](const QMimeData* drop) { WMDropFiles(drop); });
+    new FileDropTarget(this, UserCommand(this, [this](const QMimeData* drop) { WMDropFiles(drop); }));
 }
 
 void TFormMain::WMDropFiles(const QMimeData* drop)

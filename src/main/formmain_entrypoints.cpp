@@ -6,6 +6,7 @@
 #include "model/entrypointplaces.h"
 #include "playback/player.h"
 #include "widgets/menukeys.h"
+#include "widgets/usercommand.h"
 
 #include <QAction>
 #include <QMenu>
@@ -28,11 +29,11 @@ void TFormMain::CreateEntryPoints()
     KeepKeysInMenu(MenuItemEntryPoints);
     MenuItemEntryPoint = new QAction(QStringLiteral("Entry %d"), MenuItemEntryPoints);
     MenuItemEntryPoint->setObjectName(QStringLiteral("MenuItemEntryPoint"));
-    connect(MenuItemEntryPoints, &QMenu::triggered, this, [this](QAction* item) {
+    connect(MenuItemEntryPoints, &QMenu::triggered, this, UserCommand(this, [this](QAction* item) {
         const QVariant place = item->data();
         if (place.isValid() && isEnabled())
             player_.SeekTo(place.value<std::uint32_t>());
-    });
+    }));
 
     // The keys of this window only: the Movie List Editor keeps its own.
     // Without entry points they are left to the track bar.
@@ -45,8 +46,8 @@ void TFormMain::CreateEntryPoints()
         key->setEnabled(false);
         addAction(key);
     }
-    connect(next, &QAction::triggered, this, [this] { player_.NextEntryPoint(); });
-    connect(prior, &QAction::triggered, this, [this] { player_.PriorEntryPoint(); });
+    connect(next, &QAction::triggered, this, UserCommand(this, [this] { player_.NextEntryPoint(); }));
+    connect(prior, &QAction::triggered, this, UserCommand(this, [this] { player_.PriorEntryPoint(); }));
     connect(MenuItemEntryPoints->menuAction(), &QAction::visibleChanged, this, [this, next, prior] {
         next->setEnabled(MenuItemEntryPoints->menuAction()->isVisible());
         prior->setEnabled(MenuItemEntryPoints->menuAction()->isVisible());

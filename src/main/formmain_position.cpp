@@ -3,6 +3,7 @@
 #include "main/formmain.h"
 
 #include "playback/player.h"
+#include "widgets/usercommand.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -39,52 +40,59 @@ void TFormMain::BindTrackBarEvents()
 {
     // Only the user's changes are moves: the player's own writes go through
     // ShowTrackBar, which keeps them out of here.
-    connect(TrackBar, &QSlider::valueChanged, this, [this] {
+    connect(TrackBar, &QSlider::valueChanged, this, UserCommand(this, [this] {
         if (!trackBarByProgram_)
             TrackBarChange();
-    });
+    }));
     trackBarEvents_ = std::make_unique<TrackBarEvents>([this](QEvent* event) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            TrackBarMouseDown();
-            break;
-        case QEvent::MouseButtonRelease:
-            TrackBarMouseUp();
-            break;
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            TrackBarKeyDown(key);
-            // Page Down moves toward the end, as on the track bar the
-            // player was designed with; the toolkit's own goes back.
-            if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
-                TrackBar->triggerAction(key == Qt::Key_PageDown ? QAbstractSlider::SliderPageStepAdd
-                                                                : QAbstractSlider::SliderPageStepSub);
-                return true;
-            }
-            break;
-        }
-        case QEvent::KeyRelease: {
-            // A held key repeats presses; the move ends at the real release.
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->isAutoRepeat())
-                TrackBarKeyUp(key->key());
-            break;
-        }
-        case QEvent::Wheel:
-            // A wheel step is a whole move: it ends once the slider has taken it.
-            TrackBarMouseDown();
-            QMetaObject::invokeMethod(this, [this] { TrackBarMouseUp(); }, Qt::QueuedConnection);
-            break;
-        case QEvent::FocusOut:
-            player_.TrackBarFocusOut();
-            break;
-        default:
-            break;
-        }
-        return false;
+        bool taken = false;
+        RunUserCommand(this, [&] { taken = TrackBarEvent(event); });
+        return taken;
     });
     TrackBar->installEventFilter(trackBarEvents_.get());
+}
+
+bool TFormMain::TrackBarEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        TrackBarMouseDown();
+        break;
+    case QEvent::MouseButtonRelease:
+        TrackBarMouseUp();
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        TrackBarKeyDown(key);
+        // Page Down moves toward the end, as on the track bar the
+        // player was designed with; the toolkit's own goes back.
+        if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
+            TrackBar->triggerAction(key == Qt::Key_PageDown ? QAbstractSlider::SliderPageStepAdd
+                                                            : QAbstractSlider::SliderPageStepSub);
+            return true;
+        }
+        break;
+    }
+    case QEvent::KeyRelease: {
+        // A held key repeats presses; the move ends at the real release.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat())
+            TrackBarKeyUp(key->key());
+        break;
+    }
+    case QEvent::Wheel:
+        // A wheel step is a whole move: it ends once the slider has taken it.
+        TrackBarMouseDown();
+        QMetaObject::invokeMethod(this, UserCommand(this, [this] { TrackBarMouseUp(); }), Qt::QueuedConnection);
+        break;
+    case QEvent::FocusOut:
+        player_.TrackBarFocusOut();
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 void TFormMain::ShowTrackBar()

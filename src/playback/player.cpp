@@ -18,6 +18,7 @@
 #include "strings/fatalmessages.h"
 #include "strings/stringcontainer.h"
 #include "widgets/messagebox.h"
+#include "widgets/usercommand.h"
 
 #include <QElapsedTimer>
 #include <QScopedValueRollback>
@@ -56,9 +57,9 @@ Player::Player(QObject* parent) : PlayerControl(parent), model_(static_cast<Movi
     timerOpen_ = new QTimer(this);
     timerOpen_->setObjectName(QStringLiteral("TimerOpen"));
     timerOpen_->setInterval(500);
-    connect(timerOpen_, &QTimer::timeout, this, [this] { TimerOpenTimer(); });
-    connect(&movie_, &MovieDevice::opened, this, [this] { MovieOpened(); });
-    connect(&movie_, &MovieDevice::openFailed, this, [this](MCIERROR error) { MovieOpenFailed(error); });
+    connect(timerOpen_, &QTimer::timeout, this, guarded([this] { TimerOpenTimer(); }));
+    connect(&movie_, &MovieDevice::opened, this, guarded([this] { MovieOpened(); }));
+    connect(&movie_, &MovieDevice::openFailed, this, guarded([this](MCIERROR error) { MovieOpenFailed(error); }));
     // Disc images named to the list stand for their tracks.
     SetMovieNameExpander(ExpandDiscImage);
     CreateEntryPoints();
@@ -66,7 +67,7 @@ Player::Player(QObject* parent) : PlayerControl(parent), model_(static_cast<Movi
     model_.SetCurrentIndex(-1);
     breakOnError_ = ReadBreakOnError();
     // The status tick runs for the whole life of the player; it acts only while playing.
-    connect(timer_, &QTimer::timeout, this, [this] { ActiveMovieTimer(); });
+    connect(timer_, &QTimer::timeout, this, guarded([this] { ActiveMovieTimer(); }));
     timer_->start();
 }
 
@@ -358,14 +359,14 @@ void Player::WalkSlice()
         if (slice.elapsed() >= WalkSliceMs) {
             // The windows answer between slices.
             FlushRefreshes(false);
-            QTimer::singleShot(0, this, [this] {
+            QTimer::singleShot(0, this, guarded([this] {
                 if (!playWalking_)
                     return;
                 if (userCommands_ != walkCommands_ || model_.CurrentIndex() < 0)
                     EndWalk();
                 else
                     WalkSlice();
-            });
+            }));
             return;
         }
     }

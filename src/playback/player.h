@@ -10,6 +10,7 @@
 #include "model/movielistmodel.h"
 #include "playback/moviedevice.h"
 #include "playback/playercontrol.h"
+#include "widgets/usercommand.h"
 
 #include <QList>
 #include <QPointer>
@@ -253,6 +254,16 @@ private:
     void RefuseNames(const QList<QByteArray>& names) override;
 
     bool commandsOpen() const { return !commandGate_ || commandGate_(); }
+    // Work the player starts from its own events (timers, the device's
+    // answers, reads finished in the background): an error meant for the
+    // user is told there, in a box over the player's window.
+    template <class F>
+    auto guarded(F work)
+    {
+        return [this, work = std::move(work)](auto&&... args) mutable {
+            RunUserCommand(dialogParent_, [&] { CallWithArguments(work, std::forward<decltype(args)>(args)...); });
+        };
+    }
     // True when command waits for the movie being opened.
     bool waitsForOpen(std::function<void()> command);
     void runWaitingCommands();

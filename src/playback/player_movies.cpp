@@ -99,7 +99,7 @@ void Player::StartPendingAdds()
             // Meanwhile the windows show the list as it stands.
             UpdateControls();
             listLoader_->read(add.names, add.changeDir, startDir, CurrentDirectory(),
-                              [this](MovieBatch batch) { FinishPendingAdd(std::move(batch)); });
+                              guarded([this](MovieBatch batch) { FinishPendingAdd(std::move(batch)); }));
             return;
         }
         PendingAdd small = std::move(add);
@@ -121,7 +121,7 @@ void Player::FinishPendingAdd(MovieBatch batch)
     // What waits goes on after this add, also when it fails.
     const auto next = qScopeGuard([this] {
         if (!pendingAdds_.empty())
-            QMetaObject::invokeMethod(this, [this] { StartPendingAdds(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, guarded([this] { StartPendingAdds(); }), Qt::QueuedConnection);
     });
     {
         QScopedValueRollback<bool> suppress(suppressCover_, add.suppressCover);
@@ -215,12 +215,12 @@ void Player::VideoCD()
     if (videoCDSearching_)
         return;
     videoCDSearching_ = true;
-    FindVideoCDInBackground(this, searchTimeoutMs, [this](std::optional<VideoCDFound> found) {
+    FindVideoCDInBackground(this, searchTimeoutMs, guarded([this](std::optional<VideoCDFound> found) {
         videoCDSearching_ = false;
         // Finding nothing is silent and leaves list and playback alone.
         if (found)
             PlayVideoCD(found->names, found->folder);
-    });
+    }));
 }
 
 void Player::PlayVideoCD(const QList<QByteArray>& names, const QByteArray& folder)

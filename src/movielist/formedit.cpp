@@ -220,6 +220,8 @@ bool TFormEdit::timeEditsValid()
     if (!CheckBoxSelection->isChecked())
         return true;
     for (TTimeEdit* edit : {EditStart, EditStop}) {
+        // Enter takes OK without leaving the edit.
+        edit->completeEntry();
         const LinkTimeEntry entry = edit->Entry();
         if (entry == LinkTimeEntry::Valid)
             continue;

@@ -343,13 +343,54 @@ private slots:
         QTEST(int(f.form->PlayerState), "stateAfter");
     }
 
+    // The Stop field reached as a person reaches it, and a time typed there
+    // the short way: it is completed, with no box.
+    void typedTimesAreCompleted_data()
+    {
+        QTest::addColumn<int>("reach");   // 0 Tab, 1 the label's key, 2 a click
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("Tab, seconds") << 0 << "5" << " 0:00:05" << QByteArray(" 0:00:05");
+        QTest::newRow("the label's key, minutes and seconds") << 1 << "130" << " 0:01:30" << QByteArray(" 0:01:30");
+        QTest::newRow("a click, seconds that carry") << 2 << "75" << " 0:01:15" << QByteArray(" 0:01:15");
+        QTest::newRow("Tab, a sign and a digit") << 0 << "-1" << " 0:00:01" << QByteArray(" 0:00:01");
+        QTest::newRow("a click, hours") << 2 << "2::" << " 2:00:00" << QByteArray(" 2:00:00");
+    }
+    void typedTimesAreCompleted()
+    {
+        QFETCH(int, reach);
+        QFETCH(QString, keys);
+        f.load({"/m/a.mpg"});
+        f.form->SetMovieField(0, mfStop, " 1:00:00");
+        openFor(0);
+        TTimeEdit* edit = dialog()->EditStop;
+        if (reach == 0) {
+            dialog()->EditStart->setFocus();
+            edit->setFocus(Qt::TabFocusReason);
+        } else if (reach == 1) {
+            QTest::keyClick(dialog(), Qt::Key_O, Qt::AltModifier);
+        } else {
+            // Near the left end, where the cursor would go on the first place.
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(3, edit->height() / 2));
+        }
+        QVERIFY(edit->hasFocus());
+        QTest::keyClicks(edit, keys);
+        leave(edit);
+        QTEST(edit->EditText(), "stop");
+        QCOMPARE(f.boxTexts(), QStringList());
+        dialog()->ButtonOK->click();
+        QVERIFY(!dialog()->isVisible());
+        QTEST(f.form->GetMovieField(0, mfStop), "stored");
+    }
+
     void refusedTimes_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
         QTest::newRow("not a time") << "999999" << "'99:99:99' is not a valid time";
         QTest::newRow("hours past the day") << "240000" << "'24:00:00' is not a valid time";
-        QTest::newRow("a sign and too few digits") << "-1" << "Invalid input value.  Use escape key to abandon changes";
+        QTest::newRow("seconds that carry past the day") << "235960" << "'23:59:60' is not a valid time";
     }
     void refusedTimes()
     {

@@ -150,8 +150,13 @@ void TFormEdit::createControls()
 
     OpenPictureDialog = new TOpenPictureDialog(this, "OpenPictureDialog");
     OpenPictureDialog->setTitle(QStringLiteral("Browse Cover Image"));
-    OpenPictureDialog->setFilter(QStringLiteral(
-        "All Images|*.dib;*.bmp;*.jpg;*.jpeg;*.gif;*.ico;*.emf;*.wmf|Bitmaps (*.bmp;*.dib)|*.bmp;*.dib|"
-        "JPEG Compliant (*.jpg;*.jpeg)|*.jpg;*.jpeg|CompuServe GIF Image (*.gif)|*.gif|Icons (*.ico)|*.ico|"
-        "Metafiles (*.wmf;*.emf)|*.wmf;*.emf|All Files (*.*)|*.*"));
+    // WebP only where its image plugin is installed.
+    const bool webp = !pictureFormatFor("cover.webp").isEmpty();
+    OpenPictureDialog->setFilter(
+        QStringLiteral("All Images|*.dib;*.bmp;*.jpg;*.jpeg;*.gif;*.png;") + QLatin1String(webp ? "*.webp;" : "")
+        + QStringLiteral("*.ico;*.emf;*.wmf|Bitmaps (*.bmp;*.dib)|*.bmp;*.dib|"
+                         "JPEG Compliant (*.jpg;*.jpeg)|*.jpg;*.jpeg|CompuServe GIF Image (*.gif)|*.gif|"
+                         "Portable Network Graphics (*.png)|*.png|")
+        + QLatin1String(webp ? "WebP Image (*.webp)|*.webp|" : "")
+        + QStringLiteral("Icons (*.ico)|*.ico|Metafiles (*.wmf;*.emf)|*.wmf;*.emf|All Files (*.*)|*.*"));
 }

@@ -6,10 +6,12 @@
 #include "widgets/imageex.h"
 #include "model/mlsfile.h"
 #include "movielist/timeedit.h"
+#include "widgets/filedialogs.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -150,6 +152,40 @@ private slots:
         dialog()->ButtonOK->click();
         QCOMPARE(f.form->GetMovieField(0, mfCover), QByteArray());
         QVERIFY(f.form->ImagePreview->Picture()->isEmpty());
+    }
+
+    // A cover in PNG or WebP is offered by Browse, shown in the dialog and,
+    // for the current entry, on the main window's preview.
+    void coverFormats_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("png") << "cover art.png" << QByteArray("png") << "Portable Network Graphics (*.png)";
+        QTest::newRow("webp") << "cover art.WEBP" << QByteArray("webp") << "WebP Image (*.webp)";
+    }
+    void coverFormats()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
+        QFETCH(QString, filter);
+        const QByteArray cover = QFile::encodeName(f.dir->path() + QLatin1Char('/') + name);
+        QImageWriter writer(QFile::decodeName(cover), format);
+        writer.setQuality(100);   // lossless, where the format has both
+        QVERIFY2(writer.write(asymmetricPicture()), qPrintable(writer.errorString()));
+        const QStringList offered = QtNameFilters(dialog()->OpenPictureDialog->Filter());
+        QVERIFY2(offered.contains(filter), qPrintable(offered.join(QLatin1Char('|'))));
+        QVERIFY2(offered.value(0).contains(QLatin1String("*.") + QString::fromLatin1(format)), qPrintable(offered.value(0)));
+        f.load({"/m/a.mpg"});
+        openFor(0);
+        f.answerDialogs({cover});
+        dialog()->ButtonImage->click();
+        QCOMPARE(f.boxTexts(), QStringList());
+        QTRY_COMPARE(dialog()->ImageLink->Picture()->image().convertToFormat(QImage::Format_RGB32), asymmetricPicture());
+        dialog()->ButtonOK->click();
+        QCOMPARE(f.form->GetMovieField(0, mfCover), cover);
+        QTRY_COMPARE(f.form->ImagePreview->Picture()->image().convertToFormat(QImage::Format_RGB32),
+                     asymmetricPicture());
     }
 
     void uncheckingSelectionEmptiesTheTimes()

@@ -61,6 +61,7 @@ void TFormEdit::FormCreate()
     for (QLabel* l : findChildren<QLabel*>())
         l->adjustSize();
     fitWidth(CheckBoxSelection);
+    fitControlsToTexts();
 }
 
 void TFormEdit::showEvent(QShowEvent* event)

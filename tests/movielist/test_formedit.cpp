@@ -112,6 +112,51 @@ private slots:
         QTEST(f.form->model.Lines().value(0), "lineAfterOk");
     }
 
+    // Captions in another language: the buttons grow to their texts, the
+    // cover's column and the dialog with them; the designed texts keep the
+    // designed places.
+    void captionsShowWhole_data()
+    {
+        QTest::addColumn<QByteArray>("strings");   // empty: no strings file
+        QTest::addColumn<bool>("designed");
+        QTest::newRow("designed texts") << QByteArray() << true;
+        QTest::newRow("German") << QByteArray(
+            "[FormEdit]\r\n"
+            "LabelImage.Caption=Titelbild\r\n"
+            "ButtonClear.Caption=&Entfernen\r\n"
+            "ButtonImage.Caption=&Durchsuchen...\r\n"
+            "CheckBoxSelection.Caption=&Ausschnitt abspielen\r\n"
+            "ButtonOK.Caption=\xc3\x9c" "bernehmen und schlie\xc3\x9f" "en\r\n"
+            "ButtonCancel.Caption=Abbrechen\r\n") << false;
+    }
+    void captionsShowWhole()
+    {
+        QFETCH(QByteArray, strings);
+        QFETCH(bool, designed);
+        const QByteArray file = QFile::encodeName(f.dir->path()) + "/merlodisc.str";
+        if (!strings.isEmpty())
+            writeTestFile(file, strings);
+        StringsFileInForce in(strings.isEmpty() ? QByteArray() : file);
+        TFormEdit window(f.form->Player(), [] { return -1; });
+        if (!designed)
+            QCOMPARE(window.ButtonImage->text(), QStringLiteral("&Durchsuchen..."));
+        const QStringList cut = CutCaptions(&window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        // The right-hand column keeps its size and its distance from the cover.
+        QCOMPARE(window.EditTitle->width(), 242);
+        QCOMPARE(window.EditTitle->x() - (window.PanelImage->x() + window.PanelImage->width()), 6);
+        QCOMPARE(window.width() - (window.EditTitle->x() + window.EditTitle->width()), 5);
+        QVERIFY(window.ButtonImage->x() + window.ButtonImage->width() <= window.PanelImage->x() + window.PanelImage->width());
+        if (designed) {
+            QCOMPARE(window.size(), QSize(386, 194));
+            QCOMPARE(window.ButtonClear->geometry(), QRect(5, 136, 60, 21));
+            QCOMPARE(window.ButtonImage->geometry(), QRect(73, 136, 60, 21));
+            QCOMPARE(window.ButtonOK->geometry(), QRect(0, 4, 75, 21));
+            QCOMPARE(window.ButtonCancel->geometry(), QRect(80, 4, 75, 21));
+            QCOMPARE(window.PanelButtons->width(), 160);
+        }
+    }
+
     void okWritesTitleCoverAndSelection()
     {
         const QByteArray cover = QFile::encodeName(f.dir->path()) + "/cover art.bmp";

@@ -85,7 +85,8 @@ grep -qx 'BreakOnError=1' "$tree/etc/merlodisc/merlodisc.ini" || fail "reinstall
 # The installed programs run: the strings tool writes its file, and the
 # player plays a movie, then a Video CD image through its installed disc
 # reader.
-QT_QPA_PLATFORM=offscreen "$tree/usr/bin/merlodisc-strings" "$work/texts.str" >"$work/strings.log" 2>&1 \
+# It needs no screen.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$tree/usr/bin/merlodisc-strings" "$work/texts.str" >"$work/strings.log" 2>&1 \
   || { cat "$work/strings.log"; fail "the installed merlodisc-strings failed"; }
 grep -q '^\[FormMain\]' "$work/texts.str" || fail "the installed merlodisc-strings wrote no window texts"
 

@@ -130,8 +130,12 @@ bool TTimeEdit::typeNewTime(QKeyEvent* event)
     if (!typingNewTime_) {
         const bool wholeTime = hasSelectedText() && selectionStart() == 0
                                && selectionLength() == displayText().size();
+        // An emptied edit takes a new time as a selected one does.
+        QString places = EditText();
+        places.remove(TimeFormat::system().separator);
+        const bool emptied = places.trimmed().isEmpty();
         // A blank over the whole time is the designed blank hour digit.
-        if (!printable || !wholeTime || key == QLatin1String(" "))
+        if (!printable || !(wholeTime || emptied) || key == QLatin1String(" "))
             return false;
         typed_.clear();
     } else if (!printable) {

@@ -160,6 +160,7 @@ private slots:
         QTest::newRow("Backspace takes the last key back") << zero << "130\b" << " 0:00:13" << " 0:00:13";
         QTest::newRow("everything taken back") << " 0:00:10" << "5\b" << " 0:00:00" << " 0:00:00";
         QTest::newRow("emptied") << " 0:00:10" << "\b" << "  :  :  " << " 0:00:00";
+        QTest::newRow("emptied, then seconds") << " 0:00:10" << "\b5" << " 0:00:05" << " 0:00:05";
         QTest::newRow("past the day") << zero << "99:99:99" << "99:99:99" << "";
         QTest::newRow("a carry past the day") << zero << "235960" << "23:59:60" << "";
         QTest::newRow("the day's last second") << zero << "235959" << "23:59:59" << "23:59:59";

@@ -34,6 +34,10 @@ void ForwardToRunningCopy(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Before the single-instance guard: a second start would hand "--help"
+    // to the running copy as a movie.
+    if (const ProgramInfo info = AskedForInfo(argc, argv); info != ProgramInfo::None)
+        return PrintProgramInfo(info);
     AlterEgoSetUp();
     if (!FirstInstance) {
         // A second copy leaves the first alone and ends without a word.

@@ -61,6 +61,7 @@ void TFormEdit::FormCreate()
     for (QLabel* l : findChildren<QLabel*>())
         l->adjustSize();
     fitWidth(CheckBoxSelection);
+    fitControlsToTexts();
 }
 
 void TFormEdit::showEvent(QShowEvent* event)
@@ -220,6 +221,8 @@ bool TFormEdit::timeEditsValid()
     if (!CheckBoxSelection->isChecked())
         return true;
     for (TTimeEdit* edit : {EditStart, EditStop}) {
+        // Enter takes OK without leaving the edit.
+        edit->completeEntry();
         const LinkTimeEntry entry = edit->Entry();
         if (entry == LinkTimeEntry::Valid)
             continue;

@@ -84,6 +84,9 @@ protected:
 private:
     void createControls();
     void bindEvents();
+    // Buttons as wide as their captions need, at least as designed; the
+    // cover's column and the dialog widen for wider ones.
+    void fitControlsToTexts();
     QString message(const char* property, const QString& value = QString()) const;
     bool timeEditsValid();
     void leaveTimeEdit(TTimeEdit* edit);

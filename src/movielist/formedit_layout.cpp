@@ -6,6 +6,7 @@
 #include "movielist/picturedialog.h"
 #include "movielist/timeedit.h"
 #include "widgets/alignlayout.h"
+#include "widgets/buttonwidth.h"
 #include "widgets/panel.h"
 
 #include <QCheckBox>
@@ -16,9 +17,21 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
+// The designed places that a wider caption moves.
+constexpr int designedWidth = 386;
+constexpr int designedHeight = 194;
+constexpr int coverLeft = 5;
+constexpr int coverWidth = 128;
+constexpr int coverButton = 60;
+constexpr int coverButtonGap = 8;
+constexpr int rightColumn = 139;
+constexpr int bottomButton = 75;
+constexpr int bottomButtonGap = 5;
+
 template <class W>
 W* named(W* w, const char* name)
 {
@@ -77,7 +90,7 @@ void TFormEdit::createControls()
     setProperty("Caption", QStringLiteral("Edit Movie Link"));
     setWindowTitle(QStringLiteral("Edit Movie Link"));
     setFont(DesignFont(11));
-    setFixedSize(386, 194);
+    setFixedSize(designedWidth, designedHeight);
     // Texts of the messages the dialog shows, here so that a strings file
     // can replace them.
     setProperty("InvalidInputMessage", QStringLiteral("Invalid input value.  Use escape key to abandon changes"));
@@ -150,8 +163,40 @@ void TFormEdit::createControls()
 
     OpenPictureDialog = new TOpenPictureDialog(this, "OpenPictureDialog");
     OpenPictureDialog->setTitle(QStringLiteral("Browse Cover Image"));
-    OpenPictureDialog->setFilter(QStringLiteral(
-        "All Images|*.dib;*.bmp;*.jpg;*.jpeg;*.gif;*.ico;*.emf;*.wmf|Bitmaps (*.bmp;*.dib)|*.bmp;*.dib|"
-        "JPEG Compliant (*.jpg;*.jpeg)|*.jpg;*.jpeg|CompuServe GIF Image (*.gif)|*.gif|Icons (*.ico)|*.ico|"
-        "Metafiles (*.wmf;*.emf)|*.wmf;*.emf|All Files (*.*)|*.*"));
+    // WebP only where its image plugin is installed.
+    const bool webp = !pictureFormatFor("cover.webp").isEmpty();
+    OpenPictureDialog->setFilter(
+        QStringLiteral("All Images|*.dib;*.bmp;*.jpg;*.jpeg;*.gif;*.png;") + QLatin1String(webp ? "*.webp;" : "")
+        + QStringLiteral("*.ico;*.emf;*.wmf|Bitmaps (*.bmp;*.dib)|*.bmp;*.dib|"
+                         "JPEG Compliant (*.jpg;*.jpeg)|*.jpg;*.jpeg|CompuServe GIF Image (*.gif)|*.gif|"
+                         "Portable Network Graphics (*.png)|*.png|")
+        + QLatin1String(webp ? "WebP Image (*.webp)|*.webp|" : "")
+        + QStringLiteral("Icons (*.ico)|*.ico|Metafiles (*.wmf;*.emf)|*.wmf;*.emf|All Files (*.*)|*.*"));
+}
+
+void TFormEdit::fitControlsToTexts()
+{
+    // Under the cover: Clear and Browse side by side, as wide as the frame
+    // or wider; what they need beyond it widens the frame and moves the
+    // right-hand column over.
+    const int clear = FittedButtonWidth(ButtonClear, coverButton);
+    const int browse = FittedButtonWidth(ButtonImage, coverButton);
+    ButtonClear->setGeometry(coverLeft, ButtonClear->y(), clear, ButtonClear->height());
+    ButtonImage->setGeometry(coverLeft + clear + coverButtonGap, ButtonImage->y(), browse, ButtonImage->height());
+    const int column = std::max({coverWidth, clear + coverButtonGap + browse, LabelImage->x() + LabelImage->width() - coverLeft});
+    const int extra = column - coverWidth;
+    PanelImage->resize(column, PanelImage->height());
+    for (QWidget* w : std::initializer_list<QWidget*>{LabelFileName, EditFileName, LabelTitle, EditTitle,
+                                                      CheckBoxSelection, GroupBoxSelection})
+        w->move(rightColumn + extra, w->y());
+    setFixedSize(designedWidth + extra, designedHeight);
+    PanelBottom->resize(designedWidth + extra, PanelBottom->height());
+
+    // OK and Cancel at the right end of the bottom panel.
+    const int ok = FittedButtonWidth(ButtonOK, bottomButton);
+    const int cancel = FittedButtonWidth(ButtonCancel, bottomButton);
+    ButtonOK->setGeometry(0, ButtonOK->y(), ok, ButtonOK->height());
+    ButtonCancel->setGeometry(ok + bottomButtonGap, ButtonCancel->y(), cancel, ButtonCancel->height());
+    PanelButtons->resize(ok + bottomButtonGap + cancel + bottomButtonGap, PanelButtons->height());
+    PanelBottom->layout()->invalidate();
 }

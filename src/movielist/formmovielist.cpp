@@ -78,6 +78,7 @@ void TFormMovieList::FormCreate()
 {
     TranslateWindow(this);
     releaseShortcutClashes();
+    fitControlsToTexts();
     LabelMovies->resize(LabelMovies->sizeHint().width(), LabelMovies->height());
     PanelCaption->layout()->invalidate();
     Titles->setSource(&player_->Movies());

@@ -107,6 +107,8 @@ private:
     void createControls();
     void bindEvents();
     void releaseShortcutClashes();
+    // The buttons as wide as the widest caption needs, at least as designed.
+    void fitControlsToTexts();
     void SelectItem(int index) { ListBoxMovies->setItemIndex(index); }
 
     PlayerControl* player_;

@@ -3,6 +3,7 @@
 
 #include "movielist/designfont.h"
 #include "widgets/alignlayout.h"
+#include "widgets/buttonwidth.h"
 #include "widgets/filedialogs.h"
 #include "widgets/formstorage.h"
 #include "widgets/panel.h"
@@ -13,7 +14,16 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
+// The designed column of buttons: their width, the panel's, the window's
+// client width and least width.
+constexpr int designedButton = 75;
+constexpr int designedPanel = 82;
+constexpr int designedWidth = 344;
+constexpr int designedMinimumWidth = 172;
+
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, QRect place)
 {
     auto* b = new QPushButton(caption, parent);
@@ -123,4 +133,26 @@ void TFormMovieList::createControls()
 
     formStorage = new FormStorage(this, QStringLiteral("Playlist"), {QStringLiteral("CheckBoxLink.Checked")});
     formStorage->setObjectName(QStringLiteral("FormStorage"));
+}
+
+void TFormMovieList::fitControlsToTexts()
+{
+    // A translated caption wider than the design widens the whole column,
+    // and the window with it, so that the list keeps its room.
+    QPushButton* const buttons[] = {ButtonClose, ButtonAdd,  ButtonSaveAs, ButtonClear, ButtonEdit,
+                                    ButtonCopy,  ButtonSkip, ButtonDelete, ButtonUp,    ButtonDown};
+    int column = designedButton;
+    for (const QPushButton* b : buttons)
+        column = FittedButtonWidth(b, column);
+    for (QPushButton* b : buttons)
+        b->resize(column, b->height());
+    CheckBoxLink->resize(std::max(77, CheckBoxLink->sizeHint().width()), CheckBoxLink->height());
+    const int panel = std::max({designedPanel, designedPanel - designedButton + column,
+                                CheckBoxLink->x() + CheckBoxLink->width() + 1});
+    const int extra = panel - designedPanel;
+    PanelControls->resize(panel, PanelControls->height());
+    setMinimumWidth(designedMinimumWidth + extra);
+    if (width() < designedWidth + extra)
+        resize(designedWidth + extra, height());
+    layout()->invalidate();
 }

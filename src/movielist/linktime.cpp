@@ -57,3 +57,59 @@ QString EndLinkTimeField(const QString& text, int fieldStart)
     out[fieldStart] = fieldStart == 0 ? QLatin1Char(' ') : QLatin1Char('0');
     return out;
 }
+
+QString PlaceLinkTimeEntry(const QString& typed, const TimeFormat& format)
+{
+    // Read from the right: field 0 is the seconds, 2 the hours.
+    QChar places[3][2] = {};
+    int field = 0, filled = 0;
+    for (qsizetype i = typed.size() - 1; i >= 0; --i) {
+        const QChar c = typed[i];
+        if (c == format.separator) {
+            ++field;
+            filled = 0;
+        } else if (isDigit(c)) {
+            if (filled == 2) {
+                ++field;
+                filled = 0;
+            }
+            if (field > 2)
+                return QString();
+            places[field][1 - filled++] = c;
+        } else {
+            return QString();
+        }
+        if (field > 2)
+            return QString();
+    }
+    QString out;
+    for (int f = 2; f >= 0; --f) {
+        for (int p = 0; p < 2; ++p)
+            out += places[f][p].isNull() ? (f == 2 && p == 0 ? QLatin1Char(' ') : QLatin1Char('0')) : places[f][p];
+        if (f > 0)
+            out += format.separator;
+    }
+    return out;
+}
+
+QString CompleteLinkTime(const QString& text, const TimeFormat& format)
+{
+    if (CheckLinkTime(text, format) == LinkTimeEntry::Valid)
+        return text;
+    if (text.size() != textLength || text[2] != format.separator || text[5] != format.separator)
+        return QString();
+    int seconds = 0;
+    for (int start : {0, 3, 6}) {
+        int value = 0;
+        for (int i = start; i < start + 2; ++i) {
+            if (isDigit(text[i]))
+                value = value * 10 + text[i].digitValue();
+            else if (text[i] != QLatin1Char(' '))
+                return QString();
+        }
+        seconds = seconds * 60 + value;
+    }
+    if (seconds >= 24 * 3600)
+        return QString();
+    return LinkTimeText(SecondsToTime(seconds), format);
+}

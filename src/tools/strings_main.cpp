@@ -24,8 +24,15 @@ int main(int argc, char** argv)
         return 2;
     }
     const QByteArray file = AbsolutePath(QByteArray(argv[1]), CurrentDirectory());
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
+    // The windows are made only to read their texts and are never shown:
+    // the tool needs no screen, so it takes the offscreen platform whatever
+    // the environment names (a session's display, or none on a build
+    // machine), and its file is the same everywhere.
+    char platformOption[] = "-platform";
+    char platform[] = "offscreen";
+    char* qtArgv[] = {argv[0], platformOption, platform, nullptr};
+    int qtArgc = 3;
+    QApplication app(qtArgc, qtArgv);
     try {
         ProfileDocument document;
         if (!ProfileDocument::readForUpdate(file, document))

@@ -41,9 +41,13 @@ QByteArray pictureFormatFor(const QByteArray& fileName, GraphicKind* kind)
         {"jpg", "jpeg", GraphicKind::Jpeg},
         {"jpeg", "jpeg", GraphicKind::Jpeg},
         {"gif", "gif", GraphicKind::Gif},
+        {"png", "png", GraphicKind::Png},
+        {"webp", "webp", GraphicKind::Webp},
     };
+    // Most decoders are image plugins, WebP's in a package of its own.
+    static const QList<QByteArray> readable = QImageReader::supportedImageFormats();
     for (const Entry& e : table) {
-        if (ext == QLatin1String(e.ext)) {
+        if (ext == QLatin1String(e.ext) && readable.contains(e.format)) {
             if (kind)
                 *kind = e.kind;
             return e.format;

@@ -9,7 +9,7 @@
 
 enum TProgressStage { psStarting, psRunning, psEnding };
 
-enum class GraphicKind { None, Bitmap, Icon, Metafile, Jpeg, Gif };
+enum class GraphicKind { None, Bitmap, Icon, Metafile, Jpeg, Gif, Png, Webp };
 
 struct DecodedPicture;
 
@@ -62,5 +62,6 @@ private:
     mutable QImage m_masked;   // drawable() with transparency, made once
 };
 
-// The decoder's format for a file name, or empty when none serves it.
+// The decoder's format for a file name, or empty when none serves it: the
+// extension has none, or the image plugin that has it is not installed.
 QByteArray pictureFormatFor(const QByteArray& fileName, GraphicKind* kind = nullptr);

@@ -251,6 +251,36 @@ private slots:
             QVERIFY(sameColour(picture.image().pixel(size.width() / 2, size.height() / 2), colour));
     }
 
+    // Covers in the newer formats, read both ways a cover is read (at once,
+    // and off the window's thread for the size shown): corners where they are.
+    void newerFormats_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("png") << saveImage(dir, "cover art.png", quadrants(40, 30), "png");
+        QTest::newRow("png in capitals, with an alpha channel")
+            << saveImage(dir, "COVER.PNG", quadrants(40, 30).convertToFormat(QImage::Format_ARGB32), "png");
+        QTest::newRow("webp") << saveImage(dir, "cover art.webp", quadrants(40, 30), "webp");
+    }
+    void newerFormats()
+    {
+        QFETCH(QByteArray, path);
+        auto corners = [](const QImage& image) {
+            const int r = image.width() - 2, b = image.height() - 2;
+            return sameColour(image.pixel(1, 1), Qt::red) && sameColour(image.pixel(r, 1), Qt::green)
+                   && sameColour(image.pixel(1, b), Qt::blue) && sameColour(image.pixel(r, b), Qt::yellow);
+        };
+        TPicture picture;
+        picture.loadFromFile(path);
+        QCOMPARE(picture.image().size(), QSize(40, 30));
+        QVERIFY(corners(picture.image()));
+        QCOMPARE(PictureFileProblem(path), QString());
+        const DecodedPicture decoded = DecodePicture(path, QSize(20, 20));
+        QCOMPARE(decoded.error, QString());
+        QCOMPARE(decoded.ownSize, QSize(40, 30));
+        QCOMPARE(decoded.image.size(), QSize(20, 15));
+        QVERIFY(corners(decoded.image));
+    }
+
     void refused_data()
     {
         QTest::addColumn<QByteArray>("path");
@@ -258,7 +288,8 @@ private slots:
         QTest::newRow("empty .bmp") << writeFile(dir, "empty.bmp", QByteArray());
         QTest::newRow("metafile: no decoder") << writeFile(dir, "drawing.wmf", QByteArray(64, '\1'));
         QTest::newRow("enhanced metafile") << writeFile(dir, "drawing.EMF", QByteArray(64, '\1'));
-        QTest::newRow("png: no decoder by extension") << saveImage(dir, "cover.png", twoColours(8, 8), "png");
+        QTest::newRow("text named .png") << writeFile(dir, "text.png", "this is not a picture\n");
+        QTest::newRow("a PNG named .webp") << saveImage(dir, "named.webp", quadrants(8, 6), "png");
         QTest::newRow("no extension") << writeFile(dir, "cover", QByteArray(64, '\1'));
         QTest::newRow("missing file") << QByteArray(QFile::encodeName(dir.path()) + "/missing.bmp");
         QTest::newRow("folder") << QByteArray(QFile::encodeName(dir.path()));

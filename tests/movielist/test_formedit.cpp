@@ -6,10 +6,12 @@
 #include "widgets/imageex.h"
 #include "model/mlsfile.h"
 #include "movielist/timeedit.h"
+#include "widgets/filedialogs.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -110,6 +112,51 @@ private slots:
         QTEST(f.player->Movies().Lines().value(0), "lineAfterOk");
     }
 
+    // Captions in another language: the buttons grow to their texts, the
+    // cover's column and the dialog with them; the designed texts keep the
+    // designed places.
+    void captionsShowWhole_data()
+    {
+        QTest::addColumn<QByteArray>("strings");   // empty: no strings file
+        QTest::addColumn<bool>("designed");
+        QTest::newRow("designed texts") << QByteArray() << true;
+        QTest::newRow("German") << QByteArray(
+            "[FormEdit]\r\n"
+            "LabelImage.Caption=Titelbild\r\n"
+            "ButtonClear.Caption=&Entfernen\r\n"
+            "ButtonImage.Caption=&Durchsuchen...\r\n"
+            "CheckBoxSelection.Caption=&Ausschnitt abspielen\r\n"
+            "ButtonOK.Caption=\xc3\x9c" "bernehmen und schlie\xc3\x9f" "en\r\n"
+            "ButtonCancel.Caption=Abbrechen\r\n") << false;
+    }
+    void captionsShowWhole()
+    {
+        QFETCH(QByteArray, strings);
+        QFETCH(bool, designed);
+        const QByteArray file = QFile::encodeName(f.dir->path()) + "/merlodisc.str";
+        if (!strings.isEmpty())
+            writeTestFile(file, strings);
+        StringsFileInForce in(strings.isEmpty() ? QByteArray() : file);
+        TFormEdit window(f.form->Player(), [] { return -1; });
+        if (!designed)
+            QCOMPARE(window.ButtonImage->text(), QStringLiteral("&Durchsuchen..."));
+        const QStringList cut = CutCaptions(&window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        // The right-hand column keeps its size and its distance from the cover.
+        QCOMPARE(window.EditTitle->width(), 242);
+        QCOMPARE(window.EditTitle->x() - (window.PanelImage->x() + window.PanelImage->width()), 6);
+        QCOMPARE(window.width() - (window.EditTitle->x() + window.EditTitle->width()), 5);
+        QVERIFY(window.ButtonImage->x() + window.ButtonImage->width() <= window.PanelImage->x() + window.PanelImage->width());
+        if (designed) {
+            QCOMPARE(window.size(), QSize(386, 194));
+            QCOMPARE(window.ButtonClear->geometry(), QRect(5, 136, 60, 21));
+            QCOMPARE(window.ButtonImage->geometry(), QRect(73, 136, 60, 21));
+            QCOMPARE(window.ButtonOK->geometry(), QRect(0, 4, 75, 21));
+            QCOMPARE(window.ButtonCancel->geometry(), QRect(80, 4, 75, 21));
+            QCOMPARE(window.PanelButtons->width(), 160);
+        }
+    }
+
     void okWritesTitleCoverAndSelection()
     {
         const QByteArray cover = QFile::encodeName(f.dir->path()) + "/cover art.bmp";
@@ -150,6 +197,40 @@ private slots:
         dialog()->ButtonOK->click();
         QCOMPARE(f.player->Movies().GetMovieField(0, mfCover), QByteArray());
         QVERIFY(partOf<TImageEx>(f.form, "ImagePreview")->Picture()->isEmpty());
+    }
+
+    // A cover in PNG or WebP is offered by Browse, shown in the dialog and,
+    // for the current entry, on the main window's preview.
+    void coverFormats_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("png") << "cover art.png" << QByteArray("png") << "Portable Network Graphics (*.png)";
+        QTest::newRow("webp") << "cover art.WEBP" << QByteArray("webp") << "WebP Image (*.webp)";
+    }
+    void coverFormats()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
+        QFETCH(QString, filter);
+        const QByteArray cover = QFile::encodeName(f.dir->path() + QLatin1Char('/') + name);
+        QImageWriter writer(QFile::decodeName(cover), format);
+        writer.setQuality(100);   // lossless, where the format has both
+        QVERIFY2(writer.write(asymmetricPicture()), qPrintable(writer.errorString()));
+        const QStringList offered = QtNameFilters(dialog()->OpenPictureDialog->Filter());
+        QVERIFY2(offered.contains(filter), qPrintable(offered.join(QLatin1Char('|'))));
+        QVERIFY2(offered.value(0).contains(QLatin1String("*.") + QString::fromLatin1(format)), qPrintable(offered.value(0)));
+        f.load({"/m/a.mpg"});
+        openFor(0);
+        f.answerDialogs({cover});
+        dialog()->ButtonImage->click();
+        QCOMPARE(f.boxTexts(), QStringList());
+        QTRY_COMPARE(dialog()->ImageLink->Picture()->image().convertToFormat(QImage::Format_RGB32), asymmetricPicture());
+        dialog()->ButtonOK->click();
+        QCOMPARE(f.form->GetMovieField(0, mfCover), cover);
+        QTRY_COMPARE(f.form->ImagePreview->Picture()->image().convertToFormat(QImage::Format_RGB32),
+                     asymmetricPicture());
     }
 
     void uncheckingSelectionEmptiesTheTimes()
@@ -343,13 +424,54 @@ private slots:
         QTEST(int(f.player->State()), "stateAfter");
     }
 
+    // The Stop field reached as a person reaches it, and a time typed there
+    // the short way: it is completed, with no box.
+    void typedTimesAreCompleted_data()
+    {
+        QTest::addColumn<int>("reach");   // 0 Tab, 1 the label's key, 2 a click
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("Tab, seconds") << 0 << "5" << " 0:00:05" << QByteArray(" 0:00:05");
+        QTest::newRow("the label's key, minutes and seconds") << 1 << "130" << " 0:01:30" << QByteArray(" 0:01:30");
+        QTest::newRow("a click, seconds that carry") << 2 << "75" << " 0:01:15" << QByteArray(" 0:01:15");
+        QTest::newRow("Tab, a sign and a digit") << 0 << "-1" << " 0:00:01" << QByteArray(" 0:00:01");
+        QTest::newRow("a click, hours") << 2 << "2::" << " 2:00:00" << QByteArray(" 2:00:00");
+    }
+    void typedTimesAreCompleted()
+    {
+        QFETCH(int, reach);
+        QFETCH(QString, keys);
+        f.load({"/m/a.mpg"});
+        f.form->SetMovieField(0, mfStop, " 1:00:00");
+        openFor(0);
+        TTimeEdit* edit = dialog()->EditStop;
+        if (reach == 0) {
+            dialog()->EditStart->setFocus();
+            edit->setFocus(Qt::TabFocusReason);
+        } else if (reach == 1) {
+            QTest::keyClick(dialog(), Qt::Key_O, Qt::AltModifier);
+        } else {
+            // Near the left end, where the cursor would go on the first place.
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(3, edit->height() / 2));
+        }
+        QVERIFY(edit->hasFocus());
+        QTest::keyClicks(edit, keys);
+        leave(edit);
+        QTEST(edit->EditText(), "stop");
+        QCOMPARE(f.boxTexts(), QStringList());
+        dialog()->ButtonOK->click();
+        QVERIFY(!dialog()->isVisible());
+        QTEST(f.form->GetMovieField(0, mfStop), "stored");
+    }
+
     void refusedTimes_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
         QTest::newRow("not a time") << "999999" << "'99:99:99' is not a valid time";
         QTest::newRow("hours past the day") << "240000" << "'24:00:00' is not a valid time";
-        QTest::newRow("a sign and too few digits") << "-1" << "Invalid input value.  Use escape key to abandon changes";
+        QTest::newRow("seconds that carry past the day") << "235960" << "'23:59:60' is not a valid time";
     }
     void refusedTimes()
     {

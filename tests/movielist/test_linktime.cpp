@@ -106,8 +106,8 @@ private slots:
         const QString zero = QStringLiteral(" 0:00:00");
         QTest::newRow("all digits") << zero << -1 << "010203" << "01:02:03";
         QTest::newRow("a blank for the first hour digit") << zero << -1 << " 10203" << " 1:02:03";
-        QTest::newRow("a sign is not taken") << zero << -1 << "-1" << "1 :  :  ";
-        QTest::newRow("letters are not taken") << zero << -1 << "ab12" << "12:  :  ";
+        QTest::newRow("a sign is not taken") << zero << -1 << "-1" << " 0:00:01";
+        QTest::newRow("letters are not taken") << zero << -1 << "ab12" << " 0:00:12";
         // Where Tab or the label's key puts the cursor: the first blank.
         QTest::newRow("a one-digit hour from the start") << zero << 0 << "1:30:00" << " 1:30:00";
         QTest::newRow("a one-digit hour over the whole text") << zero << -1 << "1:30:00" << " 1:30:00";
@@ -133,6 +133,93 @@ private slots:
         QTest::keyClicks(&edit, keys);
         QCOMPARE(edit.EditText(), text);
         QVERIFY(edit.isModified());
+    }
+
+    // A new time typed over the whole text, as after Tab, the label's key
+    // or the click that gives the edit the focus: what it shows while typed
+    // and what leaving the edit makes of it (empty: refused, left as shown).
+    void typingANewTime_data()
+    {
+        QTest::addColumn<QString>("before");   // with ':' for the separator
+        QTest::addColumn<QString>("keys");     // '\b' for Backspace
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("left");
+        const QString zero = QStringLiteral(" 0:00:00");
+        QTest::newRow("one digit: seconds") << zero << "5" << " 0:00:05" << " 0:00:05";
+        QTest::newRow("over an earlier time") << "12:34:56" << "5" << " 0:00:05" << " 0:00:05";
+        QTest::newRow("seconds past 59 carry") << zero << "75" << " 0:00:75" << " 0:01:15";
+        QTest::newRow("three digits: minutes and seconds") << zero << "130" << " 0:01:30" << " 0:01:30";
+        QTest::newRow("five digits") << zero << "13000" << " 1:30:00" << " 1:30:00";
+        QTest::newRow("a separator ends the seconds") << zero << "1:2" << " 0:01:02" << " 0:01:02";
+        QTest::newRow("two separators end the minutes") << zero << "::5" << " 0:00:05" << " 0:00:05";
+        QTest::newRow("hours alone") << zero << "5::" << " 5:00:00" << " 5:00:00";
+        QTest::newRow("minutes past 59 carry") << zero << "90:00" << " 0:90:00" << " 1:30:00";
+        QTest::newRow("a two-digit hour typed stays") << zero << "010203" << "01:02:03" << "01:02:03";
+        QTest::newRow("a seventh digit is not taken") << zero << "1234567" << "12:34:56" << "12:34:56";
+        QTest::newRow("a third separator is not taken") << zero << ":::5" << " 0:00:05" << " 0:00:05";
+        QTest::newRow("Backspace takes the last key back") << zero << "130\b" << " 0:00:13" << " 0:00:13";
+        QTest::newRow("everything taken back") << " 0:00:10" << "5\b" << " 0:00:00" << " 0:00:00";
+        QTest::newRow("emptied") << " 0:00:10" << "\b" << "  :  :  " << " 0:00:00";
+        QTest::newRow("emptied, then seconds") << " 0:00:10" << "\b5" << " 0:00:05" << " 0:00:05";
+        QTest::newRow("past the day") << zero << "99:99:99" << "99:99:99" << "";
+        QTest::newRow("a carry past the day") << zero << "235960" << "23:59:60" << "";
+        QTest::newRow("the day's last second") << zero << "235959" << "23:59:59" << "23:59:59";
+    }
+    void typingANewTime()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        QFETCH(QString, left);
+        const QChar sep = TimeFormat::system().separator;
+        for (QString* s : {&before, &keys, &shown, &left})
+            s->replace(QLatin1Char(':'), sep);
+        TTimeEdit edit;
+        edit.setEditText(before);
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(&edit, &in);
+        QCOMPARE(edit.selectedText().size(), edit.displayText().size());
+        for (QChar c : keys) {
+            if (c == QLatin1Char('\b'))
+                QTest::keyClick(&edit, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(&edit, QString(c));
+        }
+        QCOMPARE(edit.EditText(), shown);
+        QVERIFY(edit.isModified());
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(&edit, &out);
+        QCOMPARE(edit.EditText(), left.isEmpty() ? shown : left);
+        QCOMPARE(int(edit.Entry()), int(left.isEmpty() ? LinkTimeEntry::NotATime : LinkTimeEntry::Valid));
+        QVERIFY(edit.isModified());
+    }
+
+    // What is left partial where the user put the cursor, completed.
+    void completion_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("completed");   // empty: refused
+        QTest::newRow("a time stays as it is") << "01:02:03" << "01:02:03";
+        QTest::newRow("seconds unfilled") << " 0:01:  " << " 0:01:00";
+        QTest::newRow("one digit of the seconds") << " 0:01:3 " << " 0:01:03";
+        QTest::newRow("one digit of the hours") << "5 :00:00" << " 5:00:00";
+        QTest::newRow("nothing") << "  :  :  " << " 0:00:00";
+        QTest::newRow("seconds carry") << " 0:00:75" << " 0:01:15";
+        QTest::newRow("hours past the day") << "24:00:00" << "";
+        QTest::newRow("all nines") << "99:99:99" << "";
+        QTest::newRow("a carry into the next day") << "23:59:60" << "";
+        QTest::newRow("a sign") << "-1:00:00" << "";
+        QTest::newRow("another separator") << " 1.00.00" << "";
+        QTest::newRow("too short") << "1:00:00" << "";
+    }
+    void completion()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, completed);
+        const QString done = CompleteLinkTime(text, withSeparator(QLatin1Char(':')));
+        QCOMPARE(done.isNull(), completed.isEmpty());
+        if (!completed.isEmpty())
+            QCOMPARE(done, completed);
     }
 
     void escapeUndoesTheTyping()

@@ -99,6 +99,60 @@ private slots:
     void init() { f.init(); }
     void cleanup() { f.cleanup(); }
 
+    // Captions in another language: the buttons grow to their texts and
+    // the window with them, the list keeps its room; the designed texts
+    // keep the designed places.
+    void captionsShowWhole_data()
+    {
+        QTest::addColumn<QByteArray>("strings");   // empty: no strings file
+        QTest::addColumn<bool>("designed");
+        QTest::newRow("designed texts") << QByteArray() << true;
+        QTest::newRow("German") << QByteArray(
+            "[FormMovieList]\r\n"
+            "ButtonClose.Caption=Schlie\xc3\x9f" "en\r\n"
+            "ButtonAdd.Caption=&Hinzuf\xc3\xbcgen aus...\r\n"
+            "ButtonSaveAs.Caption=&Speichern unter...\r\n"
+            "ButtonClear.Caption=&Alle l\xc3\xb6schen\r\n"
+            "ButtonEdit.Caption=&Bearbeiten...\r\n"
+            "ButtonCopy.Caption=K&opieren\r\n"
+            "ButtonSkip.Caption=Springe &zu\r\n"
+            "ButtonDelete.Caption=&L\xc3\xb6schen\r\n"
+            "ButtonUp.Caption=Nach &oben\r\n"
+            "ButtonDown.Caption=Nach &unten\r\n"
+            "CheckBoxLink.Caption=Mit der Wiedergabe verkn\xc3\xbcpft\r\n") << false;
+    }
+    void captionsShowWhole()
+    {
+        QFETCH(QByteArray, strings);
+        QFETCH(bool, designed);
+        const QByteArray file = QFile::encodeName(f.dir->path()) + "/merlodisc.str";
+        if (!strings.isEmpty())
+            writeTestFile(file, strings);
+        StringsFileInForce in(strings.isEmpty() ? QByteArray() : file);
+        TFormMovieList window(f.form->Player());
+        if (!designed)
+            QVERIFY(window.ButtonAdd->text().startsWith(QStringLiteral("&Hinzuf")));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList cut = CutCaptions(&window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        // The list as wide as designed beside the buttons, and no narrower
+        // at the window's least width.
+        QCOMPARE(window.ListBoxMovies->width() + 6, 344 - 82);
+        window.resize(window.minimumWidth(), window.height());
+        QTRY_COMPARE(window.width(), window.minimumWidth());
+        QTRY_COMPARE(window.PanelList->width(), 172 - 82);
+        QVERIFY(CutCaptions(&window).isEmpty());
+        if (designed) {
+            QCOMPARE(window.ButtonAdd->geometry(), QRect(4, 36, 75, 21));
+            QCOMPARE(window.ButtonCopy->geometry(), QRect(3, 140, 75, 21));
+            QCOMPARE(window.ButtonDown->geometry(), QRect(4, 236, 75, 21));
+            QCOMPARE(window.CheckBoxLink->geometry(), QRect(4, 264, 77, 17));
+            QCOMPARE(window.PanelControls->width(), 82);
+            QCOMPARE(window.minimumWidth(), 172);
+        }
+    }
+
     void positionsLabel_data()
     {
         QTest::addColumn<int>("count");

@@ -8,12 +8,16 @@
 bin=$1 media=$(cd "$2" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tests/support/xvfb.sh"
+source "$root/tests/package/addresses.sh"
 build=$(cd "$bin/.." && pwd)/package
 
+# Whoever makes a package is its maintainer; here the check is.
+export DEBFULLNAME="MerloDisc package check" DEBEMAIL="package-check@merlodisc.test"
+maintainer="$DEBFULLNAME <$DEBEMAIL>"
 deb=$("$root/scripts/make-package" "$build") || fail "make-package failed"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ "$(basename "$deb")" = "merlodisc_${version}_amd64.deb" ] || fail "the package is named $(basename "$deb")"
-[ -s "$build/merlodisc-screenshot.png" ] || fail "no screenshot beside the package"
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] || fail "the package's maintainer is $(dpkg-deb -f "$deb" Maintainer)"
 
 lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 \
   || { cat "$work/lintian.log"; fail "lintian reports errors"; }
@@ -55,9 +59,20 @@ for size in 16 24 32 48 64 128 256; do
   done
 done
 metainfo=$(ls "$tree"/usr/share/metainfo/*.metainfo.xml) || fail "no metainfo"
-appstreamcli validate --no-net --explain "$metainfo" >"$work/appstream.log" 2>&1 \
+appstreamcli validate --pedantic --no-net --explain "$metainfo" >"$work/appstream.log" 2>&1 \
   || { cat "$work/appstream.log"; fail "the metainfo does not validate"; }
 grep -q '<launchable type="desktop-id">merlodisc.desktop</launchable>' "$metainfo" || fail "the metainfo names no desktop entry"
+# What the software centres ask for: a content rating and this release.
+grep -q '<content_rating type="oars-1.1"' "$metainfo" || fail "the metainfo has no content rating"
+grep -q "<release version=\"$version\" date=\"[0-9-]*\"" "$metainfo" || fail "the metainfo names no release $version"
+# The project has no home page yet: no home page and no screenshot are
+# named (the build names them when it is told where they are), and the
+# package names no address that can never work but the check's own.
+! grep -q '<url\|<screenshot' "$metainfo" || fail "the metainfo names a home page or a screenshot: $(grep '<url\|<image' "$metainfo")"
+[ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "the package names the home page $(dpkg-deb -f "$deb" Homepage)"
+dpkg-deb -f "$deb" >"$work/control"
+found=$(reserved_addresses "$tree/usr/share" "$tree/etc" "$work/control" | grep -vF "$DEBEMAIL" || true)
+[ -z "$found" ] || fail "the package names addresses that can never work: $found"
 desktop-file-validate "$tree/usr/share/applications/merlodisc.desktop" || fail "the desktop entry does not validate"
 grep -qx 'Exec=/usr/bin/merlodisc %F' "$tree/usr/share/applications/merlodisc.desktop" || fail "the entry does not start /usr/bin/merlodisc"
 for page in merlodisc merlodisc-strings; do
@@ -85,7 +100,8 @@ grep -qx 'BreakOnError=1' "$tree/etc/merlodisc/merlodisc.ini" || fail "reinstall
 # The installed programs run: the strings tool writes its file, and the
 # player plays a movie, then a Video CD image through its installed disc
 # reader.
-QT_QPA_PLATFORM=offscreen "$tree/usr/bin/merlodisc-strings" "$work/texts.str" >"$work/strings.log" 2>&1 \
+# It needs no screen.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$tree/usr/bin/merlodisc-strings" "$work/texts.str" >"$work/strings.log" 2>&1 \
   || { cat "$work/strings.log"; fail "the installed merlodisc-strings failed"; }
 grep -q '^\[FormMain\]' "$work/texts.str" || fail "the installed merlodisc-strings wrote no window texts"
 

@@ -75,6 +75,8 @@ private slots:
     }
     void cleanupTestCase() { DestroyApplicationForms(); }
     void stringsToolOnlyAddsKeys();
+    void stringsToolNeedsNoScreen_data();
+    void stringsToolNeedsNoScreen();
 
     void translateMainWindow()
     {
@@ -181,6 +183,42 @@ void TestApplicationForms::stringsToolOnlyAddsKeys()
     // A second run changes nothing.
     run();
     QCOMPARE(content(), once);
+}
+
+// The strings tool shows no window: it runs, and writes the same file,
+// without a display, whatever platform the environment names.
+void TestApplicationForms::stringsToolNeedsNoScreen_data()
+{
+    QTest::addColumn<QStringList>("set");   // NAME=VALUE over an environment without a screen
+    QTest::newRow("no display, no platform") << QStringList{};
+    QTest::newRow("the display's platform named") << QStringList{"QT_QPA_PLATFORM=xcb"};
+    QTest::newRow("a display that is not there") << QStringList{"DISPLAY=:97", "WAYLAND_DISPLAY=wayland-97"};
+}
+void TestApplicationForms::stringsToolNeedsNoScreen()
+{
+    QFETCH(QStringList, set);
+    auto run = [&](const QProcessEnvironment& env, const QString& name) {
+        const QString file = dir_.filePath(name);
+        QFile::remove(file);
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start(binDir() + QStringLiteral("/merlodisc-strings"), {file});
+        if (!tool.waitForFinished(60000))
+            return QByteArray("did not end");
+        const QByteArray err = tool.readAllStandardError();
+        if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+            return "ended with " + QByteArray::number(tool.exitCode()) + ": " + err;
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("wrote nothing");
+    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QByteArray headless = run(env, QStringLiteral("headless.str"));   // the tests' offscreen platform
+    QVERIFY2(headless.contains("[FormMain]"), headless.constData());
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    for (const QString& pair : set)
+        env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    QCOMPARE(run(env, QStringLiteral("screenless.str")), headless);
 }
 
 QTEST_MAIN(TestApplicationForms)

@@ -137,7 +137,7 @@ private slots:
         if (!strings.isEmpty())
             writeTestFile(file, strings);
         StringsFileInForce in(strings.isEmpty() ? QByteArray() : file);
-        TFormEdit window(f.form->Player(), [] { return -1; });
+        TFormEdit window(f.player, [] { return -1; });
         if (!designed)
             QCOMPARE(window.ButtonImage->text(), QStringLiteral("&Durchsuchen..."));
         const QStringList cut = CutCaptions(&window);
@@ -228,8 +228,8 @@ private slots:
         QCOMPARE(f.boxTexts(), QStringList());
         QTRY_COMPARE(dialog()->ImageLink->Picture()->image().convertToFormat(QImage::Format_RGB32), asymmetricPicture());
         dialog()->ButtonOK->click();
-        QCOMPARE(f.form->GetMovieField(0, mfCover), cover);
-        QTRY_COMPARE(f.form->ImagePreview->Picture()->image().convertToFormat(QImage::Format_RGB32),
+        QCOMPARE(f.player->Movies().GetMovieField(0, mfCover), cover);
+        QTRY_COMPARE(partOf<TImageEx>(f.form, "ImagePreview")->Picture()->image().convertToFormat(QImage::Format_RGB32),
                      asymmetricPicture());
     }
 
@@ -443,7 +443,7 @@ private slots:
         QFETCH(int, reach);
         QFETCH(QString, keys);
         f.load({"/m/a.mpg"});
-        f.form->SetMovieField(0, mfStop, " 1:00:00");
+        f.player->Movies().SetMovieField(0, mfStop, " 1:00:00");
         openFor(0);
         TTimeEdit* edit = dialog()->EditStop;
         if (reach == 0) {
@@ -462,7 +462,7 @@ private slots:
         QCOMPARE(f.boxTexts(), QStringList());
         dialog()->ButtonOK->click();
         QVERIFY(!dialog()->isVisible());
-        QTEST(f.form->GetMovieField(0, mfStop), "stored");
+        QTEST(f.player->Movies().GetMovieField(0, mfStop), "stored");
     }
 
     void refusedTimes_data()

@@ -129,7 +129,7 @@ private slots:
         if (!strings.isEmpty())
             writeTestFile(file, strings);
         StringsFileInForce in(strings.isEmpty() ? QByteArray() : file);
-        TFormMovieList window(f.form->Player());
+        TFormMovieList window(f.player);
         if (!designed)
             QVERIFY(window.ButtonAdd->text().startsWith(QStringLiteral("&Hinzuf")));
         window.show();

@@ -109,6 +109,53 @@ private slots:
         QCOMPARE(got, expected);
     }
 
+    // Every label of the information panel shows its whole text, at every
+    // list size and every scale; none lies over another.
+    void labelsShowTheirWholeText_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QByteArray>("scale");
+        QTest::newRow("9999 at 100%") << 9999 << QByteArray("MenuItemScale100");
+        QTest::newRow("10000 at 100%") << 10000 << QByteArray("MenuItemScale100");
+        QTest::newRow("10000 at 50%") << 10000 << QByteArray("MenuItemScale50");
+        QTest::newRow("123456 at 200%") << 123456 << QByteArray("MenuItemScale200");
+        QTest::newRow("a million at 50%") << 1000000 << QByteArray("MenuItemScale50");
+        QTest::newRow("a million at 75%") << 1000000 << QByteArray("MenuItemScale75");
+    }
+    void labelsShowTheirWholeText()
+    {
+        QFETCH(int, count);
+        QFETCH(QByteArray, scale);
+        // Only the last entry is a file: it is the one played.
+        QList<QByteArray> names;
+        names.reserve(count);
+        for (int i = 0; i < count - 1; ++i)
+            names << "/nowhere/m" + QByteArray::number(i) + ".mpg";
+        names << f.file("the last one.mpg");
+        f.load(names);
+        f.player->SelectMovie(count - 1);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        f.play();
+        QCOMPARE(f.player->State(), psPlaying);
+        part<QAction>(scale.constData())->trigger();
+        const QString positions = QStringLiteral("%1/%1").arg(count);
+        QCOMPARE(f.shown().positions, positions);
+
+        QLabel* labels[] = {part<QLabel>("LabelDuration"), part<QLabel>("LabelCurrent"), part<QLabel>("LabelPositions")};
+        auto whole = [](const QLabel* label) {
+            return label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
+        };
+        for (const QLabel* label : labels)
+            QTRY_VERIFY2(whole(label), qPrintable(QStringLiteral("%1 \"%2\" in %3 pixels")
+                                                       .arg(label->objectName(), label->text())
+                                                       .arg(label->contentsRect().width())));
+        // Side by side from the left, inside their panel.
+        QVERIFY(labels[0]->geometry().right() < labels[1]->geometry().left());
+        QVERIFY(labels[1]->geometry().right() < labels[2]->geometry().left());
+        QVERIFY(labels[2]->geometry().right() < labels[2]->parentWidget()->width());
+    }
+
     void titlesAndApplicationTitle()
     {
         form->UpdateControls();

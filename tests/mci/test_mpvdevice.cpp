@@ -148,6 +148,9 @@ private slots:
         QTest::newRow("MPEGVideo green") << QByteArray("MPEGVideo") << QByteArray("green.mpg") << 352 << 240;
         QTest::newRow("ActiveMovie blue") << QByteArray("ActiveMovie") << QByteArray("blue.mpg") << 352 << 288;
         QTest::newRow("type in other case") << QByteArray("mpegVIDEO") << QByteArray("green.mpg") << 352 << 240;
+        // The size a picture is shown at: its pixels' shape applied.
+        QTest::newRow("Video CD track flagged 4:3") << QByteArray("MPEGVideo") << QByteArray("vcd-4x3.mpg") << 384 << 288;
+        QTest::newRow("MPEG-2 flagged 16:9") << QByteArray("ActiveMovie") << QByteArray("wide.mpg") << 1024 << 576;
     }
     void opensAndDescribesMovie()
     {

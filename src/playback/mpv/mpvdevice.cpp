@@ -270,9 +270,11 @@ MCIERROR MpvDevice::startEngine(Examined& examined)
     if (!m_disc && examined.localDisk)
         mpv_set_property_string(m_mpv, "demuxer-thread", "no");
     mpv_request_log_messages(m_mpv, logLevel());
-    // The picture's size and the end of the file come as events.
-    mpv_observe_property(m_mpv, 0, "width", MPV_FORMAT_INT64);
-    mpv_observe_property(m_mpv, 0, "height", MPV_FORMAT_INT64);
+    // The picture's size and the end of the file come as events. The size
+    // is the one it is shown at: pixels that are not square (a Video CD's
+    // 4:3, a 16:9 MPEG-2) are widened or narrowed as the stream says.
+    mpv_observe_property(m_mpv, 0, "dwidth", MPV_FORMAT_INT64);
+    mpv_observe_property(m_mpv, 0, "dheight", MPV_FORMAT_INT64);
     mpv_observe_property(m_mpv, 0, "eof-reached", MPV_FORMAT_FLAG);
     mpv_set_wakeup_callback(m_mpv, &MpvDevice::onWakeup, this);
     m_settingsWatch = followMpvSettings(m_mpv, m_type, settings);
@@ -420,9 +422,9 @@ void MpvDevice::observe(const mpv_event* ev)
     const auto* property = static_cast<const mpv_event_property*>(ev->data);
     // A property the engine cannot tell (no picture yet) comes without a value.
     const bool known = property->format != MPV_FORMAT_NONE && property->data;
-    if (qstrcmp(property->name, "width") == 0)
+    if (qstrcmp(property->name, "dwidth") == 0)
         m_pictureWidth = known ? *static_cast<const int64_t*>(property->data) : 0;
-    else if (qstrcmp(property->name, "height") == 0)
+    else if (qstrcmp(property->name, "dheight") == 0)
         m_pictureHeight = known ? *static_cast<const int64_t*>(property->data) : 0;
     else if (qstrcmp(property->name, "eof-reached") == 0)
         m_eofReached = known && *static_cast<const int*>(property->data);

@@ -45,7 +45,8 @@ const QStringList CreditLines = {
 };
 
 // Where the home-page label points until a translation says otherwise.
-const QString HomePage = QStringLiteral("https://merlodisc.vantrel.example/");
+// Set at build time; none when the project names no home page.
+const QString HomePage = QStringLiteral(MERLO_HOMEPAGE);
 
 QFont sansFont(int pixels, bool bold = false)
 {
@@ -162,6 +163,11 @@ void TFormAbout::FormCreate()
                                                         QString::fromUtf8(info.GetValue("CompanyName"))));
     for (QLabel* l : {LabelPrgName, LabelPrgVersion, LabelCopyright, URLName, ReklamaName})
         l->adjustSize();
+    // No address that cannot work is offered: without a home page (built in
+    // or given by the strings file) there is no link.
+    const bool linked = !URLName->text().trimmed().isEmpty();
+    ReklamaName->setVisible(linked);
+    URLName->setVisible(linked);
 }
 
 void TFormAbout::FormShow()

@@ -273,7 +273,7 @@ private slots:
     {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("designed") << QString() << true;
+        QTest::newRow("designed: the home page built in, or no link") << QString() << true;
         QTest::newRow("https") << "https://example.org/merlo" << true;
         QTest::newRow("HTTP in capitals") << "HTTP://EXAMPLE.ORG" << true;
         QTest::newRow("file address") << "file:///bin/sh" << false;
@@ -292,6 +292,13 @@ private slots:
         if (!caption.isEmpty())
             form.URLName->setText(caption);
         const QString shown = form.URLName->text();
+        // A build names its home page or none; without one there is no link
+        // at all, rather than one to an address that cannot work.
+        if (caption.isEmpty() && shown.isEmpty()) {
+            QVERIFY(!form.URLName->isVisibleTo(&form));
+            QVERIFY(!form.ReklamaName->isVisibleTo(&form));
+            opens = false;
+        }
         QTest::mouseClick(form.URLName, Qt::LeftButton);
         QCOMPARE(urls.opened.size(), opens ? 1 : 0);
         if (opens)

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # What the package and the desktop are told names no address that can never
 # work: the files in dist/, and what the build makes of them (the metainfo,
-# the manual pages), hold no web or mail address on a reserved or local name.
+# the manual pages), and the program itself (its About window names the home
+# page) hold no web or mail address on a reserved or local name.
 set -euo pipefail
 bin=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tests/package/addresses.sh"
 made=$(cd "$bin/.." && pwd)/dist
-found=$(reserved_addresses "$root/dist" "$made")
+found=$(reserved_addresses "$root/dist" "$made" "$root/src")
 [ -z "$found" ] || { echo "addresses that can never work:"; echo "$found"; exit 1; }
 # The scan itself finds them.
 probe=$(mktemp -d)

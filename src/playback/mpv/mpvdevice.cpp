@@ -19,9 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -97,11 +95,6 @@ const char* logLevel()
 }
 } // namespace
 
-struct MpvDevice::Examination {
-    std::mutex mutex;
-    QObject* receiver = nullptr;   // null once the open is given up
-};
-
 MpvDevice::MpvDevice(QByteArray typeName, QByteArray product)
     : m_type(std::move(typeName))
     , m_product(std::move(product))
@@ -124,11 +117,7 @@ void MpvDevice::shutdown()
     // An open under way ends without a word: its caller gave it up.
     m_openDone = nullptr;
     m_openTimer.stop();
-    if (m_examination) {
-        std::lock_guard lock(m_examination->mutex);
-        m_examination->receiver = nullptr;
-    }
-    m_examination.reset();
+    m_examination.cancel();
     m_settingsWatch.reset();
     // The render context must go before the engine it belongs to.
     m_renderer.reset();
@@ -206,22 +195,9 @@ MCIERROR MpvDevice::openNotify(std::uint32_t flags, const char* element, MciOpen
     // The name is made absolute now, against the folder the caller stands in.
     const QByteArray path = absolutePath(element);
     m_openDone = std::move(done);
-    auto examination = std::make_shared<Examination>();
-    examination->receiver = &m_bridge;
-    m_examination = examination;
-    // Not waited for: a drive that hangs keeps only this thread, and a
+    // Not waited for: a drive that hangs keeps only the job's thread, and a
     // device closed meanwhile hears nothing from it.
-    std::thread([this, examination, path] {
-        auto result = std::make_shared<Examined>(examine(path));
-        std::lock_guard lock(examination->mutex);
-        if (!examination->receiver)
-            return;
-        // Posted to the bridge, which goes with the device, events and all.
-        QMetaObject::invokeMethod(examination->receiver, [this, examination, result] {
-            if (m_examination == examination)
-                examined(std::move(*result));
-        }, Qt::QueuedConnection);
-    }).detach();
+    m_examination.start([path] { return examine(path); }, [this](Examined examined) { this->examined(std::move(examined)); });
     return 0;
 }
 
@@ -342,7 +318,6 @@ void MpvDevice::loaded()
 
 void MpvDevice::examined(Examined examined)
 {
-    m_examination.reset();
     if (examined.error) {
         finishOpen(examined.error);
         return;

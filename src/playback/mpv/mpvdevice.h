@@ -2,6 +2,7 @@
 #include "playback/mci/mcidevice.h"
 #include "playback/mpv/movieprobe.h"
 #include "playback/mpv/mpvsettings.h"
+#include "platform/backgroundjob.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
@@ -57,7 +58,6 @@ private:
         bool localDisk = false;   // read without stalls: no reading thread needed
     };
     static Examined examine(const QByteArray& path);
-    struct Examination;   // a notified open's look at its file, shared with its thread
     void examined(Examined examined);
     // The engine, made and loading the file when there is one.
     MCIERROR startEngine(Examined& examined);
@@ -129,8 +129,8 @@ private:
     bool m_eofReached = false;
     // A notified open under way: its end, its look at the file, its time limit.
     MciOpenDone m_openDone;
-    std::shared_ptr<Examination> m_examination;
     QObject m_bridge;             // the window's thread takes the engine's events here
+    BackgroundJob m_examination{&m_bridge};
     QTimer m_openTimer;
     std::atomic<bool> m_drainPosted{false};
     QPointer<VideoSurface> m_surface;

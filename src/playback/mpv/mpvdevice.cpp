@@ -165,8 +165,9 @@ MpvDevice::Examined MpvDevice::examine(const QByteArray& path)
     return examined;
 }
 
-MCIERROR MpvDevice::open(std::uint32_t, const char* element)
+MCIERROR MpvDevice::open(const mci::Open& open)
 {
+    const char* element = open.element;
     if (element && !*element)
         return MCIERR_FILE_NOT_FOUND;
     Examined examined = element ? examine(absolutePath(element)) : Examined();
@@ -186,10 +187,11 @@ MCIERROR MpvDevice::open(std::uint32_t, const char* element)
     return 0;
 }
 
-MCIERROR MpvDevice::openNotify(std::uint32_t flags, const char* element, MciOpenDone done)
+MCIERROR MpvDevice::openNotify(const mci::Open& open, MciOpenDone done)
 {
+    const char* element = open.element;
     if (!element)
-        return MciDevice::openNotify(flags, element, std::move(done));
+        return MciDevice::openNotify(open, std::move(done));
     if (!*element)
         return MCIERR_FILE_NOT_FOUND;
     // The name is made absolute now, against the folder the caller stands in.
@@ -513,102 +515,81 @@ void MpvDevice::readEnginePosition()
     }
 }
 
-MCIERROR MpvDevice::command(std::uint32_t message, std::uint32_t flags, void* param)
+MCIERROR MpvDevice::engineState() const
 {
-    if (message == MCI_CLOSE) {
-        if (MCIERROR err = mci::checkFlags(flags, 0))
-            return err;
-        shutdown();
-        return 0;
-    }
-    if (!m_mpv)
-        return MCIERR_DRIVER_INTERNAL;
-    switch (message) {
-    case MCI_GETDEVCAPS:
-        return devcaps(flags, static_cast<MCI_GETDEVCAPS_PARMS*>(param));
-    case MCI_INFO:
-        return info(flags, static_cast<MCI_INFO_PARMS*>(param));
-    case MCI_CONFIGURE:
-        if (MCIERROR err = mci::checkFlags(flags, 0))
-            return err;
-        MpvConfigDialog::configure(m_type, QString::fromLatin1(m_product), mpvAudioDevices(m_mpv));
-        return 0;
-    case MCI_STATUS:
-        return status(flags, static_cast<MCI_STATUS_PARMS*>(param));
-    case MCI_SET:
-        return set(flags, static_cast<const MCI_SET_PARMS*>(param));
-    case MCI_PLAY:
-    case MCI_SEEK:
-    case MCI_STOP:
-    case MCI_PAUSE:
-    case MCI_RESUME:
-    case MCI_WHERE:
-    case MCI_PUT:
-    case MCI_WINDOW:
-        break;
-    default:
-        return MCIERR_UNRECOGNIZED_COMMAND;
-    }
-    if (!m_loaded)
-        return MCIERR_NO_ELEMENT;
-    switch (message) {
-    case MCI_PLAY:
-        return play(flags, static_cast<const MCI_PLAY_PARMS*>(param));
-    case MCI_SEEK:
-        return seek(flags, static_cast<const MCI_SEEK_PARMS*>(param));
-    case MCI_WHERE:
-        return where(flags, static_cast<MCI_DGV_RECT_PARMS*>(param));
-    case MCI_PUT:
-        return put(flags, static_cast<const MCI_DGV_PUT_PARMS*>(param));
-    case MCI_WINDOW:
-        return window(flags, static_cast<const MCI_DGV_WINDOW_PARMS*>(param));
-    default:
-        break;
-    }
-    if (MCIERROR err = mci::checkFlags(flags, 0))
-        return err;
-    switch (message) {
-    case MCI_STOP:
-        position(); // an ended range keeps its place
-        m_mode = Mode::Stopped;
-        return setPause(true);
-    case MCI_PAUSE:
-        if (m_mode == Mode::Playing) {
-            position();
-            if (m_mode == Mode::Playing)
-                m_mode = Mode::Paused;
-        }
-        return setPause(true);
-    case MCI_RESUME:
-        if (m_mode != Mode::Paused)
-            return 0;
-        m_mode = Mode::Playing;
-        return setPause(false);
-    default:
-        return MCIERR_UNRECOGNIZED_COMMAND;
-    }
+    return m_mpv ? 0 : MCIERR_DRIVER_INTERNAL;
 }
 
-MCIERROR MpvDevice::play(std::uint32_t flags, const MCI_PLAY_PARMS* p)
+MCIERROR MpvDevice::movieState() const
 {
-    if (MCIERROR err = mci::checkFlags(flags, MCI_FROM | MCI_TO))
+    if (!m_mpv)
+        return MCIERR_DRIVER_INTERNAL;
+    return m_loaded ? 0 : MCIERR_NO_ELEMENT;
+}
+
+MCIERROR MpvDevice::close(const mci::Command&)
+{
+    shutdown();
+    return 0;
+}
+
+MCIERROR MpvDevice::configure(const mci::Command&)
+{
+    if (MCIERROR err = engineState())
         return err;
-    if ((flags & (MCI_FROM | MCI_TO)) && !p)
-        return MCIERR_MISSING_PARAMETER;
-    const std::uint32_t from = (flags & MCI_FROM) ? p->dwFrom : position();
+    MpvConfigDialog::configure(m_type, QString::fromLatin1(m_product), mpvAudioDevices(m_mpv));
+    return 0;
+}
+
+MCIERROR MpvDevice::stop(const mci::Command&)
+{
+    if (MCIERROR err = movieState())
+        return err;
+    position(); // an ended range keeps its place
+    m_mode = Mode::Stopped;
+    return setPause(true);
+}
+
+MCIERROR MpvDevice::pause(const mci::Command&)
+{
+    if (MCIERROR err = movieState())
+        return err;
+    if (m_mode == Mode::Playing) {
+        position();
+        if (m_mode == Mode::Playing)
+            m_mode = Mode::Paused;
+    }
+    return setPause(true);
+}
+
+MCIERROR MpvDevice::resume(const mci::Command&)
+{
+    if (MCIERROR err = movieState())
+        return err;
+    if (m_mode != Mode::Paused)
+        return 0;
+    m_mode = Mode::Playing;
+    return setPause(false);
+}
+
+MCIERROR MpvDevice::play(const mci::Play& play)
+{
+    if (MCIERROR err = movieState())
+        return err;
+    const std::uint32_t from = play.from ? *play.from : position();
     // Without a length, any place may lie inside the movie; one beyond its
     // end plays nothing and stops there.
     const std::uint32_t end = m_length > 0 ? m_length : unknownEnd;
     if (from > end)
         return MCIERR_OUTOFRANGE;
     // A stop beyond the movie plays to its end.
-    const std::uint32_t to = (flags & MCI_TO) ? std::min(p->dwTo, end) : end;
+    const std::uint32_t to = play.to ? std::min(*play.to, end) : end;
     if (to < from)
         return MCIERR_OUTOFRANGE;
     // The end goes first: an old, earlier end would stop the seek at once.
     if (MCIERROR err = setEnd(to < end ? std::optional(to) : std::nullopt))
         return err;
-    if (flags & MCI_FROM) {
+    if (play.from) {
         if (m_seeking || !showsPictureAt(m_mpv, from)) {
             if (MCIERROR err = seekEngine(from, false))
                 return err;
@@ -626,18 +607,13 @@ MCIERROR MpvDevice::play(std::uint32_t flags, const MCI_PLAY_PARMS* p)
     return setPause(false);
 }
 
-MCIERROR MpvDevice::seek(std::uint32_t flags, const MCI_SEEK_PARMS* p)
+MCIERROR MpvDevice::seek(const mci::Seek& seek)
 {
-    if (MCIERROR err = mci::checkFlags(flags, MCI_TO | MCI_SEEK_TO_START | MCI_SEEK_TO_END))
+    if (MCIERROR err = movieState())
         return err;
-    const int targets = !!(flags & MCI_TO) + !!(flags & MCI_SEEK_TO_START) + !!(flags & MCI_SEEK_TO_END);
-    if (targets == 0)
-        return MCIERR_MISSING_PARAMETER;
-    if (targets > 1)
-        return MCIERR_FLAGS_NOT_COMPATIBLE;
-    if ((flags & MCI_TO) && !p)
-        return MCIERR_MISSING_PARAMETER;
-    const std::uint32_t to = (flags & MCI_TO) ? p->dwTo : (flags & MCI_SEEK_TO_END) ? furthestKnownPlace() : 0;
+    const std::uint32_t to = seek.target == mci::Seek::Target::Place ? seek.place
+                           : seek.target == mci::Seek::Target::End   ? furthestKnownPlace()
+                                                                     : 0;
     if (to > (m_length > 0 ? m_length : unknownEnd))
         return MCIERR_OUTOFRANGE;
     m_mode = Mode::Stopped;
@@ -645,7 +621,7 @@ MCIERROR MpvDevice::seek(std::uint32_t flags, const MCI_SEEK_PARMS* p)
         return err;
     if (MCIERROR err = setEnd(std::nullopt))
         return err;
-    const MCIERROR err = seekEngine(to, flags & MCI_WAIT);
+    const MCIERROR err = seekEngine(to, seek.wait);
     m_standing = to;
     return err;
 }
@@ -662,53 +638,48 @@ std::uint32_t MpvDevice::furthestKnownPlace()
     return place;
 }
 
-MCIERROR MpvDevice::status(std::uint32_t flags, MCI_STATUS_PARMS* p)
+MCIERROR MpvDevice::status(const mci::Status& status, std::uint32_t& answer)
 {
-    if (MCIERROR err = mci::checkFlags(flags, MCI_STATUS_ITEM))
+    if (MCIERROR err = engineState())
         return err;
-    if (!(flags & MCI_STATUS_ITEM) || !p)
-        return MCIERR_MISSING_PARAMETER;
-    switch (p->dwItem) {
-    case MCI_STATUS_LENGTH:
+    switch (status.item) {
+    case mci::StatusItem::Length:
         if (!m_loaded)
             return MCIERR_NO_ELEMENT;
-        p->dwReturn = m_length;
+        answer = m_length;
         return 0;
-    case MCI_STATUS_POSITION:
+    case mci::StatusItem::Position:
         if (!m_loaded)
             return MCIERR_NO_ELEMENT;
-        p->dwReturn = position();
+        answer = position();
         return 0;
-    case MCI_STATUS_MODE:
+    case mci::StatusItem::Mode:
         if (!m_loaded) {
-            p->dwReturn = MCI_MODE_NOT_READY;
+            answer = MCI_MODE_NOT_READY;
             return 0;
         }
         position(); // notices the end of a played range
-        p->dwReturn = m_mode == Mode::Playing ? MCI_MODE_PLAY
-                    : m_mode == Mode::Paused  ? MCI_MODE_PAUSE
-                                              : MCI_MODE_STOP;
+        answer = m_mode == Mode::Playing ? MCI_MODE_PLAY
+               : m_mode == Mode::Paused  ? MCI_MODE_PAUSE
+                                         : MCI_MODE_STOP;
         return 0;
-    case MCI_STATUS_TIME_FORMAT:
-        p->dwReturn = MCI_FORMAT_MILLISECONDS;
+    case mci::StatusItem::TimeFormat:
+        answer = MCI_FORMAT_MILLISECONDS;
         return 0;
-    case MCI_STATUS_READY:
-        p->dwReturn = m_loaded ? 1 : 0;
+    case mci::StatusItem::Ready:
+        answer = m_loaded ? 1 : 0;
         return 0;
-    default:
-        return MCIERR_BAD_CONSTANT;
     }
+    return MCIERR_BAD_CONSTANT;
 }
 
-MCIERROR MpvDevice::set(std::uint32_t flags, const MCI_SET_PARMS* p)
+MCIERROR MpvDevice::set(const mci::Set& set)
 {
-    if (MCIERROR err = mci::checkFlags(flags, MCI_SET_TIME_FORMAT))
+    if (MCIERROR err = engineState())
         return err;
-    if (!(flags & MCI_SET_TIME_FORMAT))
+    if (!set.timeFormat)
         return 0;
-    if (!p)
-        return MCIERR_MISSING_PARAMETER;
-    return p->dwTimeFormat == MCI_FORMAT_MILLISECONDS ? 0 : MCIERR_BAD_TIME_FORMAT;
+    return *set.timeFormat == MCI_FORMAT_MILLISECONDS ? 0 : MCIERR_BAD_TIME_FORMAT;
 }
 
 QRect MpvDevice::destination() const
@@ -722,84 +693,54 @@ void MpvDevice::updateTarget()
         m_renderer->setTarget(m_surface, destination(), QSize(m_width, m_height));
 }
 
-MCIERROR MpvDevice::where(std::uint32_t flags, MCI_DGV_RECT_PARMS* p)
+MCIERROR MpvDevice::where(const mci::Where& where, MciRect& answer)
 {
-    if (MCIERROR err = mci::checkFlags(flags, MCI_DGV_WHERE_SOURCE | MCI_DGV_WHERE_DESTINATION))
+    if (MCIERROR err = movieState())
         return err;
-    const bool source = flags & MCI_DGV_WHERE_SOURCE;
-    const bool dest = flags & MCI_DGV_WHERE_DESTINATION;
-    if (source == dest)
-        return source ? MCIERR_FLAGS_NOT_COMPATIBLE : MCIERR_MISSING_PARAMETER;
-    if (!p)
-        return MCIERR_MISSING_PARAMETER;
     // Right and bottom carry the width and height.
-    const QRect r = source ? QRect(0, 0, m_width, m_height) : destination();
-    p->rc = MciRect{r.x(), r.y(), r.width(), r.height()};
+    const QRect r = where.destination ? destination() : QRect(0, 0, m_width, m_height);
+    answer = MciRect{r.x(), r.y(), r.width(), r.height()};
     return 0;
 }
 
-MCIERROR MpvDevice::put(std::uint32_t flags, const MCI_DGV_PUT_PARMS* p)
+MCIERROR MpvDevice::put(const mci::Put& put)
 {
-    if (MCIERROR err = mci::checkFlags(flags, MCI_DGV_RECT | MCI_DGV_PUT_SOURCE | MCI_DGV_PUT_DESTINATION))
+    if (MCIERROR err = movieState())
         return err;
-    if (flags & MCI_DGV_PUT_SOURCE)
-        return MCIERR_UNSUPPORTED_FUNCTION;
-    if (!(flags & MCI_DGV_PUT_DESTINATION))
-        return MCIERR_MISSING_PARAMETER;
-    if (flags & MCI_DGV_RECT) {
-        if (!p)
-            return MCIERR_MISSING_PARAMETER;
+    if (const std::optional<MciRect>& r = put.destination)
         // As the record is read: right and bottom are the width and height.
-        m_destination = QRect(p->rc.left, p->rc.top, std::max(0, p->rc.right), std::max(0, p->rc.bottom));
-    } else {
+        m_destination = QRect(r->left, r->top, std::max(0, r->right), std::max(0, r->bottom));
+    else
         m_destination.reset();
-    }
     updateTarget();
     return 0;
 }
 
-MCIERROR MpvDevice::window(std::uint32_t flags, const MCI_DGV_WINDOW_PARMS* p)
+MCIERROR MpvDevice::window(const mci::Window& window)
 {
-    if (MCIERROR err = mci::checkFlags(flags, MCI_DGV_WINDOW_HWND))
+    if (MCIERROR err = movieState())
         return err;
-    if (!(flags & MCI_DGV_WINDOW_HWND))
+    if (!window.surface)
         return 0;
-    if (!p)
-        return MCIERR_MISSING_PARAMETER;
-    m_surface = p->hWnd;
+    m_surface = *window.surface;
     updateTarget();
     return 0;
 }
 
-MCIERROR MpvDevice::devcaps(std::uint32_t flags, MCI_GETDEVCAPS_PARMS* p)
+MCIERROR MpvDevice::capabilities(const mci::Capabilities&, std::uint32_t& answer)
 {
-    if (MCIERROR err = mci::checkFlags(flags, MCI_GETDEVCAPS_ITEM))
+    if (MCIERROR err = engineState())
         return err;
-    if (!(flags & MCI_GETDEVCAPS_ITEM) || !p)
-        return MCIERR_MISSING_PARAMETER;
-    switch (p->dwItem) {
-    case MCI_GETDEVCAPS_CAN_PLAY:
-    case MCI_GETDEVCAPS_HAS_AUDIO:
-    case MCI_GETDEVCAPS_HAS_VIDEO:
-    case MCI_GETDEVCAPS_USES_FILES:
-        p->dwReturn = 1;
-        return 0;
-    default:
-        return MCIERR_BAD_CONSTANT;
-    }
+    answer = 1; // plays, with sound and video, from files
+    return 0;
 }
 
-MCIERROR MpvDevice::info(std::uint32_t flags, MCI_INFO_PARMS* p)
+MCIERROR MpvDevice::info(const mci::Info& info, QByteArray& answer)
 {
-    if (MCIERROR err = mci::checkFlags(flags, MCI_INFO_PRODUCT | MCI_INFO_FILE))
+    if (MCIERROR err = engineState())
         return err;
-    const bool product = flags & MCI_INFO_PRODUCT;
-    const bool file = flags & MCI_INFO_FILE;
-    if (product == file)
-        return product ? MCIERR_FLAGS_NOT_COMPATIBLE : MCIERR_MISSING_PARAMETER;
-    if (!p)
-        return MCIERR_MISSING_PARAMETER;
-    if (file && !m_loaded)
+    if (info.file && !m_loaded)
         return MCIERR_NO_ELEMENT;
-    return mci::copyText(product ? m_product : m_path, p->lpstrReturn, p->dwRetSize);
+    answer = info.file ? m_path : m_product;
+    return 0;
 }

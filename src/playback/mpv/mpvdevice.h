@@ -33,9 +33,22 @@ public:
     MpvDevice(QByteArray typeName, QByteArray product);
     ~MpvDevice() override;
 
-    MCIERROR open(std::uint32_t flags, const char* element) override;
-    MCIERROR openNotify(std::uint32_t flags, const char* element, MciOpenDone done) override;
-    MCIERROR command(std::uint32_t message, std::uint32_t flags, void* param) override;
+    MCIERROR open(const mci::Open& open) override;
+    MCIERROR openNotify(const mci::Open& open, MciOpenDone done) override;
+    MCIERROR close(const mci::Command& close) override;
+    MCIERROR play(const mci::Play& play) override;
+    MCIERROR seek(const mci::Seek& seek) override;
+    MCIERROR stop(const mci::Command& stop) override;
+    MCIERROR pause(const mci::Command& pause) override;
+    MCIERROR resume(const mci::Command& resume) override;
+    MCIERROR set(const mci::Set& set) override;
+    MCIERROR status(const mci::Status& status, std::uint32_t& answer) override;
+    MCIERROR where(const mci::Where& where, MciRect& answer) override;
+    MCIERROR put(const mci::Put& put) override;
+    MCIERROR window(const mci::Window& window) override;
+    MCIERROR capabilities(const mci::Capabilities& capabilities, std::uint32_t& answer) override;
+    MCIERROR info(const mci::Info& info, QByteArray& answer) override;
+    MCIERROR configure(const mci::Command& configure) override;
 
     // Longest wait for the engine in one command.
     static constexpr int timeoutMs = 10000;
@@ -67,15 +80,10 @@ private:
     MCIERROR loadError(MCIERROR waited) const;
     void loaded();
     void finishOpen(MCIERROR result);
-    MCIERROR play(std::uint32_t flags, const MCI_PLAY_PARMS* p);
-    MCIERROR seek(std::uint32_t flags, const MCI_SEEK_PARMS* p);
-    MCIERROR status(std::uint32_t flags, MCI_STATUS_PARMS* p);
-    MCIERROR where(std::uint32_t flags, MCI_DGV_RECT_PARMS* p);
-    MCIERROR put(std::uint32_t flags, const MCI_DGV_PUT_PARMS* p);
-    MCIERROR window(std::uint32_t flags, const MCI_DGV_WINDOW_PARMS* p);
-    MCIERROR devcaps(std::uint32_t flags, MCI_GETDEVCAPS_PARMS* p);
-    MCIERROR info(std::uint32_t flags, MCI_INFO_PARMS* p);
-    MCIERROR set(std::uint32_t flags, const MCI_SET_PARMS* p);
+    // 0 when the engine runs (else the commands fail), and for the commands
+    // about the movie, when one is loaded.
+    MCIERROR engineState() const;
+    MCIERROR movieState() const;
 
     // Moves to ms; with wait, until the engine stands there.
     MCIERROR seekEngine(std::uint32_t ms, bool wait);

@@ -9,17 +9,22 @@
 
 #include <mpv/client.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -83,6 +88,56 @@ bool showsPictureAt(mpv_handle* mpv, std::uint32_t ms)
     return ahead >= 0 && ahead < 1000.0 / fps;
 }
 
+// Engines given up end on threads of their own: an engine's end waits for
+// all of its threads, one that reads a disc among them, and the caller's
+// window must not. The program waits for them, for a while, before it ends.
+// Made once and never destroyed, as an end may come after the program's.
+struct EngineEnds {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int ending = 0;
+};
+
+EngineEnds& engineEnds()
+{
+    static EngineEnds& ends = *new EngineEnds;
+    return ends;
+}
+
+// Longest wait at the end of the program for engines still ending.
+constexpr int exitWaitMs = 1500;
+
+void waitForEngineEnds()
+{
+    EngineEnds& ends = engineEnds();
+    std::unique_lock lock(ends.mutex);
+    if (!ends.changed.wait_for(lock, std::chrono::milliseconds(exitWaitMs), [&] { return ends.ending == 0; }))
+        std::fprintf(stderr, "merlodisc: %d playback engine(s) did not end in time\n", ends.ending);
+}
+
+// The engine, and the disc it reads from, which must outlive it.
+void endEngine(mpv_handle* mpv, std::unique_ptr<DiscStream> disc)
+{
+    // Run as the application object goes, so that engines end before the program does.
+    static const bool waitsAtExit = [] {
+        qAddPostRoutine(waitForEngineEnds);
+        return true;
+    }();
+    (void)waitsAtExit;
+    EngineEnds& ends = engineEnds();
+    {
+        std::lock_guard lock(ends.mutex);
+        ++ends.ending;
+    }
+    std::thread([mpv, disc = std::move(disc), &ends]() mutable {
+        mpv_terminate_destroy(mpv);
+        disc.reset();
+        std::lock_guard lock(ends.mutex);
+        --ends.ending;
+        ends.changed.notify_all();
+    }).detach();
+}
+
 // The engine's messages go to standard error from warnings up; the variable
 // MERLO_MPV_LOG names another level ("info", "v", "debug").
 const char* logLevel()
@@ -123,10 +178,16 @@ void MpvDevice::shutdown()
     m_renderer.reset();
     if (m_mpv) {
         mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-        mpv_terminate_destroy(m_mpv);
-        m_mpv = nullptr;
+        endEngine(std::exchange(m_mpv, nullptr), std::move(m_disc));
     }
+    m_disc.reset();
     m_loaded = false;
+}
+
+int MpvDevice::endingEngines()
+{
+    std::lock_guard lock(engineEnds().mutex);
+    return engineEnds().ending;
 }
 
 void MpvDevice::setQuietOptions()

@@ -50,6 +50,10 @@ public:
     MCIERROR info(const mci::Info& info, QByteArray& answer) override;
     MCIERROR configure(const mci::Command& configure) override;
 
+    // Engines of closed devices whose end has not come yet: they end on
+    // threads of their own, and the program waits for them as it ends.
+    static int endingEngines();
+
     // Longest wait for the engine in one command.
     static constexpr int timeoutMs = 10000;
     // The end of a movie whose length the engine cannot tell (its length

@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -268,8 +267,8 @@ MCIERROR MpvDevice::startEngine(Examined& examined)
 {
     m_disc = std::move(examined.disc);
     m_lengthGuessed = examined.lengthGuessed;
-    // The engine refuses to start under a locale with another decimal point.
-    std::setlocale(LC_NUMERIC, "C");
+    // The engine starts only where numbers are written the C way: each
+    // program that plays sets that in its main(), before any thread starts.
     m_mpv = mpv_create();
     if (!m_mpv)
         return MCIERR_DRIVER_INTERNAL;

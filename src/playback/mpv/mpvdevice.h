@@ -27,7 +27,9 @@ class VideoSurface;
 // are bounded so that a broken file cannot freeze the caller. An open with
 // MCI_NOTIFY waits for nothing: the file (a disc's directories among them) is
 // looked at on a thread of its own, the engine loads it while the caller's
-// event loop runs on, and the engine's state arrives as events.
+// event loop runs on, and the engine's state arrives as events. Nor does a
+// close: the engine ends on a thread of its own, giving up a read that a
+// stalled drive holds.
 class MpvDevice final : public MciDevice {
 public:
     MpvDevice(QByteArray typeName, QByteArray product);

@@ -4,6 +4,7 @@
 #include "disc/imagelayout.h"
 #include "disc/discreader.h"
 #include "disc/drives.h"
+#include "platform/backgroundjob.h"
 
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
@@ -109,6 +110,8 @@ DiscError waitForDisc(const QByteArray& device, int waitMs)
     if (fd < 0)
         return errno == ENOMEDIUM ? DiscError::NoDisc : DiscError::ReadFailed;
     const QDeadlineTimer deadline(waitMs);
+    // Nor is a drive waited for once no one wants what is read from it.
+    const std::stop_token stop = BackgroundJob::currentStop();
     DiscError result = DiscError::NotReady;
     for (;;) {
         const int status = ::ioctl(fd, CDROM_DRIVE_STATUS, CDSL_CURRENT);
@@ -121,7 +124,7 @@ DiscError waitForDisc(const QByteArray& device, int waitMs)
             result = DiscError::NoDisc;
             break;
         }
-        if (deadline.hasExpired())
+        if (deadline.hasExpired() || stop.stop_requested())
             break;
         QThread::msleep(100);
     }

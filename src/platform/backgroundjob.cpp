@@ -17,6 +17,22 @@ struct BackgroundJob::Channel {
     bool busy = false;
 };
 
+namespace {
+thread_local std::stop_token workStop;
+} // namespace
+
+std::stop_token BackgroundJob::currentStop()
+{
+    return workStop;
+}
+
+BackgroundJob::WorkScope::WorkScope(std::stop_token stop) : previous_(std::exchange(workStop, std::move(stop))) {}
+
+BackgroundJob::WorkScope::~WorkScope()
+{
+    workStop = std::move(previous_);
+}
+
 BackgroundJob::BackgroundJob(QObject* receiver, Runs runs)
     : channel_(std::make_shared<Channel>())
     , runs_(runs)

@@ -41,6 +41,11 @@ public:
     // The newest job's: each start counts one more.
     quint64 generation() const { return generation_; }
 
+    // The stop token of the job whose work runs on this thread, none
+    // elsewhere: what the work calls deep down (a disc reader that waits on
+    // a drive) may give up once no one wants its answer.
+    static std::stop_token currentStop();
+
 private:
     struct Channel;
     struct Ticket {
@@ -52,6 +57,17 @@ private:
     static bool wanted(Channel& channel, quint64 generation);
     static void post(const std::shared_ptr<Channel>& channel, quint64 generation, std::function<void()> deliver);
     static void warnOfFailedWork() noexcept;
+    // currentStop() for as long as it lives.
+    class WorkScope {
+    public:
+        explicit WorkScope(std::stop_token stop);
+        ~WorkScope();
+        WorkScope(const WorkScope&) = delete;
+        WorkScope& operator=(const WorkScope&) = delete;
+
+    private:
+        std::stop_token previous_;
+    };
 
     template <typename Work>
     static auto invoke(Work& work, const std::stop_token& stop)
@@ -79,6 +95,7 @@ quint64 BackgroundJob::start(Work work, Done done)
         // Shared, so that a result that can only be moved still crosses threads.
         std::shared_ptr<Result> result;
         try {
+            const WorkScope scope(ticket.stop);
             result = std::make_shared<Result>(invoke(work, ticket.stop));
         } catch (...) {
             warnOfFailedWork();

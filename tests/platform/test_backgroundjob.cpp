@@ -17,6 +17,7 @@ struct Gate {
     QSemaphore open;
     std::atomic<int> entered{0};
     std::atomic<bool> stopSeen{false};
+    std::atomic<bool> stopSeenDeepDown{false};
 };
 
 struct Held {
@@ -28,6 +29,8 @@ struct Held {
         ++gate->entered;
         gate->open.acquire();
         gate->stopSeen = stop.stop_requested();
+        // What the work calls sees the same, without being handed the token.
+        gate->stopSeenDeepDown = BackgroundJob::currentStop().stop_requested();
         return answer;
     }
 };
@@ -68,6 +71,8 @@ class TestBackgroundJob : public QObject {
         QCoreApplication::processEvents();
         QCOMPARE(got, QList<int>{2});
         QVERIFY(gate->stopSeen);
+        QVERIFY(gate->stopSeenDeepDown);
+        QVERIFY(!BackgroundJob::currentStop().stop_possible());
     }
 
 private slots:

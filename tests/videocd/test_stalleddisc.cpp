@@ -1,9 +1,11 @@
-// A drive that stops answering in the middle of a read: the read can be
-// given up, the engine device playing from it closes at once on the
-// caller's thread and its engine still ends, and a program that closes it
-// ends though the read never returns.
+// A drive that stops answering: a read of its sectors can be given up, and so
+// can the disc reader that reads its structure; the engine device playing
+// from it closes at once on the caller's thread and its engine still ends,
+// and a program that closes it ends though the read never returns.
 #include "../mci/mcitest.h"
+#include "disc/discreader.h"
 #include "disc/videocddisc.h"
+#include "platform/backgroundjob.h"
 #include "playback/mci/mcidevice.h"
 #include "playback/mpv/mpvdevice.h"
 #include "videocdfixture.h"
@@ -12,11 +14,14 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <signal.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -146,6 +151,45 @@ private slots:
         QCOMPARE(got, -1);
         char buffer[16];
         QCOMPARE(reader.read(buffer, sizeof buffer), -1);
+    }
+
+    void aDiscReaderOnAStalledDriveEndsWithItsJob()
+    {
+        // A reader that never answers, as one reading a stalled drive.
+        QTemporaryDir dir;
+        const QByteArray pidFile = QFile::encodeName(dir.filePath(QStringLiteral("reader pid")));
+        const QByteArray reader = QFile::encodeName(dir.filePath(QStringLiteral("stalled reader")));
+        writeBytes(reader, "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/reader pid\"\nexec sleep 120 2>/dev/null\n");
+        QCOMPARE(::chmod(reader.constData(), 0700), 0);
+        SetDiscReaderPath(reader);
+        const auto back = qScopeGuard([] { SetDiscReaderPath(QByteArray()); });
+
+        QObject receiver;
+        BackgroundJob job(&receiver);
+        auto alive = std::make_shared<int>();
+        std::weak_ptr<int> working = alive;
+        bool delivered = false;
+        job.start(
+            [cue = image.cue, alive = std::move(alive)] {
+                DiscError error = DiscError::None;
+                return VideoCdDisc::open(cue, &error) != nullptr;
+            },
+            [&](bool) { delivered = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QFile::decodeName(pidFile)), 10000);
+        const pid_t pid = readBytes(pidFile).trimmed().toInt();
+        QVERIFY(pid > 0);
+        // However the test ends, no reader is left behind.
+        const auto gone = qScopeGuard([pid] { ::kill(pid, SIGKILL); });
+        QVERIFY(::kill(pid, 0) == 0);
+        job.cancel();
+        // Well before the reader's own time limit, the work is over and the reader gone.
+        const QDeadlineTimer deadline(8000);
+        while (!working.expired() && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QVERIFY2(working.expired(), "the work still waits for the reader");
+        QVERIFY(::kill(pid, 0) != 0);
+        QCoreApplication::processEvents();
+        QVERIFY(!delivered);
     }
 
     void closingTheEngineOverAStalledReadReturnsAtOnce()

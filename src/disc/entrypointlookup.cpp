@@ -66,7 +66,7 @@ EntryPointLookup::~EntryPointLookup() = default;
 
 void EntryPointLookup::request(const QByteArray& path)
 {
-    auto work = [known = known_, reader = reader_, path] {
+    auto work = [known = known_, reader = reader_, path](std::stop_token stop) {
         const std::optional<FileStamp> stamp = discFileStamp(path);
         {
             std::lock_guard lock(known->mutex);
@@ -75,7 +75,8 @@ void EntryPointLookup::request(const QByteArray& path)
                 return it->entries;
         }
         const QList<std::uint32_t> entries = reader(path);
-        if (stamp) {
+        // A read given up on the way answers nothing worth keeping.
+        if (stamp && !stop.stop_requested()) {
             std::lock_guard lock(known->mutex);
             known->answers.insert(path, Answer{*stamp, entries});
         }

@@ -51,6 +51,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -539,6 +540,8 @@ int inProcess(const QByteArray& noMovie, const QByteArray& clip, int argc, char*
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
     Application::setArguments({QByteArray(argv[0])});
     MerloApplication app(argc, argv);
+    // As the player's own main() does, before anything starts the engine.
+    std::setlocale(LC_NUMERIC, "C");
     QStringList errors;
     MessageBox::setHook([&](MessageBox::Kind, const QString& text) {
         errors << text;

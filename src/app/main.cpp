@@ -13,6 +13,7 @@
 
 #include <QApplication>
 
+#include <clocale>
 #include <cstdio>
 
 namespace {
@@ -59,6 +60,11 @@ int main(int argc, char** argv)
     char programName[] = "merlodisc";
     char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : programName, nullptr};
     MerloApplication app(qtArgc, qtArgv);
+    // The application object took the locale from the environment; the
+    // playback engine reads and writes its numbers the C way. Set here once,
+    // before any thread of the player starts: setting it while another
+    // thread reads a number would race with it.
+    std::setlocale(LC_NUMERIC, "C");
     // The desktop matches the windows to the desktop entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("merlodisc"));
     QApplication::setWindowIcon(ProgramIcon());

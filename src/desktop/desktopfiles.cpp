@@ -1,4 +1,5 @@
 #include "desktop/desktopfiles.h"
+#include "platform/warnings.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,7 +195,9 @@ QList<QByteArray> WriteDesktopFiles(const QList<DesktopFile>& files, const Deskt
         if (changed("applications/"))
             startTool("update-desktop-database", home + QStringLiteral("/applications"));
     } catch (...) {
-        // The player works the same without the association.
+        // The player works the same without the association, but the
+        // failure is told.
+        WarnOfCaughtException("The desktop files were not all written");
     }
     return written;
 }

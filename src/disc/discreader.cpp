@@ -1,12 +1,16 @@
 #include "disc/discreader.h"
+#include "platform/backgroundjob.h"
 #include "platform/sharedbytes.h"
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <stop_token>
+#include <sys/eventfd.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -52,9 +56,9 @@ int msLeft(Clock::time_point deadline)
     return left < 0 ? 0 : int(left);
 }
 
-// Waits for the child to end until the deadline, then ends it; true when
-// it ended by itself with success.
-bool reap(pid_t pid, Clock::time_point deadline)
+// Waits for the child to end until the deadline, or until it is no longer
+// wanted, then ends it; true when it ended by itself with success.
+bool reap(pid_t pid, Clock::time_point deadline, const std::stop_token& stop)
 {
     int status = 0;
     for (;;) {
@@ -63,7 +67,7 @@ bool reap(pid_t pid, Clock::time_point deadline)
             return WIFEXITED(status) && WEXITSTATUS(status) == 0;
         if (done < 0 && errno != EINTR)
             return false;
-        if (Clock::now() >= deadline)
+        if (Clock::now() >= deadline || stop.stop_requested())
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -94,6 +98,16 @@ QByteArray DiscReaderPath()
 std::optional<DiscAnswer> RunDiscReader(const QList<QByteArray>& arguments, int dataFd, int timeoutMs)
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    // A job that no one wants any more wakes the wait below and ends the
+    // reader: a stalled drive keeps neither the job's thread nor the reader.
+    const std::stop_token stop = BackgroundJob::currentStop();
+    Descriptor given(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (given.fd < 0 || stop.stop_requested())
+        return std::nullopt;
+    const std::stop_callback giveUp(stop, [fd = given.fd] {
+        const std::uint64_t one = 1;
+        (void)!::write(fd, &one, sizeof one);
+    });
     const QByteArray program = DiscReaderPath();
     if (program.isEmpty() || ::access(program.constData(), X_OK) != 0)
         return std::nullopt;
@@ -146,11 +160,11 @@ std::optional<DiscAnswer> RunDiscReader(const QList<QByteArray>& arguments, int 
     QByteArray answer;
     bool complete = false;
     for (;;) {
-        pollfd p{readEnd.fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, msLeft(deadline));
+        pollfd p[2] = {{readEnd.fd, POLLIN, 0}, {given.fd, POLLIN, 0}};
+        const int ready = ::poll(p, 2, msLeft(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready <= 0)
+        if (ready <= 0 || p[1].revents)
             break;
         char buffer[16384];
         const ssize_t n = ::read(readEnd.fd, buffer, sizeof buffer);
@@ -164,7 +178,7 @@ std::optional<DiscAnswer> RunDiscReader(const QList<QByteArray>& arguments, int 
         if (answer.size() > maxDiscAnswerBytes)
             break;
     }
-    const bool succeeded = reap(pid, complete ? deadline : Clock::now());
+    const bool succeeded = reap(pid, complete ? deadline : Clock::now(), stop);
     if (!complete || !succeeded)
         return std::nullopt;
     return ParseDiscAnswer(answer);

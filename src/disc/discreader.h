@@ -5,8 +5,9 @@
 // crash, loop or allocate without end; in their own short-lived process
 // that costs the player nothing but the disc.
 //
-// Running it blocks the calling thread, at most for the given time; any
-// thread may call it.
+// Running it blocks the calling thread, at most for the given time, or until
+// the background job it runs for is given up (platform/backgroundjob.h);
+// any thread may call it.
 #include "disc/discanswer.h"
 
 #include <QByteArray>

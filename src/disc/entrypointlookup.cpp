@@ -4,10 +4,9 @@
 #include "disc/videocddisc.h"
 
 #include <QHash>
-#include <QMutex>
 
+#include <mutex>
 #include <optional>
-#include <thread>
 #include <tuple>
 
 #include <sys/stat.h>
@@ -46,89 +45,47 @@ std::optional<FileStamp> discFileStamp(const QByteArray& path)
     return std::nullopt;
 }
 
-struct Known {
+struct Answer {
     FileStamp stamp;
     QList<std::uint32_t> entries;
 };
 } // namespace
 
-// What the reading threads share with the lookup: the request that is
-// wanted, the answers kept, and the lookup for as long as it lives.
-struct EntryPointLookup::Channel {
-    QMutex mutex;
-    EntryPointLookup* target = nullptr;
-    quint64 wanted = 0;
-    QHash<QByteArray, Known> known;
-    Reader reader;
-
-    bool wants(quint64 generation)
-    {
-        QMutexLocker lock(&mutex);
-        return target && wanted == generation;
-    }
+// The answers kept, by path.
+struct EntryPointLookup::Known {
+    std::mutex mutex;
+    QHash<QByteArray, Answer> answers;
 };
 
 EntryPointLookup::EntryPointLookup(QObject* parent, Reader reader)
-    : QObject(parent), channel_(std::make_shared<Channel>())
+    : QObject(parent), known_(std::make_shared<Known>()), reader_(reader ? std::move(reader) : Reader(TrackEntryPoints))
 {
-    channel_->target = this;
-    channel_->reader = reader ? std::move(reader) : Reader(TrackEntryPoints);
 }
 
-EntryPointLookup::~EntryPointLookup()
-{
-    QMutexLocker lock(&channel_->mutex);
-    channel_->target = nullptr;
-}
+EntryPointLookup::~EntryPointLookup() = default;
 
 void EntryPointLookup::request(const QByteArray& path)
 {
-    const quint64 generation = ++generation_;
-    {
-        QMutexLocker lock(&channel_->mutex);
-        channel_->wanted = generation;
-    }
-    // Not waited for: a drive that hangs keeps only its own thread, until
-    // the disc reader's own time limit ends it.
-    std::thread([channel = channel_, generation, path] {
-        if (!channel->wants(generation))
-            return;
+    auto work = [known = known_, reader = reader_, path](std::stop_token stop) {
         const std::optional<FileStamp> stamp = discFileStamp(path);
-        std::optional<QList<std::uint32_t>> entries;
         {
-            QMutexLocker lock(&channel->mutex);
-            const auto it = channel->known.constFind(path);
-            if (stamp && it != channel->known.constEnd() && it->stamp == *stamp)
-                entries = it->entries;
+            std::lock_guard lock(known->mutex);
+            const auto it = known->answers.constFind(path);
+            if (stamp && it != known->answers.constEnd() && it->stamp == *stamp)
+                return it->entries;
         }
-        if (!entries) {
-            entries = channel->reader(path);
-            if (stamp) {
-                QMutexLocker lock(&channel->mutex);
-                channel->known.insert(path, Known{*stamp, *entries});
-            }
+        const QList<std::uint32_t> entries = reader(path);
+        // A read given up on the way answers nothing worth keeping.
+        if (stamp && !stop.stop_requested()) {
+            std::lock_guard lock(known->mutex);
+            known->answers.insert(path, Answer{*stamp, entries});
         }
-        // Posted under the lock: the lookup cannot go away meanwhile, and
-        // what is posted to it goes with it.
-        QMutexLocker lock(&channel->mutex);
-        if (!channel->target || channel->wanted != generation)
-            return;
-        EntryPointLookup* target = channel->target;
-        QMetaObject::invokeMethod(
-            target, [target, generation, path, found = *entries] { target->deliver(generation, path, found); },
-            Qt::QueuedConnection);
-    }).detach();
+        return entries;
+    };
+    job_.start(std::move(work), [this, path](const QList<std::uint32_t>& entries) { emit found(path, entries); });
 }
 
 void EntryPointLookup::cancel()
 {
-    const quint64 generation = ++generation_;
-    QMutexLocker lock(&channel_->mutex);
-    channel_->wanted = generation;
-}
-
-void EntryPointLookup::deliver(quint64 generation, const QByteArray& path, const QList<std::uint32_t>& entries)
-{
-    if (generation == generation_)
-        emit found(path, entries);
+    job_.cancel();
 }

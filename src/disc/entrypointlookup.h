@@ -1,6 +1,8 @@
 #pragma once
 // The entry points of the movie that opens, read off the window's thread:
 // reading them runs the disc reader, which a slow drive keeps for seconds.
+#include "platform/backgroundjob.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -29,9 +31,12 @@ signals:
     void found(const QByteArray& path, const QList<std::uint32_t>& entries);
 
 private:
-    struct Channel;
-    void deliver(quint64 generation, const QByteArray& path, const QList<std::uint32_t>& entries);
+    struct Known;
 
-    std::shared_ptr<Channel> channel_;
-    quint64 generation_ = 0;
+    // Shared with the reading threads, which may outlive the lookup.
+    std::shared_ptr<Known> known_;
+    Reader reader_;
+    // Not waited for: a drive that hangs keeps only its own thread, until
+    // the disc reader's own time limit ends it.
+    BackgroundJob job_{this};
 };

@@ -4,6 +4,7 @@
 #include "disc/imagelayout.h"
 #include "disc/discreader.h"
 #include "disc/drives.h"
+#include "platform/backgroundjob.h"
 
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <fcntl.h>
@@ -22,6 +24,7 @@
 #include <mutex>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +45,29 @@ StandIn& standIn()
 {
     static StandIn& s = *new StandIn;
     return s;
+}
+
+struct Stall {
+    std::mutex mutex;
+    std::function<void()> stall;
+};
+
+Stall& sectorReadStall()
+{
+    static Stall& s = *new Stall;
+    return s;
+}
+
+void stallIfTold()
+{
+    Stall& s = sectorReadStall();
+    std::function<void()> stall;
+    {
+        std::lock_guard lock(s.mutex);
+        stall = s.stall;
+    }
+    if (stall)
+        stall();
 }
 
 QByteArray standInImageFor(const QByteArray& device)
@@ -84,6 +110,8 @@ DiscError waitForDisc(const QByteArray& device, int waitMs)
     if (fd < 0)
         return errno == ENOMEDIUM ? DiscError::NoDisc : DiscError::ReadFailed;
     const QDeadlineTimer deadline(waitMs);
+    // Nor is a drive waited for once no one wants what is read from it.
+    const std::stop_token stop = BackgroundJob::currentStop();
     DiscError result = DiscError::NotReady;
     for (;;) {
         const int status = ::ioctl(fd, CDROM_DRIVE_STATUS, CDSL_CURRENT);
@@ -96,7 +124,7 @@ DiscError waitForDisc(const QByteArray& device, int waitMs)
             result = DiscError::NoDisc;
             break;
         }
-        if (deadline.hasExpired())
+        if (deadline.hasExpired() || stop.stop_requested())
             break;
         QThread::msleep(100);
     }
@@ -258,6 +286,13 @@ std::optional<DiscAnswer> ask(const Source& source, const QByteArray& path, Disc
 }
 } // namespace
 
+void SetSectorReadStall(std::function<void()> stall)
+{
+    Stall& s = sectorReadStall();
+    std::lock_guard lock(s.mutex);
+    s.stall = std::move(stall);
+}
+
 void SetDriveStandIn(const QByteArray& device, const QByteArray& image)
 {
     StandIn& s = standIn();
@@ -417,6 +452,7 @@ bool VideoCdDisc::readSectors(const DiscFile& file, std::uint32_t first, std::ui
 {
     if (count == 0 || first >= file.sectors || count > file.sectors - first)
         return false;
+    stallIfTold();
     const std::uint32_t bytes = file.bytesPerSector();
     if (m_dataFd >= 0) {
         if (file.stride < bytes)
@@ -449,23 +485,72 @@ bool VideoCdDisc::readSectors(const DiscFile& file, std::uint32_t first, std::ui
     return true;
 }
 
+// The disc, and the one read under way: the reader waits for it until it
+// ends or the reading is cancelled.
+struct DiscFileReader::Reading {
+    std::shared_ptr<VideoCdDisc> disc;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool cancelled = false;
+};
+
+namespace {
+struct SectorsRead {
+    QByteArray bytes;
+    bool done = false;
+    bool read = false;
+};
+} // namespace
+
 DiscFileReader::DiscFileReader(std::unique_ptr<VideoCdDisc> disc, DiscFile file)
-    : m_disc(std::move(disc))
+    : m_reading(std::make_shared<Reading>())
     , m_file(std::move(file))
     , m_bytesPerSector(m_file.bytesPerSector())
 {
+    m_reading->disc = std::move(disc);
+}
+
+DiscFileReader::~DiscFileReader()
+{
+    cancel();
+}
+
+void DiscFileReader::cancel()
+{
+    std::lock_guard lock(m_reading->mutex);
+    m_reading->cancelled = true;
+    m_reading->changed.notify_all();
 }
 
 bool DiscFileReader::fill(std::uint32_t sector)
 {
+    m_chunkCount = 0;
+    if (!m_reading->disc)
+        return false;
     // About a second of a Video CD's data per read.
     constexpr std::uint32_t chunkSectors = 64;
     const std::uint32_t count = std::min(chunkSectors, m_file.sectors - sector);
-    m_chunk.resize(qsizetype(count) * m_bytesPerSector);
-    if (!m_disc || !m_disc->readSectors(m_file, sector, count, m_chunk.data())) {
-        m_chunkCount = 0;
-        return false;
+    auto run = std::make_shared<SectorsRead>();
+    run->bytes.resize(qsizetype(count) * m_bytesPerSector);
+    {
+        std::lock_guard lock(m_reading->mutex);
+        if (m_reading->cancelled)
+            return false;
     }
+    std::thread([reading = m_reading, run, file = m_file, sector, count] {
+        const bool read = reading->disc->readSectors(file, sector, count, run->bytes.data());
+        std::lock_guard lock(reading->mutex);
+        run->read = read;
+        run->done = true;
+        reading->changed.notify_all();
+    }).detach();
+    std::unique_lock lock(m_reading->mutex);
+    m_reading->changed.wait(lock, [&] { return run->done || m_reading->cancelled; });
+    // A read given up leaves its thread to the drive: no other read starts
+    // on the disc while it may still be in one.
+    if (!run->done || !run->read)
+        return false;
+    m_chunk = std::move(run->bytes);
     m_chunkFirst = sector;
     m_chunkCount = count;
     return true;

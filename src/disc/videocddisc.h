@@ -18,6 +18,7 @@
 #include <QList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,6 +47,11 @@ bool MovieFileExists(const QByteArray& path);
 // drive named device (empty image: none). Only the drive's readiness is
 // not asked for; everything else reads the image as the drive's disc.
 void SetDriveStandIn(const QByteArray& device, const QByteArray& image);
+
+// Nor a drive that stops answering: while a stall is set, every read of a
+// disc's sectors first calls it, on the thread that reads, and it may hold
+// that thread as such a drive would (null: none).
+void SetSectorReadStall(std::function<void()> stall);
 
 class VideoCdDisc {
 public:
@@ -92,18 +98,30 @@ private:
 };
 
 // Reads one file of a disc as a byte stream, for the movie engine's thread.
+// The sectors are read on threads of their own, so that a read that a drive
+// never answers can be given up: the engine is told of a read error, and the
+// thread is left to end whenever the drive lets it go.
 class DiscFileReader {
 public:
     DiscFileReader(std::unique_ptr<VideoCdDisc> disc, DiscFile file);
+    ~DiscFileReader();
+    DiscFileReader(const DiscFileReader&) = delete;
+    DiscFileReader& operator=(const DiscFileReader&) = delete;
+
     std::uint64_t size() const { return m_file.size; }
     // Up to n bytes at the current place; 0 at the end, -1 on a read error.
     std::int64_t read(char* buffer, std::uint64_t n);
     bool seek(std::uint64_t offset);
+    // Any thread: a read that waits for the disc ends at once with a read
+    // error, as does every read after it.
+    void cancel();
 
 private:
+    struct Reading;
     bool fill(std::uint32_t sector);
 
-    std::unique_ptr<VideoCdDisc> m_disc;
+    // Shared with the thread that reads, which may outlive the reader.
+    std::shared_ptr<Reading> m_reading;
     DiscFile m_file;
     std::uint32_t m_bytesPerSector;
     std::uint64_t m_offset = 0;

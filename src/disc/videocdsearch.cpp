@@ -1,20 +1,18 @@
 #include "disc/videocdsearch.h"
 
 #include "platform/application.h"
+#include "platform/backgroundjob.h"
 #include "platform/options.h"
+#include "platform/warnings.h"
 #include "disc/drives.h"
 #include "disc/videocddisc.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QTimer>
 
 #include <cstdlib>
 #include <dirent.h>
 #include <memory>
-#include <mutex>
 #include <sys/stat.h>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -127,18 +125,14 @@ std::optional<VideoCDFound> scanDrive(const QByteArray& root, DriveType type, co
     return VideoCDFound{names, QByteArray()};
 }
 
-// Between the search threads and the end of the program: answers are
-// posted only while the application object lives. Made once and never
-// destroyed, since a search may end after the program did.
-struct Posting {
-    std::mutex mutex;
-    bool open = true;
-};
-
-Posting& posting()
+std::optional<VideoCDFound> findVideoCDOrNone()
 {
-    static Posting& p = *new Posting;
-    return p;
+    try {
+        return FindVideoCD();
+    } catch (...) {
+        WarnOfCaughtException("The Video CD search found nothing");
+        return std::nullopt;
+    }
 }
 } // namespace
 
@@ -189,40 +183,20 @@ bool VideoCDAutoEnabled()
 
 void FindVideoCDInBackground(QObject* receiver, int timeoutMs, std::function<void(std::optional<VideoCDFound>)> done)
 {
-    static const bool closesAtExit = [] {
-        QObject::connect(qApp, &QObject::destroyed, [] {
-            std::lock_guard lock(posting().mutex);
-            posting().open = false;
-        });
-        return true;
-    }();
-    (void)closesAtExit;
-
-    // done runs once, from whichever comes first: the answer or the time limit.
+    // done runs once, from whichever comes first: the answer or the time
+    // limit, which also gives the search up; both go with the receiver.
     auto pending = std::make_shared<std::function<void(std::optional<VideoCDFound>)>>(std::move(done));
-    QPointer<QObject> guard(receiver);
-    auto finish = [pending, guard](const std::optional<VideoCDFound>& found) {
-        if (!*pending)
-            return;
-        auto callback = std::move(*pending);
-        *pending = nullptr;
-        if (guard)
-            callback(found);
+    auto finish = [pending](std::optional<VideoCDFound> found) {
+        if (auto callback = std::exchange(*pending, nullptr))
+            callback(std::move(found));
     };
-    QTimer::singleShot(timeoutMs, receiver, [finish] { finish(std::nullopt); });
-    QCoreApplication* app = QCoreApplication::instance();
-    // The thread is not waited for: a drive that hangs keeps only its own thread.
-    std::thread([finish, app] {
-        std::optional<VideoCDFound> found;
-        try {
-            found = FindVideoCD();
-        } catch (...) {
-            found.reset();
-        }
-        std::lock_guard lock(posting().mutex);
-        if (posting().open)
-            QMetaObject::invokeMethod(app, [finish, found] { finish(found); }, Qt::QueuedConnection);
-    }).detach();
+    auto search = std::make_shared<BackgroundJob>(receiver);
+    QTimer::singleShot(timeoutMs, receiver, [search, finish] {
+        search->cancel();
+        finish(std::nullopt);
+    });
+    // On a thread of its own, not waited for: a drive that hangs keeps only that thread.
+    search->start(findVideoCDOrNone, finish);
 }
 
 std::optional<QList<QByteArray>> ExpandDiscImage(const QByteArray& name)

@@ -35,8 +35,9 @@ std::optional<VideoCDFound> FindVideoCD();
 bool VideoCDAutoEnabled();
 
 // Runs FindVideoCD on a thread of its own, so that a slow drive never stops
-// the window. done runs on the caller's thread, once: with the answer, or
-// with none when the search took longer than timeoutMs or the receiver is gone.
+// the window. done runs on the receiver's thread, once: with the answer, or
+// with none when the search took longer than timeoutMs, which gives it up;
+// never once the receiver is gone.
 void FindVideoCDInBackground(QObject* receiver, int timeoutMs, std::function<void(std::optional<VideoCDFound>)> done);
 
 // Disc images named to the movie list stand for their tracks.

@@ -1,6 +1,6 @@
 #include "display/formfullscreen.h"
 
-#include "display/fullscreenidle.h"
+#include "display/fullscreencursor.h"
 
 #include "playback/playercontrol.h"
 #include "playback/video/videosurface.h"
@@ -36,9 +36,8 @@ TFormFullScreen::TFormFullScreen(PlayerControl* player, QWidget* owner, QMenu* p
                 setWindowTitle(title);
         });
     }
-    // The desktop is kept awake by play itself, in any window.
-    auto* idle = new FullScreenIdle(this, nullptr);
-    connect(m_player, &PlayerControl::Changed, idle, [this, idle] { idle->SetPlaying(m_player->State() == psPlaying); });
+    auto* cursor = new FullScreenCursor(this);
+    connect(m_player, &PlayerControl::Changed, cursor, [this, cursor] { cursor->SetPlaying(m_player->State() == psPlaying); });
 }
 
 void TFormFullScreen::FormShow()

@@ -1,12 +1,11 @@
 #pragma once
 // Decoding picture files off the UI thread for one control.
+#include "platform/backgroundjob.h"
 #include "widgets/picturedecode.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QSize>
-
-#include <memory>
 
 // One picture wanted at a time: a new request makes every earlier one
 // stale. A stale request that has not started is never decoded, and the
@@ -16,21 +15,16 @@ class PictureLoader : public QObject {
     Q_OBJECT
 public:
     explicit PictureLoader(QObject* parent = nullptr);
-    ~PictureLoader() override;
 
     void request(const QByteArray& fileName, QSize bound);
     void cancel();
     // A request is on its way.
-    bool busy() const { return busy_; }
+    bool busy() const { return job_.busy(); }
 
 signals:
     void finished(const DecodedPicture& picture);
 
 private:
-    struct Channel;
-    void deliver(quint64 generation, const DecodedPicture& picture);
-
-    std::shared_ptr<Channel> channel_;
-    quint64 generation_ = 0;
-    bool busy_ = false;
+    // Short work on the processor: the shared pool.
+    BackgroundJob job_{this, BackgroundJob::Runs::InThePool};
 };

@@ -40,6 +40,16 @@ struct ScriptedMci::State {
 };
 
 namespace {
+// The end of a movie whose length the device cannot tell, as the engine
+// device has it: every place up to here may lie inside it.
+constexpr std::uint32_t unknownEnd = 0x7FFFFFFF;
+
+std::uint32_t waitFlag(const mci::Command& c)
+{
+    return c.wait ? MCI_WAIT : 0;
+}
+
+// Answers as the engine device does, on a clock of its own.
 class ScriptedDevice final : public MciDevice {
 public:
     explicit ScriptedDevice(std::shared_ptr<ScriptedMci::State> state)
@@ -49,15 +59,28 @@ public:
     }
     ~ScriptedDevice() override { m_state->devices.removeOne(this); }
 
-    MCIERROR open(std::uint32_t flags, const char* element) override;
-    MCIERROR openNotify(std::uint32_t flags, const char* element, MciOpenDone done) override;
-    MCIERROR command(std::uint32_t message, std::uint32_t flags, void* param) override;
+    MCIERROR open(const mci::Open& open) override;
+    MCIERROR openNotify(const mci::Open& open, MciOpenDone done) override;
     void attached(MCIDEVICEID id) override
     {
         m_id = id;
         if (m_openRecord >= 0 && m_openRecord < m_state->commands.size())
             m_state->commands[m_openRecord].deviceId = id;
     }
+    MCIERROR close(const mci::Command& close) override;
+    MCIERROR play(const mci::Play& play) override;
+    MCIERROR seek(const mci::Seek& seek) override;
+    MCIERROR stop(const mci::Command& stop) override;
+    MCIERROR pause(const mci::Command& pause) override;
+    MCIERROR resume(const mci::Command& resume) override;
+    MCIERROR set(const mci::Set& set) override;
+    MCIERROR status(const mci::Status& status, std::uint32_t& answer) override;
+    MCIERROR where(const mci::Where& where, MciRect& answer) override;
+    MCIERROR put(const mci::Put& put) override;
+    MCIERROR window(const mci::Window& window) override;
+    MCIERROR capabilities(const mci::Capabilities& capabilities, std::uint32_t& answer) override;
+    MCIERROR info(const mci::Info& info, QByteArray& answer) override;
+    MCIERROR configure(const mci::Command& configure) override;
 
     bool hasElement() const { return m_hasElement; }
     const QByteArray& element() const { return m_element; }
@@ -81,7 +104,13 @@ public:
     QRect m_destination;
 
 private:
-    MCIERROR answer(std::uint32_t message, std::uint32_t flags, void* param);
+    // Keeps the command as it was sent, and answers with the failure the
+    // test set for it, if any.
+    MCIERROR received(MciCommandRecord r);
+    MCIERROR movieState() const { return m_hasElement ? 0 : MCIERR_NO_ELEMENT; }
+    // Where the movie ends for its places: its length, or without one anywhere.
+    std::uint32_t end() const { return m_movie.length > 0 ? m_movie.length : unknownEnd; }
+    QRect natural() const { return QRect(QPoint(0, 0), m_movie.size); }
 
     std::shared_ptr<ScriptedMci::State> m_state;
     int m_openRecord = -1;
@@ -93,33 +122,47 @@ private:
     std::uint32_t m_playTo = 0;
 };
 
-MCIERROR ScriptedDevice::open(std::uint32_t flags, const char* element)
+MCIERROR ScriptedDevice::received(MciCommandRecord r)
+{
+    r.deviceId = m_id;
+    m_state->commands.append(r);
+    auto next = m_state->failNext.find(r.message);
+    if (next != m_state->failNext.end() && next->second > 0) {
+        const MCIERROR err = next->first;
+        if (--next->second == 0)
+            m_state->failNext.erase(next);
+        return err;
+    }
+    return m_state->failAlways.value(r.message, 0);
+}
+
+MCIERROR ScriptedDevice::open(const mci::Open& open)
 {
     MciCommandRecord r;
     r.message = MCI_OPEN;
-    r.flags = flags;
-    r.hasParam = true;
+    r.flags = MCI_OPEN_TYPE | (open.element ? MCI_OPEN_ELEMENT : 0) | waitFlag(open);
     r.deviceType = m_state->typeName;
-    r.hasElement = element != nullptr;
-    r.element = element ? QByteArray(element) : QByteArray();
+    r.hasElement = open.element != nullptr;
+    r.element = open.element ? QByteArray(open.element) : QByteArray();
     m_openRecord = static_cast<int>(m_state->commands.size());
     m_state->commands.append(r);
 
-    if (!element)
+    if (!open.element)
         return m_state->typeOpenResult;
     m_hasElement = true;
-    m_element = element;
+    m_element = open.element;
     m_movie = m_state->movies.value(m_element, m_state->defaultMovie);
+    m_destination = natural();
     m_mode = MCI_MODE_STOP;
     return m_state->openResults.value(m_element, m_state->defaultOpenResult);
 }
 
-MCIERROR ScriptedDevice::openNotify(std::uint32_t flags, const char* element, MciOpenDone done)
+MCIERROR ScriptedDevice::openNotify(const mci::Open& open, MciOpenDone done)
 {
-    if (!element || !m_state->openHold)
-        return MciDevice::openNotify(flags, element, std::move(done));
+    if (!open.element || !m_state->openHold)
+        return MciDevice::openNotify(open, std::move(done));
     // Held, the answer comes once the hold lets it go, a failure included.
-    const MCIERROR result = open(flags, element);
+    const MCIERROR result = this->open(open);
     const std::function<bool()> until = m_state->openHold;
     m_holding = std::make_unique<QTimer>();
     m_holding->setInterval(5);
@@ -134,187 +177,243 @@ MCIERROR ScriptedDevice::openNotify(std::uint32_t flags, const char* element, Mc
     return 0;
 }
 
-MCIERROR ScriptedDevice::command(std::uint32_t message, std::uint32_t flags, void* param)
+MCIERROR ScriptedDevice::close(const mci::Command& close)
 {
     MciCommandRecord r;
-    r.deviceId = m_id;
-    r.message = message;
-    r.flags = flags;
-    r.hasParam = param != nullptr;
-    if (param) {
-        switch (message) {
-        case MCI_PLAY:
-            r.from = static_cast<MCI_PLAY_PARMS*>(param)->dwFrom;
-            r.to = static_cast<MCI_PLAY_PARMS*>(param)->dwTo;
-            break;
-        case MCI_SEEK:
-            r.to = static_cast<MCI_SEEK_PARMS*>(param)->dwTo;
-            break;
-        case MCI_SET:
-            r.timeFormat = static_cast<MCI_SET_PARMS*>(param)->dwTimeFormat;
-            break;
-        case MCI_STATUS:
-            r.item = static_cast<MCI_STATUS_PARMS*>(param)->dwItem;
-            break;
-        case MCI_GETDEVCAPS:
-            r.item = static_cast<MCI_GETDEVCAPS_PARMS*>(param)->dwItem;
-            break;
-        case MCI_PUT:
-            r.rect = static_cast<MCI_DGV_PUT_PARMS*>(param)->rc;
-            break;
-        case MCI_WINDOW:
-            r.window = static_cast<MCI_DGV_WINDOW_PARMS*>(param)->hWnd;
-            break;
-        default:
-            break;
-        }
-    }
-    m_state->commands.append(r);
-
-    auto next = m_state->failNext.find(message);
-    if (next != m_state->failNext.end() && next->second > 0) {
-        const MCIERROR err = next->first;
-        if (--next->second == 0)
-            m_state->failNext.erase(next);
-        return err;
-    }
-    if (MCIERROR err = m_state->failAlways.value(message, 0))
-        return err;
-    return answer(message, flags, param);
+    r.message = MCI_CLOSE;
+    r.flags = waitFlag(close);
+    const MCIERROR err = received(r);
+    m_mode = 0;
+    m_holding.reset();
+    return err;
 }
 
-MCIERROR ScriptedDevice::answer(std::uint32_t message, std::uint32_t flags, void* param)
+MCIERROR ScriptedDevice::play(const mci::Play& play)
 {
-    const bool needsFile = message == MCI_PLAY || message == MCI_SEEK || message == MCI_STOP
-        || message == MCI_PAUSE || message == MCI_RESUME || message == MCI_WHERE || message == MCI_PUT
-        || message == MCI_WINDOW;
-    if (needsFile && !m_hasElement)
+    MciCommandRecord r;
+    r.message = MCI_PLAY;
+    r.flags = (play.from ? MCI_FROM : 0) | (play.to ? MCI_TO : 0) | waitFlag(play);
+    r.from = play.from.value_or(0);
+    r.to = play.to.value_or(0);
+    if (MCIERROR err = received(r))
+        return err;
+    if (MCIERROR err = movieState())
+        return err;
+    const std::uint32_t from = play.from.value_or(m_position);
+    if (from > end())
+        return MCIERR_OUTOFRANGE;
+    // A stop beyond the movie plays to its end.
+    const std::uint32_t to = std::min(play.to.value_or(end()), end());
+    if (to < from)
+        return MCIERR_OUTOFRANGE;
+    m_position = from;
+    m_playTo = m_movie.fileEnd ? std::min(to, *m_movie.fileEnd) : to;
+    m_mode = m_position >= m_playTo ? MCI_MODE_STOP : MCI_MODE_PLAY;
+    return 0;
+}
+
+MCIERROR ScriptedDevice::seek(const mci::Seek& seek)
+{
+    MciCommandRecord r;
+    r.message = MCI_SEEK;
+    r.flags = (seek.target == mci::Seek::Target::Place ? MCI_TO
+               : seek.target == mci::Seek::Target::End ? MCI_SEEK_TO_END
+                                                       : MCI_SEEK_TO_START)
+            | waitFlag(seek);
+    r.to = seek.place;
+    if (MCIERROR err = received(r))
+        return err;
+    if (MCIERROR err = movieState())
+        return err;
+    const std::uint32_t to = seek.target == mci::Seek::Target::Place ? seek.place
+                           : seek.target == mci::Seek::Target::End   ? m_movie.end()
+                                                                     : 0;
+    if (to > end())
+        return MCIERR_OUTOFRANGE;
+    m_position = to;
+    m_mode = MCI_MODE_STOP;
+    return 0;
+}
+
+MCIERROR ScriptedDevice::stop(const mci::Command& stop)
+{
+    MciCommandRecord r;
+    r.message = MCI_STOP;
+    r.flags = waitFlag(stop);
+    if (MCIERROR err = received(r))
+        return err;
+    if (MCIERROR err = movieState())
+        return err;
+    m_mode = MCI_MODE_STOP;
+    return 0;
+}
+
+MCIERROR ScriptedDevice::pause(const mci::Command& pause)
+{
+    MciCommandRecord r;
+    r.message = MCI_PAUSE;
+    r.flags = waitFlag(pause);
+    if (MCIERROR err = received(r))
+        return err;
+    if (MCIERROR err = movieState())
+        return err;
+    if (m_mode == MCI_MODE_PLAY)
+        m_mode = MCI_MODE_PAUSE;
+    return 0;
+}
+
+MCIERROR ScriptedDevice::resume(const mci::Command& resume)
+{
+    MciCommandRecord r;
+    r.message = MCI_RESUME;
+    r.flags = waitFlag(resume);
+    if (MCIERROR err = received(r))
+        return err;
+    if (MCIERROR err = movieState())
+        return err;
+    if (m_mode == MCI_MODE_PAUSE)
+        m_mode = MCI_MODE_PLAY;
+    return 0;
+}
+
+MCIERROR ScriptedDevice::set(const mci::Set& set)
+{
+    MciCommandRecord r;
+    r.message = MCI_SET;
+    r.flags = (set.timeFormat ? MCI_SET_TIME_FORMAT : 0) | waitFlag(set);
+    r.timeFormat = set.timeFormat.value_or(0);
+    if (MCIERROR err = received(r))
+        return err;
+    if (set.timeFormat && *set.timeFormat != MCI_FORMAT_MILLISECONDS)
+        return MCIERR_BAD_TIME_FORMAT;
+    return 0;
+}
+
+MCIERROR ScriptedDevice::status(const mci::Status& status, std::uint32_t& answer)
+{
+    MciCommandRecord r;
+    r.message = MCI_STATUS;
+    r.flags = MCI_STATUS_ITEM | waitFlag(status);
+    r.item = std::uint32_t(status.item);
+    if (MCIERROR err = received(r))
+        return err;
+    switch (status.item) {
+    case mci::StatusItem::Length:
+        if (MCIERROR err = movieState())
+            return err;
+        answer = m_movie.length;
+        return 0;
+    case mci::StatusItem::Position:
+        if (MCIERROR err = movieState())
+            return err;
+        if (!m_state->positions.isEmpty())
+            m_position = m_state->positions.takeFirst();
+        answer = m_position;
+        return 0;
+    case mci::StatusItem::Mode:
+        answer = m_mode;
+        return 0;
+    case mci::StatusItem::TimeFormat:
+        answer = MCI_FORMAT_MILLISECONDS;
+        return 0;
+    case mci::StatusItem::Ready:
+        answer = m_hasElement ? 1 : 0;
+        return 0;
+    }
+    return MCIERR_BAD_CONSTANT;
+}
+
+MCIERROR ScriptedDevice::where(const mci::Where& where, MciRect& answer)
+{
+    MciCommandRecord r;
+    r.message = MCI_WHERE;
+    r.flags = (where.destination ? MCI_DGV_WHERE_DESTINATION : MCI_DGV_WHERE_SOURCE) | waitFlag(where);
+    if (MCIERROR err = received(r))
+        return err;
+    if (MCIERROR err = movieState())
+        return err;
+    const QRect rect = where.destination ? m_destination : natural();
+    answer = MciRect{rect.x(), rect.y(), rect.width(), rect.height()};
+    return 0;
+}
+
+MCIERROR ScriptedDevice::put(const mci::Put& put)
+{
+    MciCommandRecord r;
+    r.message = MCI_PUT;
+    r.flags = MCI_DGV_PUT_DESTINATION | (put.destination ? MCI_DGV_RECT : 0) | waitFlag(put);
+    r.rect = put.destination.value_or(MciRect());
+    if (MCIERROR err = received(r))
+        return err;
+    if (MCIERROR err = movieState())
+        return err;
+    if (const std::optional<MciRect>& rect = put.destination)
+        m_destination = QRect(rect->left, rect->top, std::max(0, rect->right), std::max(0, rect->bottom));
+    else
+        m_destination = natural();
+    return 0;
+}
+
+MCIERROR ScriptedDevice::window(const mci::Window& window)
+{
+    MciCommandRecord r;
+    r.message = MCI_WINDOW;
+    r.flags = (window.surface ? MCI_DGV_WINDOW_HWND : 0) | waitFlag(window);
+    r.window = window.surface.value_or(nullptr);
+    if (MCIERROR err = received(r))
+        return err;
+    if (MCIERROR err = movieState())
+        return err;
+    if (window.surface)
+        m_window = *window.surface;
+    return 0;
+}
+
+MCIERROR ScriptedDevice::capabilities(const mci::Capabilities& capabilities, std::uint32_t& answer)
+{
+    MciCommandRecord r;
+    r.message = MCI_GETDEVCAPS;
+    r.flags = MCI_GETDEVCAPS_ITEM | waitFlag(capabilities);
+    r.item = std::uint32_t(capabilities.item);
+    if (MCIERROR err = received(r))
+        return err;
+    switch (capabilities.item) {
+    case mci::Capability::HasVideo:
+        answer = m_state->hasVideo ? 1 : 0;
+        break;
+    case mci::Capability::UsesFiles:
+        answer = m_state->usesFiles ? 1 : 0;
+        break;
+    case mci::Capability::CanPlay:
+    case mci::Capability::HasAudio:
+        answer = 1;
+        break;
+    }
+    return 0;
+}
+
+MCIERROR ScriptedDevice::info(const mci::Info& info, QByteArray& answer)
+{
+    MciCommandRecord r;
+    r.message = MCI_INFO;
+    r.flags = (info.file ? MCI_INFO_FILE : MCI_INFO_PRODUCT) | waitFlag(info);
+    if (MCIERROR err = received(r))
+        return err;
+    if (info.file && !m_hasElement)
         return MCIERR_NO_ELEMENT;
-    switch (message) {
-    case MCI_CLOSE:
-        m_mode = 0;
-        m_holding.reset();
-        return 0;
-    case MCI_PLAY: {
-        auto* p = static_cast<MCI_PLAY_PARMS*>(param);
-        if ((flags & (MCI_FROM | MCI_TO)) && !p)
-            return MCIERR_MISSING_PARAMETER;
-        if (flags & MCI_FROM)
-            m_position = p->dwFrom;
-        m_playTo = (flags & MCI_TO) ? p->dwTo : m_movie.end();
-        if (m_movie.fileEnd)
-            m_playTo = std::min(m_playTo, *m_movie.fileEnd);
-        m_mode = m_position >= m_playTo ? MCI_MODE_STOP : MCI_MODE_PLAY;
-        return 0;
-    }
-    case MCI_SEEK: {
-        auto* p = static_cast<MCI_SEEK_PARMS*>(param);
-        if (flags & MCI_TO) {
-            if (!p)
-                return MCIERR_MISSING_PARAMETER;
-            m_position = p->dwTo;
-        } else if (flags & MCI_SEEK_TO_END) {
-            m_position = m_movie.end();
-        } else if (flags & MCI_SEEK_TO_START) {
-            m_position = 0;
-        }
-        m_mode = MCI_MODE_STOP;
-        return 0;
-    }
-    case MCI_STOP:
-        m_mode = MCI_MODE_STOP;
-        return 0;
-    case MCI_PAUSE:
-        if (m_mode == MCI_MODE_PLAY)
-            m_mode = MCI_MODE_PAUSE;
-        return 0;
-    case MCI_RESUME:
-        if (m_mode == MCI_MODE_PAUSE)
-            m_mode = MCI_MODE_PLAY;
-        return 0;
-    case MCI_SET:
-        return 0;
-    case MCI_STATUS: {
-        auto* p = static_cast<MCI_STATUS_PARMS*>(param);
-        if (!p)
-            return MCIERR_MISSING_PARAMETER;
-        switch (p->dwItem) {
-        case MCI_STATUS_LENGTH:
-            if (!m_hasElement)
-                return MCIERR_NO_ELEMENT;
-            p->dwReturn = m_movie.length;
-            return 0;
-        case MCI_STATUS_POSITION:
-            if (!m_hasElement)
-                return MCIERR_NO_ELEMENT;
-            if (!m_state->positions.isEmpty())
-                m_position = m_state->positions.takeFirst();
-            p->dwReturn = m_position;
-            return 0;
-        case MCI_STATUS_MODE:
-            p->dwReturn = m_mode;
-            return 0;
-        case MCI_STATUS_TIME_FORMAT:
-            p->dwReturn = MCI_FORMAT_MILLISECONDS;
-            return 0;
-        default:
-            return MCIERR_BAD_CONSTANT;
-        }
-    }
-    case MCI_WHERE: {
-        auto* p = static_cast<MCI_DGV_RECT_PARMS*>(param);
-        if (!p)
-            return MCIERR_MISSING_PARAMETER;
-        const QRect r = (flags & MCI_DGV_WHERE_DESTINATION) ? m_destination : QRect(QPoint(0, 0), m_movie.size);
-        p->rc = MciRect{r.x(), r.y(), r.width(), r.height()};
-        return 0;
-    }
-    case MCI_PUT: {
-        auto* p = static_cast<MCI_DGV_PUT_PARMS*>(param);
-        if ((flags & MCI_DGV_RECT) && !p)
-            return MCIERR_MISSING_PARAMETER;
-        if (flags & MCI_DGV_RECT)
-            m_destination = QRect(p->rc.left, p->rc.top, p->rc.right, p->rc.bottom);
-        return 0;
-    }
-    case MCI_WINDOW: {
-        auto* p = static_cast<MCI_DGV_WINDOW_PARMS*>(param);
-        if (!p)
-            return MCIERR_MISSING_PARAMETER;
-        m_window = p->hWnd;
-        return 0;
-    }
-    case MCI_GETDEVCAPS: {
-        auto* p = static_cast<MCI_GETDEVCAPS_PARMS*>(param);
-        if (!p)
-            return MCIERR_MISSING_PARAMETER;
-        switch (p->dwItem) {
-        case MCI_GETDEVCAPS_HAS_VIDEO:
-            p->dwReturn = m_state->hasVideo ? 1 : 0;
-            return 0;
-        case MCI_GETDEVCAPS_USES_FILES:
-            p->dwReturn = m_state->usesFiles ? 1 : 0;
-            return 0;
-        case MCI_GETDEVCAPS_CAN_PLAY:
-        case MCI_GETDEVCAPS_HAS_AUDIO:
-            p->dwReturn = 1;
-            return 0;
-        default:
-            return MCIERR_BAD_CONSTANT;
-        }
-    }
-    case MCI_INFO: {
-        auto* p = static_cast<MCI_INFO_PARMS*>(param);
-        if (!p)
-            return MCIERR_MISSING_PARAMETER;
-        return mci::copyText((flags & MCI_INFO_FILE) ? m_element : m_state->product, p->lpstrReturn, p->dwRetSize);
-    }
-    case MCI_CONFIGURE:
-        ++m_state->configureCount;
-        return 0;
-    default:
-        return MCIERR_UNRECOGNIZED_COMMAND;
-    }
+    answer = info.file ? m_element : m_state->product;
+    return 0;
+}
+
+MCIERROR ScriptedDevice::configure(const mci::Command& configure)
+{
+    MciCommandRecord r;
+    r.message = MCI_CONFIGURE;
+    r.flags = waitFlag(configure);
+    if (MCIERROR err = received(r))
+        return err;
+    ++m_state->configureCount;
+    return 0;
 }
 
 ScriptedDevice* findDevice(const ScriptedMci::State& state, MCIDEVICEID id)

@@ -1,6 +1,8 @@
 #pragma once
 // A device type whose answers a test sets and whose received commands a test
-// reads back. Its clock moves only when the test calls advance().
+// reads back. It takes the commands as the engine device does, after the
+// command layer has checked them, and answers as it does (tests/mci holds
+// the contract both keep); its clock moves only when the test calls advance().
 #include "playback/mci/mci.h"
 
 #include <QByteArray>
@@ -16,7 +18,6 @@ struct MciCommandRecord {
     MCIDEVICEID deviceId = 0; // known after the open succeeded; 0 for a failed open
     std::uint32_t message = 0;
     std::uint32_t flags = 0;
-    bool hasParam = false;
     // The record's values that the command reads (the others stay zero).
     QByteArray deviceType;
     QByteArray element;

@@ -3,14 +3,17 @@
 // while the file that holds the disc stays the same, and read again when it
 // changes or when the disc is in a drive.
 #include "disc/entrypointlookup.h"
+#include "platform/backgroundjob.h"
 #include "videocdfixture.h"
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <atomic>
+#include <thread>
 #include <utime.h>
 
 namespace {
@@ -55,6 +58,34 @@ private slots:
         reader->slow.release();
         QTest::qWait(200);
         QCOMPARE(found.size(), 1);
+    }
+
+    void aReadGivenUpIsNotKept()
+    {
+        // The first read waits until it is given up, as a disc reader does.
+        std::atomic<int> reads{0};
+        std::atomic<bool> gaveUp{false};
+        EntryPointLookup lookup(nullptr, [&](const QByteArray&) -> QList<std::uint32_t> {
+            if (++reads == 1) {
+                const QDeadlineTimer deadline(10000);
+                while (!BackgroundJob::currentStop().stop_requested() && !deadline.hasExpired())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                gaveUp = true;
+                return {};
+            }
+            return {42};
+        });
+        QSignalSpy found(&lookup, &EntryPointLookup::found);
+        VideoCdImage image;
+        image.make("entries");
+        lookup.request(image.cue);
+        QTRY_COMPARE(reads.load(), 1);
+        lookup.cancel();
+        QTRY_VERIFY(gaveUp);
+        lookup.request(image.cue);
+        QTRY_COMPARE(found.size(), 1);
+        QCOMPARE(found[0][1].value<QList<std::uint32_t>>(), QList<std::uint32_t>{42});
+        QCOMPARE(reads.load(), 2);
     }
 
     void keptWhileTheDiscFileStays()

@@ -1,6 +1,8 @@
 #pragma once
 // What a device type plugs into the command layer: a factory registered by
-// name, making devices that answer the commands after MCI_OPEN.
+// name, making devices that answer the commands. The command layer reads
+// each record and checks its flags; a device is handed only well-formed
+// commands, as the values they carry, and answers what they ask.
 #include "playback/mci/mci.h"
 
 #include <QByteArray>
@@ -8,32 +10,113 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // How an open sent with MCI_NOTIFY ended: 0 for a device ready to play,
 // otherwise why it cannot play.
 using MciOpenDone = std::function<void(MCIERROR)>;
 
+namespace mci {
+// Every command may carry MCI_WAIT; a device that ends each command before
+// it answers may leave it alone.
+struct Command {
+    bool wait = false;
+};
+
+struct Open : Command {
+    const char* element = nullptr;   // null: the device type alone (listing, configure)
+};
+
+// From and to in milliseconds; without from, from where the device stands;
+// without to, to the end.
+struct Play : Command {
+    std::optional<std::uint32_t> from;
+    std::optional<std::uint32_t> to;
+};
+
+struct Seek : Command {
+    enum class Target { Place, Start, End } target = Target::Place;
+    std::uint32_t place = 0;         // ms, for Target::Place
+};
+
+struct Set : Command {
+    std::optional<std::uint32_t> timeFormat;   // none: nothing to set
+};
+
+enum class StatusItem : std::uint32_t {
+    Length = MCI_STATUS_LENGTH,
+    Position = MCI_STATUS_POSITION,
+    Mode = MCI_STATUS_MODE,
+    TimeFormat = MCI_STATUS_TIME_FORMAT,
+    Ready = MCI_STATUS_READY,
+};
+struct Status : Command {
+    StatusItem item = StatusItem::Mode;
+};
+
+struct Where : Command {
+    bool destination = false;        // else the source: the movie's own size
+};
+
+struct Put : Command {
+    std::optional<MciRect> destination;   // none: the whole natural size again
+};
+
+struct Window : Command {
+    std::optional<VideoSurface*> surface;   // none: nothing changes; null: drawn nowhere
+};
+
+enum class Capability : std::uint32_t {
+    CanPlay = MCI_GETDEVCAPS_CAN_PLAY,
+    HasAudio = MCI_GETDEVCAPS_HAS_AUDIO,
+    HasVideo = MCI_GETDEVCAPS_HAS_VIDEO,
+    UsesFiles = MCI_GETDEVCAPS_USES_FILES,
+};
+struct Capabilities : Command {
+    Capability item = Capability::CanPlay;
+};
+
+struct Info : Command {
+    bool file = false;               // else the product name
+};
+} // namespace mci
+
 class MciDevice {
 public:
     virtual ~MciDevice() = default;
-    // element is null when only the device type is opened (listing, configure).
-    virtual MCIERROR open(std::uint32_t flags, const char* element) = 0;
+
+    virtual MCIERROR open(const mci::Open& open) = 0;
     // The same, for MCI_NOTIFY: returns at once, with an error only for what
     // is wrong at once, and calls done once the device can play or cannot;
     // on the caller's thread, and never once the device has been closed.
     // A device that opens at once answers before it returns.
-    virtual MCIERROR openNotify(std::uint32_t flags, const char* element, MciOpenDone done)
+    virtual MCIERROR openNotify(const mci::Open& open, MciOpenDone done)
     {
-        if (MCIERROR err = open(flags, element))
+        if (MCIERROR err = this->open(open))
             return err;
         done(0);
         return 0;
     }
-    // Every command after the open; MCI_CLOSE arrives here before the device
-    // is destroyed, whatever it answers.
-    virtual MCIERROR command(std::uint32_t message, std::uint32_t flags, void* param) = 0;
     // Told the id after a successful open.
     virtual void attached(MCIDEVICEID) {}
+    // The device is destroyed after its close, whatever it answers.
+    virtual MCIERROR close(const mci::Command& close) = 0;
+
+    virtual MCIERROR play(const mci::Play& play) = 0;
+    virtual MCIERROR seek(const mci::Seek& seek) = 0;
+    virtual MCIERROR stop(const mci::Command& stop) = 0;
+    virtual MCIERROR pause(const mci::Command& pause) = 0;
+    virtual MCIERROR resume(const mci::Command& resume) = 0;
+    virtual MCIERROR set(const mci::Set& set) = 0;
+    virtual MCIERROR status(const mci::Status& status, std::uint32_t& answer) = 0;
+    virtual MCIERROR where(const mci::Where& where, MciRect& answer) = 0;
+    virtual MCIERROR put(const mci::Put& put) = 0;
+    virtual MCIERROR window(const mci::Window& window) = 0;
+    virtual MCIERROR capabilities(const mci::Capabilities& capabilities, std::uint32_t& answer) = 0;
+    // The text; the command layer copies it into the caller's buffer.
+    virtual MCIERROR info(const mci::Info& info, QByteArray& answer) = 0;
+    // The device's own settings dialog.
+    virtual MCIERROR configure(const mci::Command& configure) = 0;
 };
 
 using MciDeviceFactory = std::function<std::unique_ptr<MciDevice>(const QByteArray& typeName)>;
@@ -50,12 +133,3 @@ int openMciDeviceCount();
 // The types every program starts with: "WaveAudio", "CDAudio", "MPEGVideo",
 // "ActiveMovie" (defined with the devices).
 QList<QPair<QByteArray, MciDeviceFactory>> builtinMciDeviceTypes();
-
-namespace mci {
-// Unknown flags are refused so that a caller's mistake shows at once.
-// MCI_WAIT is always allowed; MCI_NOTIFY only where the command layer
-// takes it off first (MCI_OPEN).
-MCIERROR checkFlags(std::uint32_t flags, std::uint32_t allowed);
-// Copies text with a terminating zero; MCIERR_PARAM_OVERFLOW when it does not fit.
-MCIERROR copyText(const QByteArray& text, char* buffer, std::uint32_t size);
-} // namespace mci

@@ -52,7 +52,11 @@ void closeStream(void* cookie)
 
 void cancelStream(void* cookie)
 {
-    static_cast<Cookie*>(cookie)->cancelled = true;
+    // Also a read the drive holds: the engine's reading thread must not wait
+    // for a drive that has stopped answering, or the engine could never end.
+    auto* c = static_cast<Cookie*>(cookie);
+    c->cancelled = true;
+    c->reader.cancel();
 }
 
 // A file on a mounted disc in an optical drive, stored in sectors that the

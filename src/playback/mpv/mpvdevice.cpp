@@ -9,14 +9,16 @@
 
 #include <mpv/client.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -85,6 +87,56 @@ bool showsPictureAt(mpv_handle* mpv, std::uint32_t ms)
     return ahead >= 0 && ahead < 1000.0 / fps;
 }
 
+// Engines given up end on threads of their own: an engine's end waits for
+// all of its threads, one that reads a disc among them, and the caller's
+// window must not. The program waits for them, for a while, before it ends.
+// Made once and never destroyed, as an end may come after the program's.
+struct EngineEnds {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int ending = 0;
+};
+
+EngineEnds& engineEnds()
+{
+    static EngineEnds& ends = *new EngineEnds;
+    return ends;
+}
+
+// Longest wait at the end of the program for engines still ending.
+constexpr int exitWaitMs = 1500;
+
+void waitForEngineEnds()
+{
+    EngineEnds& ends = engineEnds();
+    std::unique_lock lock(ends.mutex);
+    if (!ends.changed.wait_for(lock, std::chrono::milliseconds(exitWaitMs), [&] { return ends.ending == 0; }))
+        std::fprintf(stderr, "merlodisc: %d playback engine(s) did not end in time\n", ends.ending);
+}
+
+// The engine, and the disc it reads from, which must outlive it.
+void endEngine(mpv_handle* mpv, std::unique_ptr<DiscStream> disc)
+{
+    // Run as the application object goes, so that engines end before the program does.
+    static const bool waitsAtExit = [] {
+        qAddPostRoutine(waitForEngineEnds);
+        return true;
+    }();
+    (void)waitsAtExit;
+    EngineEnds& ends = engineEnds();
+    {
+        std::lock_guard lock(ends.mutex);
+        ++ends.ending;
+    }
+    std::thread([mpv, disc = std::move(disc), &ends]() mutable {
+        mpv_terminate_destroy(mpv);
+        disc.reset();
+        std::lock_guard lock(ends.mutex);
+        --ends.ending;
+        ends.changed.notify_all();
+    }).detach();
+}
+
 // The engine's messages go to standard error from warnings up; the variable
 // MERLO_MPV_LOG names another level ("info", "v", "debug").
 const char* logLevel()
@@ -96,11 +148,6 @@ const char* logLevel()
     return level.constData();
 }
 } // namespace
-
-struct MpvDevice::Examination {
-    std::mutex mutex;
-    QObject* receiver = nullptr;   // null once the open is given up
-};
 
 MpvDevice::MpvDevice(QByteArray typeName, QByteArray product)
     : m_type(std::move(typeName))
@@ -124,20 +171,22 @@ void MpvDevice::shutdown()
     // An open under way ends without a word: its caller gave it up.
     m_openDone = nullptr;
     m_openTimer.stop();
-    if (m_examination) {
-        std::lock_guard lock(m_examination->mutex);
-        m_examination->receiver = nullptr;
-    }
-    m_examination.reset();
+    m_examination.cancel();
     m_settingsWatch.reset();
     // The render context must go before the engine it belongs to.
     m_renderer.reset();
     if (m_mpv) {
         mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-        mpv_terminate_destroy(m_mpv);
-        m_mpv = nullptr;
+        endEngine(std::exchange(m_mpv, nullptr), std::move(m_disc));
     }
+    m_disc.reset();
     m_loaded = false;
+}
+
+int MpvDevice::endingEngines()
+{
+    std::lock_guard lock(engineEnds().mutex);
+    return engineEnds().ending;
 }
 
 void MpvDevice::setQuietOptions()
@@ -176,8 +225,9 @@ MpvDevice::Examined MpvDevice::examine(const QByteArray& path)
     return examined;
 }
 
-MCIERROR MpvDevice::open(std::uint32_t, const char* element)
+MCIERROR MpvDevice::open(const mci::Open& open)
 {
+    const char* element = open.element;
     if (element && !*element)
         return MCIERR_FILE_NOT_FOUND;
     Examined examined = element ? examine(absolutePath(element)) : Examined();
@@ -197,31 +247,19 @@ MCIERROR MpvDevice::open(std::uint32_t, const char* element)
     return 0;
 }
 
-MCIERROR MpvDevice::openNotify(std::uint32_t flags, const char* element, MciOpenDone done)
+MCIERROR MpvDevice::openNotify(const mci::Open& open, MciOpenDone done)
 {
+    const char* element = open.element;
     if (!element)
-        return MciDevice::openNotify(flags, element, std::move(done));
+        return MciDevice::openNotify(open, std::move(done));
     if (!*element)
         return MCIERR_FILE_NOT_FOUND;
     // The name is made absolute now, against the folder the caller stands in.
     const QByteArray path = absolutePath(element);
     m_openDone = std::move(done);
-    auto examination = std::make_shared<Examination>();
-    examination->receiver = &m_bridge;
-    m_examination = examination;
-    // Not waited for: a drive that hangs keeps only this thread, and a
+    // Not waited for: a drive that hangs keeps only the job's thread, and a
     // device closed meanwhile hears nothing from it.
-    std::thread([this, examination, path] {
-        auto result = std::make_shared<Examined>(examine(path));
-        std::lock_guard lock(examination->mutex);
-        if (!examination->receiver)
-            return;
-        // Posted to the bridge, which goes with the device, events and all.
-        QMetaObject::invokeMethod(examination->receiver, [this, examination, result] {
-            if (m_examination == examination)
-                examined(std::move(*result));
-        }, Qt::QueuedConnection);
-    }).detach();
+    m_examination.start([path] { return examine(path); }, [this](Examined examined) { this->examined(std::move(examined)); });
     return 0;
 }
 
@@ -229,8 +267,8 @@ MCIERROR MpvDevice::startEngine(Examined& examined)
 {
     m_disc = std::move(examined.disc);
     m_lengthGuessed = examined.lengthGuessed;
-    // The engine refuses to start under a locale with another decimal point.
-    std::setlocale(LC_NUMERIC, "C");
+    // The engine starts only where numbers are written the C way: each
+    // program that plays sets that in its main(), before any thread starts.
     m_mpv = mpv_create();
     if (!m_mpv)
         return MCIERR_DRIVER_INTERNAL;
@@ -344,7 +382,6 @@ void MpvDevice::loaded()
 
 void MpvDevice::examined(Examined examined)
 {
-    m_examination.reset();
     if (examined.error) {
         finishOpen(examined.error);
         return;
@@ -540,102 +577,81 @@ void MpvDevice::readEnginePosition()
     }
 }
 
-MCIERROR MpvDevice::command(std::uint32_t message, std::uint32_t flags, void* param)
+MCIERROR MpvDevice::engineState() const
 {
-    if (message == MCI_CLOSE) {
-        if (MCIERROR err = mci::checkFlags(flags, 0))
-            return err;
-        shutdown();
-        return 0;
-    }
-    if (!m_mpv)
-        return MCIERR_DRIVER_INTERNAL;
-    switch (message) {
-    case MCI_GETDEVCAPS:
-        return devcaps(flags, static_cast<MCI_GETDEVCAPS_PARMS*>(param));
-    case MCI_INFO:
-        return info(flags, static_cast<MCI_INFO_PARMS*>(param));
-    case MCI_CONFIGURE:
-        if (MCIERROR err = mci::checkFlags(flags, 0))
-            return err;
-        MpvConfigDialog::configure(m_type, QString::fromLatin1(m_product), mpvAudioDevices(m_mpv));
-        return 0;
-    case MCI_STATUS:
-        return status(flags, static_cast<MCI_STATUS_PARMS*>(param));
-    case MCI_SET:
-        return set(flags, static_cast<const MCI_SET_PARMS*>(param));
-    case MCI_PLAY:
-    case MCI_SEEK:
-    case MCI_STOP:
-    case MCI_PAUSE:
-    case MCI_RESUME:
-    case MCI_WHERE:
-    case MCI_PUT:
-    case MCI_WINDOW:
-        break;
-    default:
-        return MCIERR_UNRECOGNIZED_COMMAND;
-    }
-    if (!m_loaded)
-        return MCIERR_NO_ELEMENT;
-    switch (message) {
-    case MCI_PLAY:
-        return play(flags, static_cast<const MCI_PLAY_PARMS*>(param));
-    case MCI_SEEK:
-        return seek(flags, static_cast<const MCI_SEEK_PARMS*>(param));
-    case MCI_WHERE:
-        return where(flags, static_cast<MCI_DGV_RECT_PARMS*>(param));
-    case MCI_PUT:
-        return put(flags, static_cast<const MCI_DGV_PUT_PARMS*>(param));
-    case MCI_WINDOW:
-        return window(flags, static_cast<const MCI_DGV_WINDOW_PARMS*>(param));
-    default:
-        break;
-    }
-    if (MCIERROR err = mci::checkFlags(flags, 0))
-        return err;
-    switch (message) {
-    case MCI_STOP:
-        position(); // an ended range keeps its place
-        m_mode = Mode::Stopped;
-        return setPause(true);
-    case MCI_PAUSE:
-        if (m_mode == Mode::Playing) {
-            position();
-            if (m_mode == Mode::Playing)
-                m_mode = Mode::Paused;
-        }
-        return setPause(true);
-    case MCI_RESUME:
-        if (m_mode != Mode::Paused)
-            return 0;
-        m_mode = Mode::Playing;
-        return setPause(false);
-    default:
-        return MCIERR_UNRECOGNIZED_COMMAND;
-    }
+    return m_mpv ? 0 : MCIERR_DRIVER_INTERNAL;
 }
 
-MCIERROR MpvDevice::play(std::uint32_t flags, const MCI_PLAY_PARMS* p)
+MCIERROR MpvDevice::movieState() const
 {
-    if (MCIERROR err = mci::checkFlags(flags, MCI_FROM | MCI_TO))
+    if (!m_mpv)
+        return MCIERR_DRIVER_INTERNAL;
+    return m_loaded ? 0 : MCIERR_NO_ELEMENT;
+}
+
+MCIERROR MpvDevice::close(const mci::Command&)
+{
+    shutdown();
+    return 0;
+}
+
+MCIERROR MpvDevice::configure(const mci::Command&)
+{
+    if (MCIERROR err = engineState())
         return err;
-    if ((flags & (MCI_FROM | MCI_TO)) && !p)
-        return MCIERR_MISSING_PARAMETER;
-    const std::uint32_t from = (flags & MCI_FROM) ? p->dwFrom : position();
+    MpvConfigDialog::configure(m_type, QString::fromLatin1(m_product), mpvAudioDevices(m_mpv));
+    return 0;
+}
+
+MCIERROR MpvDevice::stop(const mci::Command&)
+{
+    if (MCIERROR err = movieState())
+        return err;
+    position(); // an ended range keeps its place
+    m_mode = Mode::Stopped;
+    return setPause(true);
+}
+
+MCIERROR MpvDevice::pause(const mci::Command&)
+{
+    if (MCIERROR err = movieState())
+        return err;
+    if (m_mode == Mode::Playing) {
+        position();
+        if (m_mode == Mode::Playing)
+            m_mode = Mode::Paused;
+    }
+    return setPause(true);
+}
+
+MCIERROR MpvDevice::resume(const mci::Command&)
+{
+    if (MCIERROR err = movieState())
+        return err;
+    if (m_mode != Mode::Paused)
+        return 0;
+    m_mode = Mode::Playing;
+    return setPause(false);
+}
+
+MCIERROR MpvDevice::play(const mci::Play& play)
+{
+    if (MCIERROR err = movieState())
+        return err;
+    const std::uint32_t from = play.from ? *play.from : position();
     // Without a length, any place may lie inside the movie; one beyond its
     // end plays nothing and stops there.
     const std::uint32_t end = m_length > 0 ? m_length : unknownEnd;
     if (from > end)
         return MCIERR_OUTOFRANGE;
     // A stop beyond the movie plays to its end.
-    const std::uint32_t to = (flags & MCI_TO) ? std::min(p->dwTo, end) : end;
+    const std::uint32_t to = play.to ? std::min(*play.to, end) : end;
     if (to < from)
         return MCIERR_OUTOFRANGE;
     // The end goes first: an old, earlier end would stop the seek at once.
     if (MCIERROR err = setEnd(to < end ? std::optional(to) : std::nullopt))
         return err;
-    if (flags & MCI_FROM) {
+    if (play.from) {
         if (m_seeking || !showsPictureAt(m_mpv, from)) {
             if (MCIERROR err = seekEngine(from, false))
                 return err;
@@ -653,18 +669,13 @@ MCIERROR MpvDevice::play(std::uint32_t flags, const MCI_PLAY_PARMS* p)
     return setPause(false);
 }
 
-MCIERROR MpvDevice::seek(std::uint32_t flags, const MCI_SEEK_PARMS* p)
+MCIERROR MpvDevice::seek(const mci::Seek& seek)
 {
-    if (MCIERROR err = mci::checkFlags(flags, MCI_TO | MCI_SEEK_TO_START | MCI_SEEK_TO_END))
+    if (MCIERROR err = movieState())
         return err;
-    const int targets = !!(flags & MCI_TO) + !!(flags & MCI_SEEK_TO_START) + !!(flags & MCI_SEEK_TO_END);
-    if (targets == 0)
-        return MCIERR_MISSING_PARAMETER;
-    if (targets > 1)
-        return MCIERR_FLAGS_NOT_COMPATIBLE;
-    if ((flags & MCI_TO) && !p)
-        return MCIERR_MISSING_PARAMETER;
-    const std::uint32_t to = (flags & MCI_TO) ? p->dwTo : (flags & MCI_SEEK_TO_END) ? furthestKnownPlace() : 0;
+    const std::uint32_t to = seek.target == mci::Seek::Target::Place ? seek.place
+                           : seek.target == mci::Seek::Target::End   ? furthestKnownPlace()
+                                                                     : 0;
     if (to > (m_length > 0 ? m_length : unknownEnd))
         return MCIERR_OUTOFRANGE;
     m_mode = Mode::Stopped;
@@ -672,7 +683,7 @@ MCIERROR MpvDevice::seek(std::uint32_t flags, const MCI_SEEK_PARMS* p)
         return err;
     if (MCIERROR err = setEnd(std::nullopt))
         return err;
-    const MCIERROR err = seekEngine(to, flags & MCI_WAIT);
+    const MCIERROR err = seekEngine(to, seek.wait);
     m_standing = to;
     return err;
 }
@@ -689,53 +700,48 @@ std::uint32_t MpvDevice::furthestKnownPlace()
     return place;
 }
 
-MCIERROR MpvDevice::status(std::uint32_t flags, MCI_STATUS_PARMS* p)
+MCIERROR MpvDevice::status(const mci::Status& status, std::uint32_t& answer)
 {
-    if (MCIERROR err = mci::checkFlags(flags, MCI_STATUS_ITEM))
+    if (MCIERROR err = engineState())
         return err;
-    if (!(flags & MCI_STATUS_ITEM) || !p)
-        return MCIERR_MISSING_PARAMETER;
-    switch (p->dwItem) {
-    case MCI_STATUS_LENGTH:
+    switch (status.item) {
+    case mci::StatusItem::Length:
         if (!m_loaded)
             return MCIERR_NO_ELEMENT;
-        p->dwReturn = m_length;
+        answer = m_length;
         return 0;
-    case MCI_STATUS_POSITION:
+    case mci::StatusItem::Position:
         if (!m_loaded)
             return MCIERR_NO_ELEMENT;
-        p->dwReturn = position();
+        answer = position();
         return 0;
-    case MCI_STATUS_MODE:
+    case mci::StatusItem::Mode:
         if (!m_loaded) {
-            p->dwReturn = MCI_MODE_NOT_READY;
+            answer = MCI_MODE_NOT_READY;
             return 0;
         }
         position(); // notices the end of a played range
-        p->dwReturn = m_mode == Mode::Playing ? MCI_MODE_PLAY
-                    : m_mode == Mode::Paused  ? MCI_MODE_PAUSE
-                                              : MCI_MODE_STOP;
+        answer = m_mode == Mode::Playing ? MCI_MODE_PLAY
+               : m_mode == Mode::Paused  ? MCI_MODE_PAUSE
+                                         : MCI_MODE_STOP;
         return 0;
-    case MCI_STATUS_TIME_FORMAT:
-        p->dwReturn = MCI_FORMAT_MILLISECONDS;
+    case mci::StatusItem::TimeFormat:
+        answer = MCI_FORMAT_MILLISECONDS;
         return 0;
-    case MCI_STATUS_READY:
-        p->dwReturn = m_loaded ? 1 : 0;
+    case mci::StatusItem::Ready:
+        answer = m_loaded ? 1 : 0;
         return 0;
-    default:
-        return MCIERR_BAD_CONSTANT;
     }
+    return MCIERR_BAD_CONSTANT;
 }
 
-MCIERROR MpvDevice::set(std::uint32_t flags, const MCI_SET_PARMS* p)
+MCIERROR MpvDevice::set(const mci::Set& set)
 {
-    if (MCIERROR err = mci::checkFlags(flags, MCI_SET_TIME_FORMAT))
+    if (MCIERROR err = engineState())
         return err;
-    if (!(flags & MCI_SET_TIME_FORMAT))
+    if (!set.timeFormat)
         return 0;
-    if (!p)
-        return MCIERR_MISSING_PARAMETER;
-    return p->dwTimeFormat == MCI_FORMAT_MILLISECONDS ? 0 : MCIERR_BAD_TIME_FORMAT;
+    return *set.timeFormat == MCI_FORMAT_MILLISECONDS ? 0 : MCIERR_BAD_TIME_FORMAT;
 }
 
 QRect MpvDevice::destination() const
@@ -749,84 +755,54 @@ void MpvDevice::updateTarget()
         m_renderer->setTarget(m_surface, destination(), QSize(m_width, m_height));
 }
 
-MCIERROR MpvDevice::where(std::uint32_t flags, MCI_DGV_RECT_PARMS* p)
+MCIERROR MpvDevice::where(const mci::Where& where, MciRect& answer)
 {
-    if (MCIERROR err = mci::checkFlags(flags, MCI_DGV_WHERE_SOURCE | MCI_DGV_WHERE_DESTINATION))
+    if (MCIERROR err = movieState())
         return err;
-    const bool source = flags & MCI_DGV_WHERE_SOURCE;
-    const bool dest = flags & MCI_DGV_WHERE_DESTINATION;
-    if (source == dest)
-        return source ? MCIERR_FLAGS_NOT_COMPATIBLE : MCIERR_MISSING_PARAMETER;
-    if (!p)
-        return MCIERR_MISSING_PARAMETER;
     // Right and bottom carry the width and height.
-    const QRect r = source ? QRect(0, 0, m_width, m_height) : destination();
-    p->rc = MciRect{r.x(), r.y(), r.width(), r.height()};
+    const QRect r = where.destination ? destination() : QRect(0, 0, m_width, m_height);
+    answer = MciRect{r.x(), r.y(), r.width(), r.height()};
     return 0;
 }
 
-MCIERROR MpvDevice::put(std::uint32_t flags, const MCI_DGV_PUT_PARMS* p)
+MCIERROR MpvDevice::put(const mci::Put& put)
 {
-    if (MCIERROR err = mci::checkFlags(flags, MCI_DGV_RECT | MCI_DGV_PUT_SOURCE | MCI_DGV_PUT_DESTINATION))
+    if (MCIERROR err = movieState())
         return err;
-    if (flags & MCI_DGV_PUT_SOURCE)
-        return MCIERR_UNSUPPORTED_FUNCTION;
-    if (!(flags & MCI_DGV_PUT_DESTINATION))
-        return MCIERR_MISSING_PARAMETER;
-    if (flags & MCI_DGV_RECT) {
-        if (!p)
-            return MCIERR_MISSING_PARAMETER;
+    if (const std::optional<MciRect>& r = put.destination)
         // As the record is read: right and bottom are the width and height.
-        m_destination = QRect(p->rc.left, p->rc.top, std::max(0, p->rc.right), std::max(0, p->rc.bottom));
-    } else {
+        m_destination = QRect(r->left, r->top, std::max(0, r->right), std::max(0, r->bottom));
+    else
         m_destination.reset();
-    }
     updateTarget();
     return 0;
 }
 
-MCIERROR MpvDevice::window(std::uint32_t flags, const MCI_DGV_WINDOW_PARMS* p)
+MCIERROR MpvDevice::window(const mci::Window& window)
 {
-    if (MCIERROR err = mci::checkFlags(flags, MCI_DGV_WINDOW_HWND))
+    if (MCIERROR err = movieState())
         return err;
-    if (!(flags & MCI_DGV_WINDOW_HWND))
+    if (!window.surface)
         return 0;
-    if (!p)
-        return MCIERR_MISSING_PARAMETER;
-    m_surface = p->hWnd;
+    m_surface = *window.surface;
     updateTarget();
     return 0;
 }
 
-MCIERROR MpvDevice::devcaps(std::uint32_t flags, MCI_GETDEVCAPS_PARMS* p)
+MCIERROR MpvDevice::capabilities(const mci::Capabilities&, std::uint32_t& answer)
 {
-    if (MCIERROR err = mci::checkFlags(flags, MCI_GETDEVCAPS_ITEM))
+    if (MCIERROR err = engineState())
         return err;
-    if (!(flags & MCI_GETDEVCAPS_ITEM) || !p)
-        return MCIERR_MISSING_PARAMETER;
-    switch (p->dwItem) {
-    case MCI_GETDEVCAPS_CAN_PLAY:
-    case MCI_GETDEVCAPS_HAS_AUDIO:
-    case MCI_GETDEVCAPS_HAS_VIDEO:
-    case MCI_GETDEVCAPS_USES_FILES:
-        p->dwReturn = 1;
-        return 0;
-    default:
-        return MCIERR_BAD_CONSTANT;
-    }
+    answer = 1; // plays, with sound and video, from files
+    return 0;
 }
 
-MCIERROR MpvDevice::info(std::uint32_t flags, MCI_INFO_PARMS* p)
+MCIERROR MpvDevice::info(const mci::Info& info, QByteArray& answer)
 {
-    if (MCIERROR err = mci::checkFlags(flags, MCI_INFO_PRODUCT | MCI_INFO_FILE))
+    if (MCIERROR err = engineState())
         return err;
-    const bool product = flags & MCI_INFO_PRODUCT;
-    const bool file = flags & MCI_INFO_FILE;
-    if (product == file)
-        return product ? MCIERR_FLAGS_NOT_COMPATIBLE : MCIERR_MISSING_PARAMETER;
-    if (!p)
-        return MCIERR_MISSING_PARAMETER;
-    if (file && !m_loaded)
+    if (info.file && !m_loaded)
         return MCIERR_NO_ELEMENT;
-    return mci::copyText(product ? m_product : m_path, p->lpstrReturn, p->dwRetSize);
+    answer = info.file ? m_path : m_product;
+    return 0;
 }

@@ -2,6 +2,7 @@
 #include "playback/mci/mcidevice.h"
 #include "playback/mpv/movieprobe.h"
 #include "playback/mpv/mpvsettings.h"
+#include "platform/backgroundjob.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
@@ -26,15 +27,34 @@ class VideoSurface;
 // are bounded so that a broken file cannot freeze the caller. An open with
 // MCI_NOTIFY waits for nothing: the file (a disc's directories among them) is
 // looked at on a thread of its own, the engine loads it while the caller's
-// event loop runs on, and the engine's state arrives as events.
+// event loop runs on, and the engine's state arrives as events. Nor does a
+// close: the engine ends on a thread of its own, giving up a read that a
+// stalled drive holds.
 class MpvDevice final : public MciDevice {
 public:
     MpvDevice(QByteArray typeName, QByteArray product);
     ~MpvDevice() override;
 
-    MCIERROR open(std::uint32_t flags, const char* element) override;
-    MCIERROR openNotify(std::uint32_t flags, const char* element, MciOpenDone done) override;
-    MCIERROR command(std::uint32_t message, std::uint32_t flags, void* param) override;
+    MCIERROR open(const mci::Open& open) override;
+    MCIERROR openNotify(const mci::Open& open, MciOpenDone done) override;
+    MCIERROR close(const mci::Command& close) override;
+    MCIERROR play(const mci::Play& play) override;
+    MCIERROR seek(const mci::Seek& seek) override;
+    MCIERROR stop(const mci::Command& stop) override;
+    MCIERROR pause(const mci::Command& pause) override;
+    MCIERROR resume(const mci::Command& resume) override;
+    MCIERROR set(const mci::Set& set) override;
+    MCIERROR status(const mci::Status& status, std::uint32_t& answer) override;
+    MCIERROR where(const mci::Where& where, MciRect& answer) override;
+    MCIERROR put(const mci::Put& put) override;
+    MCIERROR window(const mci::Window& window) override;
+    MCIERROR capabilities(const mci::Capabilities& capabilities, std::uint32_t& answer) override;
+    MCIERROR info(const mci::Info& info, QByteArray& answer) override;
+    MCIERROR configure(const mci::Command& configure) override;
+
+    // Engines of closed devices whose end has not come yet: they end on
+    // threads of their own, and the program waits for them as it ends.
+    static int endingEngines();
 
     // Longest wait for the engine in one command.
     static constexpr int timeoutMs = 10000;
@@ -57,7 +77,6 @@ private:
         bool localDisk = false;   // read without stalls: no reading thread needed
     };
     static Examined examine(const QByteArray& path);
-    struct Examination;   // a notified open's look at its file, shared with its thread
     void examined(Examined examined);
     // The engine, made and loading the file when there is one.
     MCIERROR startEngine(Examined& examined);
@@ -67,15 +86,10 @@ private:
     MCIERROR loadError(MCIERROR waited) const;
     void loaded();
     void finishOpen(MCIERROR result);
-    MCIERROR play(std::uint32_t flags, const MCI_PLAY_PARMS* p);
-    MCIERROR seek(std::uint32_t flags, const MCI_SEEK_PARMS* p);
-    MCIERROR status(std::uint32_t flags, MCI_STATUS_PARMS* p);
-    MCIERROR where(std::uint32_t flags, MCI_DGV_RECT_PARMS* p);
-    MCIERROR put(std::uint32_t flags, const MCI_DGV_PUT_PARMS* p);
-    MCIERROR window(std::uint32_t flags, const MCI_DGV_WINDOW_PARMS* p);
-    MCIERROR devcaps(std::uint32_t flags, MCI_GETDEVCAPS_PARMS* p);
-    MCIERROR info(std::uint32_t flags, MCI_INFO_PARMS* p);
-    MCIERROR set(std::uint32_t flags, const MCI_SET_PARMS* p);
+    // 0 when the engine runs (else the commands fail), and for the commands
+    // about the movie, when one is loaded.
+    MCIERROR engineState() const;
+    MCIERROR movieState() const;
 
     // Moves to ms; with wait, until the engine stands there.
     MCIERROR seekEngine(std::uint32_t ms, bool wait);
@@ -129,8 +143,8 @@ private:
     bool m_eofReached = false;
     // A notified open under way: its end, its look at the file, its time limit.
     MciOpenDone m_openDone;
-    std::shared_ptr<Examination> m_examination;
     QObject m_bridge;             // the window's thread takes the engine's events here
+    BackgroundJob m_examination{&m_bridge};
     QTimer m_openTimer;
     std::atomic<bool> m_drainPosted{false};
     QPointer<VideoSurface> m_surface;

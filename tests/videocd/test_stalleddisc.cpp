@@ -1,0 +1,244 @@
+// A drive that stops answering: a read of its sectors can be given up, and so
+// can the disc reader that reads its structure; the engine device playing
+// from it closes at once on the caller's thread and its engine still ends,
+// and a program that closes it ends though the read never returns.
+#include "../mci/mcitest.h"
+#include "disc/discreader.h"
+#include "disc/videocddisc.h"
+#include "platform/backgroundjob.h"
+#include "playback/mci/mcidevice.h"
+#include "playback/mpv/mpvdevice.h"
+#include "videocdfixture.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <signal.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+constexpr const char* childSwitch = "--close-while-stalled";
+
+// Holds every read that comes while it is armed, until it is opened.
+class Drive {
+public:
+    Drive()
+    {
+        SetSectorReadStall([this] { hold(); });
+    }
+    ~Drive()
+    {
+        open();
+        SetSectorReadStall(nullptr);
+    }
+    void arm() { armed_ = true; }
+    void open()
+    {
+        std::lock_guard lock(mutex_);
+        opened_ = true;
+        changed_.notify_all();
+    }
+    int held() const { return held_; }
+    bool opened() const
+    {
+        std::lock_guard lock(mutex_);
+        return opened_;
+    }
+    // Polls, turning the event loop, until a read is held.
+    bool waitForHeldRead(int ms = 15000) const
+    {
+        const QDeadlineTimer deadline(ms);
+        while (held_ == 0 && !deadline.hasExpired())
+            QTest::qWait(5);
+        return held_ > 0;
+    }
+
+private:
+    void hold()
+    {
+        if (!armed_)
+            return;
+        ++held_;
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return opened_; });
+    }
+    std::atomic<bool> armed_{false};
+    std::atomic<int> held_{0};
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool opened_ = false;
+};
+
+// Opens the first track of the image on the engine and plays it until one
+// of its reads is held.
+MCIERROR playUntilHeld(const VideoCdImage& image, Drive& drive, MCIDEVICEID* id)
+{
+    if (MCIERROR err = mciOpen("MPEGVideo", image.cue + "/MPEGAV/AVSEQ01.DAT", id))
+        return err;
+    drive.arm();
+    // Back to the start, which the engine reads again, and on from there.
+    MCI_SEEK_PARMS seek;
+    seek.dwTo = 0;
+    if (MCIERROR err = mciSendCommandA(*id, MCI_SEEK, MCI_TO, &seek))
+        return err;
+    return mciPlay(*id, 500, mciStatus(*id, MCI_STATUS_LENGTH));
+}
+
+int closeWhileStalled(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    isolateUserFolders();
+    VideoCdImage image;
+    image.make();
+    auto* drive = new Drive; // never opened: the read it holds never returns
+    MCIDEVICEID id = 0;
+    if (playUntilHeld(image, *drive, &id) != 0)
+        return 2;
+    const QDeadlineTimer deadline(15000);
+    while (drive->held() == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (drive->held() == 0)
+        return 3;
+    if (mciClose(id) != 0)
+        return 4;
+    return 0;
+}
+} // namespace
+
+class TestStalledDisc : public QObject {
+    Q_OBJECT
+    VideoCdImage image;
+
+private slots:
+    void initTestCase() { isolateUserFolders(); }
+    void init() { image.make(); }
+    void cleanup() { QCOMPARE(openMciDeviceCount(), 0); }
+
+    void aReadOfAStalledDriveCanBeGivenUp()
+    {
+        DiscError error = DiscError::None;
+        const auto disc = VideoCdDisc::open(image.cue, &error);
+        QVERIFY(disc);
+        Drive drive;
+        DiscFileReader reader(VideoCdDisc::openForReading(image.cue, &error), disc->tracks().first());
+        drive.arm();
+        std::atomic<bool> returned{false};
+        std::int64_t got = 0;
+        std::jthread engine([&] {
+            char buffer[4096];
+            got = reader.read(buffer, sizeof buffer);
+            returned = true;
+        });
+        // However the test ends, the engine's thread does.
+        const auto done = qScopeGuard([&] {
+            reader.cancel();
+            drive.open();
+        });
+        QVERIFY(drive.waitForHeldRead());
+        QVERIFY(!returned);
+        reader.cancel();
+        // Given up while the drive still holds the read.
+        QTRY_VERIFY_WITH_TIMEOUT(returned, 10000);
+        QVERIFY(!drive.opened());
+        QCOMPARE(got, -1);
+        char buffer[16];
+        QCOMPARE(reader.read(buffer, sizeof buffer), -1);
+    }
+
+    void aDiscReaderOnAStalledDriveEndsWithItsJob()
+    {
+        // A reader that never answers, as one reading a stalled drive.
+        QTemporaryDir dir;
+        const QByteArray pidFile = QFile::encodeName(dir.filePath(QStringLiteral("reader pid")));
+        const QByteArray reader = QFile::encodeName(dir.filePath(QStringLiteral("stalled reader")));
+        writeBytes(reader, "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/reader pid\"\nexec sleep 120 2>/dev/null\n");
+        QCOMPARE(::chmod(reader.constData(), 0700), 0);
+        SetDiscReaderPath(reader);
+        const auto back = qScopeGuard([] { SetDiscReaderPath(QByteArray()); });
+
+        QObject receiver;
+        BackgroundJob job(&receiver);
+        auto alive = std::make_shared<int>();
+        std::weak_ptr<int> working = alive;
+        bool delivered = false;
+        job.start(
+            [cue = image.cue, alive = std::move(alive)] {
+                DiscError error = DiscError::None;
+                return VideoCdDisc::open(cue, &error) != nullptr;
+            },
+            [&](bool) { delivered = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QFile::decodeName(pidFile)), 10000);
+        const pid_t pid = readBytes(pidFile).trimmed().toInt();
+        QVERIFY(pid > 0);
+        // However the test ends, no reader is left behind.
+        const auto gone = qScopeGuard([pid] { ::kill(pid, SIGKILL); });
+        QVERIFY(::kill(pid, 0) == 0);
+        job.cancel();
+        // Well before the reader's own time limit, the work is over and the reader gone.
+        const QDeadlineTimer deadline(8000);
+        while (!working.expired() && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QVERIFY2(working.expired(), "the work still waits for the reader");
+        QVERIFY(::kill(pid, 0) != 0);
+        QCoreApplication::processEvents();
+        QVERIFY(!delivered);
+    }
+
+    void closingTheEngineOverAStalledReadReturnsAtOnce()
+    {
+        Drive drive;
+        MCIDEVICEID id = 0;
+        QCOMPARE_MCI(playUntilHeld(image, drive, &id), 0);
+        QVERIFY2(drive.waitForHeldRead(), "the engine read nothing more");
+        // Should the close wait for the read, this lets it go after a while.
+        std::atomic<bool> closed{false};
+        std::atomic<bool> forced{false};
+        std::jthread watchdog([&] {
+            const QDeadlineTimer deadline(20000);
+            while (!closed && !deadline.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!closed) {
+                forced = true;
+                drive.open();
+            }
+        });
+        const MCIERROR err = mciClose(id);
+        closed = true;
+        watchdog.join();
+        QCOMPARE_MCI(err, 0);
+        QVERIFY2(!forced, "the close waited for the stalled read");
+        // The engine ends too, with the read still held.
+        QTRY_COMPARE_WITH_TIMEOUT(MpvDevice::endingEngines(), 0, 10000);
+        QVERIFY(!drive.opened());
+    }
+
+    void aProgramThatClosesOverAStalledReadEnds()
+    {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QLatin1String(childSwitch)});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray errors = child.readAllStandardError();
+        QVERIFY2(!errors.contains("Sanitizer"), errors.constData());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], childSwitch) == 0)
+        return closeWhileStalled(argc, argv);
+    QApplication app(argc, argv);
+    TestStalledDisc test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_stalleddisc.moc"

@@ -1,13 +1,6 @@
 #include "playback/movielistloader.h"
 
-#include <QMetaObject>
-
-struct MovieListLoader::Run {
-    std::atomic<bool> cancelled{false};
-    Done done;
-};
-
-MovieListLoader::MovieListLoader(QObject* parent) : QObject(parent) {}
+MovieListLoader::MovieListLoader(QObject* parent) : QObject(parent), job_(this) {}
 
 MovieListLoader::~MovieListLoader()
 {
@@ -18,35 +11,19 @@ void MovieListLoader::read(const QList<QByteArray>& names, bool changeDir, const
                            const QByteArray& cwd, Done done)
 {
     cancel();
-    auto run = std::make_shared<Run>();
-    run->done = std::move(done);
-    running_ = run;
-    thread_ = std::thread([this, run, names, changeDir, startDir, cwd] {
-        MovieBatch batch = ReadMovieBatch(names, changeDir, startDir, cwd, &run->cancelled);
-        if (run->cancelled)
-            return;
-        // Handed over on the loader's thread; a loader that has gone by
-        // then (it waits for this thread first) takes the call with it.
-        QMetaObject::invokeMethod(
-            this,
-            [this, run, batch = std::move(batch)]() mutable {
-                if (run->cancelled || running_ != run)
-                    return;
-                if (thread_.joinable())
-                    thread_.join();
-                running_.reset();
-                Done done = std::move(run->done);
-                done(std::move(batch));
-            },
-            Qt::QueuedConnection);
-    });
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    cancelled_ = cancelled;
+    job_.start(
+        [cancelled, names, changeDir, startDir, cwd] {
+            return ReadMovieBatch(names, changeDir, startDir, cwd, cancelled.get());
+        },
+        [done = std::move(done)](MovieBatch batch) { done(std::move(batch)); });
 }
 
 void MovieListLoader::cancel()
 {
-    if (running_)
-        running_->cancelled = true;
-    running_.reset();
-    if (thread_.joinable())
-        thread_.join();
+    if (cancelled_)
+        *cancelled_ = true;
+    cancelled_.reset();
+    job_.cancel();
 }

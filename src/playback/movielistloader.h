@@ -1,17 +1,18 @@
 #pragma once
 #include "model/moviebatch.h"
+#include "platform/backgroundjob.h"
 
 #include <QObject>
 
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 // Reads a batch of names for a movie list on a thread of its own
 // (ReadMovieBatch) and hands the result to its done function on the thread
 // that owns the loader. One batch at a time. Cancelling, or the loader
-// going away, stops the reading: done is then never called.
+// going away, stops the reading and waits for nothing: done is then never
+// called, and a disc reader the read waits for is given up.
 class MovieListLoader : public QObject {
     Q_OBJECT
 public:
@@ -25,10 +26,10 @@ public:
     void read(const QList<QByteArray>& names, bool changeDir, const QByteArray& startDir, const QByteArray& cwd,
               Done done);
     void cancel();
-    bool busy() const { return static_cast<bool>(running_); }
+    bool busy() const { return job_.busy(); }
 
 private:
-    struct Run;
-    std::shared_ptr<Run> running_;
-    std::thread thread_;
+    // Set when the read is given up: the reading stops between lines.
+    std::shared_ptr<std::atomic<bool>> cancelled_;
+    BackgroundJob job_;
 };

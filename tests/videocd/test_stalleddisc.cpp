@@ -8,10 +8,12 @@
 #include "platform/backgroundjob.h"
 #include "playback/mci/mcidevice.h"
 #include "playback/mpv/mpvdevice.h"
+#include "playback/player.h"
 #include "videocdfixture.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -190,6 +192,46 @@ private slots:
         QVERIFY(::kill(pid, 0) != 0);
         QCoreApplication::processEvents();
         QVERIFY(!delivered);
+    }
+
+    // A disc image added to the list is read off the window's thread: while
+    // its reader stalls, the add and a clear of the list return at once,
+    // and the reader goes with the add given up.
+    void anImageAddedWhileItsReaderStallsHoldsNothing()
+    {
+        QTemporaryDir dir;
+        const QByteArray pidFile = QFile::encodeName(dir.filePath(QStringLiteral("reader pid")));
+        const QByteArray reader = QFile::encodeName(dir.filePath(QStringLiteral("stalled reader")));
+        writeBytes(reader, "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/reader pid\"\nexec sleep 120 2>/dev/null\n");
+        QCOMPARE(::chmod(reader.constData(), 0700), 0);
+        SetDiscReaderPath(reader);
+        const auto back = qScopeGuard([] { SetDiscReaderPath(QByteArray()); });
+
+        Player player;
+        player.StopTimers();
+        int added = 0;
+        QElapsedTimer held;
+        held.start();
+        player.AddMoviesThen({image.cue}, false, [&] { ++added; });
+        QVERIFY2(held.elapsed() < 2000, "the add waited for the disc reader");
+        QVERIFY(player.LoadingMovies());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QFile::decodeName(pidFile)), 10000);
+        const pid_t pid = readBytes(pidFile).trimmed().toInt();
+        QVERIFY(pid > 0);
+        const auto gone = qScopeGuard([pid] { ::kill(pid, SIGKILL); });
+
+        held.restart();
+        player.ClearMovies();
+        QVERIFY2(held.elapsed() < 2000, "clearing the list waited for the disc reader");
+        QVERIFY(!player.LoadingMovies());
+        // Well before the reader's own time limit it is gone, and the add never lands.
+        const QDeadlineTimer deadline(8000);
+        while (::kill(pid, 0) == 0 && !deadline.hasExpired())
+            QTest::qWait(10);
+        QVERIFY2(::kill(pid, 0) != 0, "the disc reader was left running");
+        QTest::qWait(50);
+        QCOMPARE(added, 0);
+        QCOMPARE(player.Movies().MovieCount(), 0);
     }
 
     void closingTheEngineOverAStalledReadReturnsAtOnce()

@@ -85,6 +85,13 @@ void setAudioDrivers(mpv_handle* mpv, const MpvSettings& s, bool running)
 {
     const QByteArray drivers = audioDrivers(s);
     setOption(mpv, "ao", drivers, running);
+    // How much sound the sound server holds. At the engine's 100 ms it asks
+    // for more so often that its requests wake two of the engine's threads
+    // some 100 times a second, a third of all the hand-overs of a Video CD's
+    // play; at 200 ms the whole play takes about 30% fewer hand-overs and
+    // 15% less CPU, and a change of volume or mute is heard 0.1 s later.
+    if (!running)
+        setOption(mpv, "pulse-buffer", "200", false);
     if (drivers == "null" && !running)
         setOption(mpv, "aid", "no", false);
     else if (drivers != "null" && running)

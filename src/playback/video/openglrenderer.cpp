@@ -11,6 +11,9 @@
 #include <QThread>
 #include <QWindow>
 
+#include <cstdint>
+#include <cstdio>
+
 namespace {
 // Draws with OpenGL on a thread of its own, straight into the native video
 // window of the surface: the window's thread never waits for a picture, and
@@ -71,6 +74,7 @@ OpenGlRenderer::OpenGlRenderer()
 
 OpenGlRenderer::~OpenGlRenderer()
 {
+    reportFrameCounts(m_mpv);
     m_mailbox.quit();
     if (m_thread) {
         m_thread->wait();
@@ -240,6 +244,20 @@ std::unique_ptr<VideoRenderer> createOpenGlRenderer(mpv_handle* mpv)
     if (!renderer->init(mpv))
         return nullptr;
     return renderer;
+}
+
+void reportFrameCounts(mpv_handle* mpv)
+{
+    if (!mpv || !qEnvironmentVariableIsSet("MERLO_FRAME_COUNTS"))
+        return;
+    auto count = [mpv](const char* name) {
+        std::int64_t n = 0;
+        return mpv_get_property(mpv, name, MPV_FORMAT_INT64, &n) >= 0 ? n : std::int64_t(-1);
+    };
+    std::fprintf(stderr, "engine frames: dropped %lld, dropped by the decoder %lld, delayed %lld\n",
+                 static_cast<long long>(count("frame-drop-count")),
+                 static_cast<long long>(count("decoder-frame-drop-count")),
+                 static_cast<long long>(count("vo-delayed-frame-count")));
 }
 
 std::unique_ptr<VideoRenderer> createVideoRenderer(mpv_handle* mpv)

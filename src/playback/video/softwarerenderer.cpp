@@ -65,6 +65,7 @@ private:
     // The window's thread.
     void deliver();
 
+    mpv_handle* m_mpv = nullptr;
     mpv_render_context* m_context = nullptr;
     std::thread m_thread;
     Mailbox m_mailbox;
@@ -109,6 +110,7 @@ SoftwareRenderer::SoftwareRenderer()
 
 SoftwareRenderer::~SoftwareRenderer()
 {
+    reportFrameCounts(m_mpv);
     m_mailbox.quit();
     if (m_thread.joinable())
         m_thread.join();
@@ -139,6 +141,7 @@ bool SoftwareRenderer::init(mpv_handle* mpv)
         m_context = nullptr;
         return false;
     }
+    m_mpv = mpv;
     m_thread = std::thread([this] {
         pthread_setname_np(pthread_self(), "merlo/render");
         run();

@@ -28,5 +28,9 @@ std::unique_ptr<VideoRenderer> createSoftwareRenderer(mpv_handle* mpv);
 // where no OpenGL context can be made or the engine refuses.
 std::unique_ptr<VideoRenderer> createOpenGlRenderer(mpv_handle* mpv);
 
+// With MERLO_FRAME_COUNTS set, tells on standard error how many pictures the
+// engine dropped and showed late: what a benchmark reads from outside.
+void reportFrameCounts(mpv_handle* mpv);
+
 // The OpenGL renderer where the surfaces use OpenGL, the software one elsewhere.
 std::unique_ptr<VideoRenderer> createVideoRenderer(mpv_handle* mpv);

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/moviebatch.h"
 #include "model/movielisthost.h"
+#include "model/moviepaths.h"
 
 #include <QByteArray>
 #include <QList>
@@ -41,6 +42,8 @@ public:
     // may run on another thread); changeDir has been acted on by then.
     void AddMovies(MovieBatch batch);
     void SaveMovies(const QByteArray& fileName) const;
+    // Saved as a list of that kind (WriteListFile), relative paths or not.
+    void SaveMovies(const QByteArray& fileName, ListFormat format, bool relative) const;
     void DeleteMovie(int index);
     int MoveMovie(int from, int to);
     int CopyMovie(int index);
@@ -49,6 +52,18 @@ public:
     // tracks): the expander gives them, or nothing for an ordinary name.
     using NameExpander = std::function<std::optional<QList<QByteArray>>(const QByteArray& name)>;
     static void SetNameExpander(NameExpander expander);
+
+    // What an add has to say of other players' playlists it read: the
+    // entries left out (no local movie file), and a list it could not
+    // read to its end. Said once an add, after its refreshes, to the
+    // reporter that the program sets (none: nothing is said).
+    struct ListNotice {
+        QByteArray list;
+        qsizetype leftOut = 0;
+        bool broken = false;
+    };
+    using ListNoticeReporter = std::function<void(const QList<ListNotice>& notices)>;
+    static void SetListNoticeReporter(ListNoticeReporter reporter);
 
     void ClearPlayedMarks();
     int RandomUnplayedIndex();
@@ -71,6 +86,7 @@ public:
 
 private:
     static NameExpander& nameExpander();
+    static ListNoticeReporter& listNoticeReporter();
     // The two halves of SetMovieField: split the line into the work list
     // and give the field's current text; then write value into it.
     QByteArray loadFields(int index, MovieField field);

@@ -1,0 +1,33 @@
+#pragma once
+#include "model/playlistentry.h"
+
+#include <QByteArray>
+#include <vector>
+
+// PLS playlists: "FileN=" the location of entry N (a path, relative to the
+// playlist's folder, or an address), "TitleN=" its title, in any order and
+// any letter case; entries are taken by their numbers, and a number given
+// twice keeps its last value. "NumberOfEntries" and "LengthN" are not
+// needed and not read, so a count the file claims makes nothing of its size.
+class PlsReader {
+public:
+    void line(const QByteArray& line);
+    // The entries found, by their numbers.
+    void finish(PlaylistLines& out);
+
+private:
+    // Values are kept one after another in one array, not one allocation
+    // each: a long playlist of short lines costs little more than its text.
+    struct Value {
+        qint64 number;
+        qint64 offset;
+        qint32 size;
+        bool isTitle;
+    };
+    QByteArray m_text;
+    std::vector<Value> m_values;
+};
+
+// The lines of the file (see ReadTextFileLines) through a PlsReader; false
+// when it cannot be opened or read.
+bool ReadPlsFile(const QByteArray& fileName, PlaylistLines& out);

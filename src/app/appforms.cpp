@@ -8,6 +8,8 @@
 #include "movielist/formmovielist.h"
 #include "desktop/idleinhibitor.h"
 
+#include <QPointer>
+
 TFormMovieList* FormMovieList = nullptr;
 QWidget* FormFullScreen = nullptr;
 TFormEdit* FormEdit = nullptr;
@@ -37,8 +39,17 @@ void ConnectApplicationForms(TFormMain* main, TFormMovieList* editor, TFormFullS
 {
     if (!main)
         return;
-    if (editor)
+    if (editor) {
         QObject::connect(main, &TFormMain::MovieListWanted, editor, [editor] { editor->setVisible(!editor->isVisible()); });
+        // What adding other players' playlists left out is said in the
+        // editor's words, over the main window, wherever the add came from.
+        MovieListModel::SetListNoticeReporter(
+            [editor = QPointer<TFormMovieList>(editor), main = QPointer<QWidget>(main)](
+                const QList<MovieListModel::ListNotice>& notices) {
+                if (editor)
+                    editor->ShowListNotices(main, notices);
+            });
+    }
     if (about)
         QObject::connect(main, &TFormMain::AboutWanted, about, [about] { about->exec(); });
     if (fullScreen)

@@ -1,4 +1,5 @@
 #pragma once
+#include "model/movielistmodel.h"
 #include "movielist/movielistbox.h"
 
 #include <QDialog>
@@ -12,6 +13,7 @@ class QMenu;
 class QMimeData;
 class QPushButton;
 class TFileDialog;
+class TSaveListDialog;
 class TPanel;
 
 // The Movie List Editor: the player's movie list shown as titles, with the
@@ -43,7 +45,7 @@ public:
     QPushButton* ButtonDown;
     QCheckBox* CheckBoxLink;
     TFileDialog* OpenDialog;
-    TFileDialog* SaveDialog;
+    TSaveListDialog* SaveDialog;
     QMenu* PopupMenuShortcuts;
     QAction* ShortcutDelete;
     QAction* ShortcutInsert;
@@ -91,6 +93,9 @@ public:
     void CheckBoxLinkClick();
     // Files dropped on the window from outside.
     void DropFiles(const QMimeData* drop);
+    // Tells, over parent, what adding other players' playlists left out or
+    // could not read, in one message.
+    void ShowListNotices(QWidget* parent, const QList<MovieListModel::ListNotice>& notices);
 
 signals:
     // Edit... asks for the Edit Movie Link dialog on the selected entry.

@@ -13,8 +13,8 @@ qint64 keyNumber(const QByteArray& key, const char* name)
     const qsizetype n = qsizetype(strlen(name));
     if (key.size() <= n || qstrnicmp(key.constData(), name, size_t(n)) != 0)
         return -1;
-    // Up to nine digits: more order nothing that a file can hold.
-    if (key.size() - n > 9)
+    // Numbers of up to 18 digits keep their order in 64 bits.
+    if (key.size() - n > 18)
         return -1;
     qint64 number = 0;
     for (qsizetype i = n; i < key.size(); ++i) {

@@ -38,7 +38,8 @@ bool plainPath(const QByteArray& path, bool relative)
         if (uchar(c) < 0x20 || c == 0x7f || c == '%' || c == '#' || c == '?')
             return false;
     // A relative path whose first part holds a ":" reads as an address.
-    return !relative || !path.left(path.indexOf('/')).contains(':');
+    const qsizetype slash = path.indexOf('/');
+    return !relative || !(slash < 0 ? path : path.left(slash)).contains(':');
 }
 
 QByteArray utf8Title(const QByteArray& title)

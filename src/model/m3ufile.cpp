@@ -5,24 +5,29 @@
 #include "model/moviepaths.h"
 #include "model/textfilelines.h"
 
+#include <algorithm>
+
 namespace {
 
-bool startsWithDirective(const QByteArray& line, const char* directive)
+bool startsWithDirective(QByteArrayView line, const char* directive)
 {
     const qsizetype n = qsizetype(strlen(directive));
-    return line.size() >= n && qstrnicmp(line.constData(), directive, size_t(n)) == 0;
+    return line.size() >= n && qstrnicmp(line.data(), directive, size_t(n)) == 0;
 }
 
 // The title of an "#EXTINF:" line: what follows the first comma outside
-// quotes (attributes such as tvg-name="a,b" may stand before it).
-QByteArray extinfTitle(const QByteArray& line)
+// quotes (attributes such as tvg-name="a,b" may stand before it). No more
+// is copied than a title keeps.
+QByteArray extinfTitle(QByteArrayView line)
 {
     bool quoted = false;
     for (qsizetype i = 8; i < line.size(); ++i) {
         if (line[i] == '"')
             quoted = !quoted;
-        else if (line[i] == ',' && !quoted)
-            return line.mid(i + 1).trimmed();
+        else if (line[i] == ',' && !quoted) {
+            const QByteArrayView title = line.sliced(i + 1).trimmed();
+            return title.first(std::min(title.size(), PlaylistTitleBytes + 4)).toByteArray();
+        }
     }
     return {};
 }
@@ -51,14 +56,15 @@ QByteArray utf8Title(const QByteArray& title)
 
 void M3uReader::line(const QByteArray& raw)
 {
-    const QByteArray line = raw.trimmed();
+    // A view: a line may be megabytes long.
+    const QByteArrayView line = QByteArrayView(raw).trimmed();
     if (line.isEmpty())
         return;
     if (line.front() == '#') {
         if (startsWithDirective(line, "#EXTINF:")) {
             m_next.title = extinfTitle(line);
         } else if (startsWithDirective(line, "#EXTVLCOPT:")) {
-            const QByteArray option = line.mid(11);
+            const QByteArray option = line.sliced(11).first(std::min<qsizetype>(line.size() - 11, 64)).toByteArray();
             if (const auto start = VlcOptionSeconds(option, "start-time"))
                 m_next.startSeconds = start;
             else if (const auto stop = VlcOptionSeconds(option, "stop-time"))
@@ -66,8 +72,12 @@ void M3uReader::line(const QByteArray& raw)
         }
         return;
     }
-    m_next.location = line;
-    m_out.add(m_next);
+    if (line.size() > PlaylistLocationBytes)
+        m_out.leaveOut();
+    else {
+        m_next.location = line.toByteArray();
+        m_out.add(m_next);
+    }
     m_next = PlaylistEntry();
 }
 

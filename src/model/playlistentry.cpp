@@ -45,6 +45,14 @@ bool namesFolder(const QByteArray& path)
 // Titles are shown on one line; a byte 0 would end the line they are kept in.
 QByteArray oneLine(QByteArray title)
 {
+    // One of megabytes would cost the window seconds each time it is drawn.
+    if (title.size() > PlaylistTitleBytes) {
+        qsizetype end = PlaylistTitleBytes;
+        // Not inside a UTF-8 character.
+        while (end > 0 && (uchar(title[end]) & 0xC0) == 0x80)
+            --end;
+        title.truncate(end);
+    }
     title.replace('\r', ' ').replace('\n', ' ').replace('\0', ' ');
     return title.trimmed();
 }
@@ -74,7 +82,9 @@ void PlaylistLines::add(const PlaylistEntry& entry)
 {
     if (m_cancelled || (++m_seen % cancelCheckEntries == 0 && cancelled()))
         return;
-    const std::optional<QByteArray> file = localPath(entry.location.trimmed(), entry.isUri, m_folder);
+    std::optional<QByteArray> file = localPath(entry.location.trimmed(), entry.isUri, m_folder);
+    for (qsizetype i = 0; !file && i < entry.otherLocations.size(); ++i)
+        file = localPath(entry.otherLocations[i].trimmed(), entry.isUri, m_folder);
     // A list in a list is not followed: it may name itself.
     if (!file || IsListFileName(*file) || namesFolder(*file)) {
         ++m_leftOut;

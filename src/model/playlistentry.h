@@ -9,6 +9,7 @@
 // finds it, and the movie link it becomes.
 struct PlaylistEntry {
     QByteArray location;   // as written
+    QList<QByteArray> otherLocations;   // of the same (XSPF): the first local one is taken
     bool isUri = false;    // always an address (XSPF); else a path or an address
     QByteArray title;      // empty: none
     QByteArray image;      // an address (XSPF); empty: none
@@ -17,9 +18,17 @@ struct PlaylistEntry {
     std::optional<double> stopSeconds;
 };
 
+// No more of a title is kept (no window shows more); a reader need not copy
+// much more.
+constexpr qsizetype PlaylistTitleBytes = 1024;
+// A location longer than this names no file (every byte of the longest
+// path escaped, and an authority): a reader may leave it out unread.
+constexpr qsizetype PlaylistLocationBytes = 3 * 4096 + 64;
+
 // The movie list lines that the entries of one playlist become, in order:
 // the location made a local path, absolute against the playlist's folder;
-// the title with any line break made a blank; the image as the cover when
+// the title with any line break made a blank, cut after 1024 bytes (no
+// window shows more); the image as the cover when
 // it is a local file; the selection as time text. Entries that name a
 // network address, a folder, another list or nothing usable are left out
 // and counted.
@@ -30,6 +39,8 @@ public:
     PlaylistLines(QList<QByteArray>& lines, const QByteArray& folder, const std::atomic<bool>* cancel = nullptr);
 
     void add(const PlaylistEntry& entry);
+    // An entry the reader found unusable before it was made.
+    void leaveOut() { ++m_leftOut; }
     qsizetype leftOut() const { return m_leftOut; }
     // Looks at the cancel flag: true once it has been set.
     bool cancelled();

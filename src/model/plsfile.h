@@ -2,6 +2,7 @@
 #include "model/playlistentry.h"
 
 #include <QByteArray>
+#include <deque>
 #include <vector>
 
 // PLS playlists: "FileN=" the location of entry N (a path, relative to the
@@ -16,16 +17,22 @@ public:
     void finish(PlaylistLines& out);
 
 private:
-    // Values are kept one after another in one array, not one allocation
-    // each: a long playlist of short lines costs little more than its text.
+    // Values are kept one after another in pieces of text, not one
+    // allocation each, and a piece goes once its values are taken: a long
+    // playlist of short lines, in order, costs little more than its lines.
     struct Value {
         qint64 number;
-        qint64 offset;
+        quint32 piece;
+        quint32 offset;
         qint32 size;
         bool isTitle;
     };
-    QByteArray m_text;
-    std::vector<Value> m_values;
+    QByteArray take(const Value& value);
+
+    std::vector<QByteArray> m_pieces;
+    std::vector<qsizetype> m_uses;   // values not yet taken, by piece
+    // Grown by blocks, not by copies to twice the size.
+    std::deque<Value> m_values;
 };
 
 // The lines of the file (see ReadTextFileLines) through a PlsReader; false

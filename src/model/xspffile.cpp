@@ -9,6 +9,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
@@ -16,6 +17,7 @@ namespace {
 const QString xspfNamespace = QStringLiteral("http://xspf.org/ns/0/");
 const QString vlcNamespace = QStringLiteral("http://www.videolan.org/vlc/playlist/ns/0/");
 const QString vlcApplication = QStringLiteral("http://www.videolan.org/vlc/playlist/0");
+
 
 // An element of the playlist itself: XSPF's namespace, or none from a
 // writer that left it out.
@@ -25,10 +27,37 @@ bool isXspf(const QXmlStreamReader& xml, const char* name)
            && (xml.namespaceUri() == xspfNamespace || xml.namespaceUri().isEmpty());
 }
 
-// The text of the element the reader stands on, to its end.
-QByteArray elementText(QXmlStreamReader& xml)
+// The text of the element the reader stands on, to its end, up to limit
+// characters: the reader's own text is looked at, not copied whole. cut
+// tells whether there was more.
+QByteArray elementText(QXmlStreamReader& xml, qsizetype limit, bool* cut = nullptr)
 {
-    return xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toUtf8();
+    QString text;
+    if (cut)
+        *cut = false;
+    int depth = 1;
+    while (depth > 0 && !xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            if (depth == 1) {
+                const QStringView part = xml.text();
+                const qsizetype room = limit - text.size();
+                if (cut && part.size() > room)
+                    *cut = true;
+                text += part.first(std::min(part.size(), room));
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return text.trimmed().toUtf8();
 }
 
 // VLC's options inside an <extension> the reader stands on, to its end.
@@ -41,7 +70,7 @@ void readVlcOptions(QXmlStreamReader& xml, PlaylistEntry& entry)
             --depth;
         } else if (token == QXmlStreamReader::StartElement) {
             if (xml.name() == QLatin1String("option") && xml.namespaceUri() == vlcNamespace) {
-                const QByteArray option = elementText(xml);
+                const QByteArray option = elementText(xml, 64);
                 if (const auto start = VlcOptionSeconds(option, "start-time"))
                     entry.startSeconds = start;
                 else if (const auto stop = VlcOptionSeconds(option, "stop-time"))
@@ -61,16 +90,27 @@ void readTrack(QXmlStreamReader& xml, PlaylistEntry& entry)
             return;
         if (token != QXmlStreamReader::StartElement)
             continue;
-        if (isXspf(xml, "location") && entry.location.isEmpty())
-            entry.location = elementText(xml);
-        else if (isXspf(xml, "title"))
-            entry.title = elementText(xml);
-        else if (isXspf(xml, "image"))
-            entry.image = elementText(xml);
-        else if (isXspf(xml, "extension"))
+        // An address longer than the limit holds no path a file can have.
+        bool cut = false;
+        if (isXspf(xml, "location")) {
+            QByteArray location = elementText(xml, PlaylistLocationBytes, &cut);
+            if (cut || location.isEmpty())
+                continue;
+            if (entry.location.isEmpty())
+                entry.location = std::move(location);
+            else
+                entry.otherLocations.append(std::move(location));
+        } else if (isXspf(xml, "title")) {
+            entry.title = elementText(xml, PlaylistTitleBytes + 4);
+        } else if (isXspf(xml, "image")) {
+            entry.image = elementText(xml, PlaylistLocationBytes, &cut);
+            if (cut)
+                entry.image.clear();
+        } else if (isXspf(xml, "extension")) {
             readVlcOptions(xml, entry);
-        else
+        } else {
             xml.skipCurrentElement();
+        }
     }
 }
 

@@ -162,12 +162,14 @@ private slots:
             << Lines{"\"/m/a b.mpg\",\"A & B, \"\"quoted\"\"\",\"@/covers/c d.jpg\",\" 0:01:05\",\" 0:01:10\"",
                      "@/rel\xc3\xa9.mpg,\"Line break\""}
             << 0;
-        QTest::newRow("xspf: without its namespace, entries left out")
+        QTest::newRow("xspf: without its namespace, a local location among others, entries left out")
             << QByteArray("plain.xspf")
             << QByteArray("<playlist version=\"1\"><trackList><track><location>/m/a.mpg</location></track>"
+                          "<track><location>http://example.com/a.mpg</location><location></location>"
+                          "<location>file:///m/alternative.mpg</location></track>"
                           "<track><location>http://example.com/b.mpg</location></track><track/>"
                           "<track><location>a%20folder</location></track></trackList></playlist>")
-            << Lines{"/m/a.mpg"} << 3;
+            << Lines{"/m/a.mpg", "/m/alternative.mpg"} << 3;
     }
     void entries()
     {

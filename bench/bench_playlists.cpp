@@ -7,6 +7,7 @@
 // the peak stays under twice the file's size.
 // Run it under a display (Xvfb) or offscreen.
 #include "app/appforms.h"
+#include "hostileplaylists.h"
 #include "movielist/formmovielist.h"
 #include "platform/application.h"
 #include "widgets/filedialogs.h"
@@ -176,15 +177,7 @@ int main(int argc, char** argv)
     QDir().mkpath(QFile::decodeName(folder));
 
     // The hostile table; the large lists are made when their turn comes.
-    QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE playlist [\n<!ENTITY l0 \"ha\">\n";
-    for (int i = 1; i <= 12; ++i) {
-        laughs += "<!ENTITY l" + QByteArray::number(i) + " \"";
-        for (int j = 0; j < 10; ++j)
-            laughs += "&l" + QByteArray::number(i - 1) + ';';
-        laughs += "\">\n";
-    }
-    laughs += "]>\n<playlist xmlns=\"http://xspf.org/ns/0/\" version=\"1\"><trackList><track><location>/m/a.mpg"
-              "</location><title>&l12;</title></track></trackList></playlist>\n";
+    const QByteArray laughs = BillionLaughsXspf();
     write(folder + "/laughs.xspf", laughs);
     write(folder + "/secret.txt", "secret\n");
     write(folder + "/entity.xspf", "<?xml version=\"1.0\"?>\n<!DOCTYPE playlist [ <!ENTITY x SYSTEM \"file://" + folder

@@ -36,15 +36,6 @@ void ParseMovieListText(const QByteArray& data, QList<QByteArray>& lines) {
 
 namespace {
 
-// Closes the descriptor on every way out.
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 [[noreturn]] void fail(const char* what, const QByteArray& fileName, const char* why = nullptr) {
     std::string text = std::string(what) + " " + fileName.toStdString();
     if (why)
@@ -57,7 +48,7 @@ struct Fd {
 namespace {
 
 bool readListFile(const QByteArray& fileName, QList<QByteArray>& lines, const MovieListLineTaker* take) {
-    Fd f;
+    ScopedFd f;
     // A pipe or device with the name must not hang us or be read.
     f.fd = OpenRegularFile(fileName);
     if (f.fd < 0)

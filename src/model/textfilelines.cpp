@@ -12,15 +12,6 @@
 
 namespace {
 
-struct Fd {
-    int fd = -1;
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 // Reads until the buffer holds at least `want` bytes or the file ends.
 qsizetype readAtLeast(int fd, char* buffer, qsizetype capacity, qsizetype want)
 {
@@ -42,7 +33,7 @@ qsizetype readAtLeast(int fd, char* buffer, qsizetype capacity, qsizetype want)
 
 bool ReadTextFileLines(const QByteArray& fileName, const LineSplitter::Sink& sink, const std::function<bool()>& stop)
 {
-    Fd f;
+    ScopedFd f;
     f.fd = OpenRegularFile(fileName);
     if (f.fd < 0)
         return false;

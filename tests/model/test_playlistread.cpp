@@ -1,6 +1,7 @@
 // Other players' playlists added to the list: each entry a movie link, what
 // names no local movie file left out and told once, and hostile files
 // refused or read without harm.
+#include "hostileplaylists.h"
 #include "model/moviebatch.h"
 #include "model/moviepaths.h"
 #include "model/movielistmodel.h"
@@ -235,15 +236,7 @@ private slots:
         QTest::addColumn<bool>("broken");
 
         // "@" stands for the playlists' folder, "~" for the one above.
-        QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE playlist [\n<!ENTITY l0 \"ha\">\n";
-        for (int i = 1; i <= 12; ++i) {
-            laughs += "<!ENTITY l" + QByteArray::number(i) + " \"";
-            for (int j = 0; j < 10; ++j)
-                laughs += "&l" + QByteArray::number(i - 1) + ';';
-            laughs += "\">\n";
-        }
-        laughs += "]>\n<playlist xmlns=\"http://xspf.org/ns/0/\" version=\"1\"><trackList><track>"
-                   "<location>/m/a.mpg</location><title>&l12;</title></track></trackList></playlist>\n";
+        const QByteArray laughs = BillionLaughsXspf();
         QTest::newRow("billion laughs") << QByteArray("laughs.xspf") << laughs << Lines{} << 0 << true;
         QTest::newRow("external entity naming a local file")
             << QByteArray("entity.xspf")

@@ -18,7 +18,6 @@ const QString xspfNamespace = QStringLiteral("http://xspf.org/ns/0/");
 const QString vlcNamespace = QStringLiteral("http://www.videolan.org/vlc/playlist/ns/0/");
 const QString vlcApplication = QStringLiteral("http://www.videolan.org/vlc/playlist/0");
 
-
 // An element of the playlist itself: XSPF's namespace, or none from a
 // writer that left it out.
 bool isXspf(const QXmlStreamReader& xml, const char* name)

@@ -9,6 +9,8 @@
 #include "playback/player.h"
 #include "desktop/idleinhibitor.h"
 
+#include <QPointer>
+
 Player* ApplicationPlayer = nullptr;
 TFormMovieList* FormMovieList = nullptr;
 QWidget* FormFullScreen = nullptr;
@@ -40,8 +42,12 @@ void ConnectApplicationForms(TFormMain* main, TFormMovieList* editor, TFormFullS
 {
     if (!main)
         return;
-    if (editor)
+    if (editor) {
         QObject::connect(main, &TFormMain::MovieListWanted, editor, [editor] { editor->setVisible(!editor->isVisible()); });
+        // What adding other players' playlists left out is said in the
+        // editor's words, over the main window, wherever the add came from.
+        editor->SetNoticeWindow(main);
+    }
     if (about)
         QObject::connect(main, &TFormMain::AboutWanted, about, [about] { about->exec(); });
     if (fullScreen)

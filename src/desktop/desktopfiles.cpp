@@ -99,6 +99,9 @@ QList<QByteArray> splitDirs(const QByteArray& value)
 QList<QByteArray> PlayerMimeTypes()
 {
     return {MovieListMimeType,
+            // Other players' playlists: M3U (and M3U8), the same as an HTTP
+            // live stream's index, PLS and XSPF.
+            "audio/x-mpegurl", "application/vnd.apple.mpegurl", "audio/x-scpls", "application/xspf+xml",
             // The names MPEG program and system streams go by; the older ones
             // still come from web servers and mail.
             "video/mpeg", "video/x-mpeg", "video/mpeg-system", "video/mp2p",

@@ -17,8 +17,8 @@ struct DesktopFile {
 constexpr char MovieListMimeType[] = "application/x-merlodisc-movielist";
 
 // Every type the player opens, as desktops and other programs name it: the
-// movie list's first, then MPEG program, system and elementary streams,
-// transport streams and the Video CD images. The desktop entry and the media
+// movie list's first, then other players' playlists, MPEG program, system
+// and elementary streams, transport streams and the Video CD images. The desktop entry and the media
 // interface both declare this list.
 QList<QByteArray> PlayerMimeTypes();
 

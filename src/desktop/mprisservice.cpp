@@ -1,6 +1,7 @@
 #include "desktop/mprisservice.h"
 
 #include "model/displaytext.h"
+#include "model/fileuri.h"
 
 #include "playback/playercontrol.h"
 #include "desktop/desktopfiles.h"
@@ -29,7 +30,7 @@ constexpr char NoTrack[] = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
 // A file:// address for path bytes, whatever their encoding.
 QString fileUrl(const QByteArray& path)
 {
-    return QString::fromLatin1("file://" + path.toPercentEncoding("/"));
+    return QString::fromLatin1(FileUri(path));
 }
 
 } // namespace

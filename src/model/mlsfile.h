@@ -33,3 +33,8 @@ QByteArray MovieListText(const QList<QByteArray>& lines);
 // names). Throws Exception naming the file, and why where a user can act on
 // it; a line holding a line break is refused before anything is written.
 void WriteMovieListFile(const QByteArray& fileName, const QList<QByteArray>& lines);
+
+// The two halves of it, for every kind of list that is saved: the refusal of
+// a line that holds a line break, and the replacing of the file with text.
+void CheckListLines(const QByteArray& fileName, const QList<QByteArray>& lines);
+void ReplaceListFile(const QByteArray& fileName, const QByteArray& text);

@@ -4,6 +4,7 @@
 #include "model/mlsfile.h"
 #include "model/moviepaths.h"
 #include "model/movielistmodel.h"
+#include "model/playlistfile.h"
 
 #include <sys/stat.h>
 
@@ -83,8 +84,9 @@ MovieBatch ReadMovieBatch(const QList<QByteArray>& names, bool changeDir, const 
         if (cancelled(cancel))
             break;
         MovieBatch::Part part;
-        if (!IsMovieListName(name)) {
-            part.name = name;
+        part.name = name;
+        const ListFormat format = ListFormatOf(name);
+        if (format == ListFormat::None) {
             // A disc image is read here, off the window's thread when the
             // batch is; it may take the disc reader seconds.
             part.expansion = ExpandMovieName(name);
@@ -92,6 +94,17 @@ MovieBatch ReadMovieBatch(const QList<QByteArray>& names, bool changeDir, const 
             continue;
         }
         part.isList = true;
+        if (format != ListFormat::Mls) {
+            // Another player's entries are where its own folder says,
+            // however the list was named.
+            const QByteArray file = openableName(name, startDir);
+            const PlaylistReading reading =
+                ReadPlaylistFile(file, format, PathFolderPart(AbsolutePath(file, cwd)), part.lines, cancel);
+            part.leftOut = reading.leftOut;
+            part.broken = reading.broken;
+            batch.parts.append(std::move(part));
+            continue;
+        }
         // With changeDir the entries of a list resolve against the list's
         // own folder; otherwise, as the other entries, against cwd.
         QByteArray base = cwd;
@@ -124,7 +137,7 @@ qint64 MovieListBytes(const QList<QByteArray>& names, const QByteArray& startDir
     qint64 total = 0;
     for (const QByteArray& name : names) {
         struct stat st {};
-        if (IsMovieListName(name) && ::stat(openableName(name, startDir).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        if (IsListFileName(name) && ::stat(openableName(name, startDir).constData(), &st) == 0 && S_ISREG(st.st_mode))
             total += st.st_size;
     }
     return total;

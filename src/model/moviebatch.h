@@ -13,13 +13,25 @@
 struct MovieBatch {
     struct Part {
         bool isList = false;
-        QByteArray name;           // a name to add as it is (not a list)
+        QByteArray name;           // a name to add as it is, or the list's
         QList<QByteArray> lines;   // a list's entries, their paths resolved
         // The movies a name stands for (a disc image's tracks), found where
         // the batch was read: none for an ordinary name.
         std::optional<QList<QByteArray>> expansion;
+        // Another player's playlist: entries that name no local movie file
+        // were left out, and reading stopped at what it cannot read.
+        qsizetype leftOut = 0;
+        bool broken = false;
     };
     QList<Part> parts;
+};
+
+// What an add has to say of another player's playlist it read: the entries
+// left out (no local movie file), and a list it could not read to its end.
+struct ListNotice {
+    QByteArray list;
+    qsizetype leftOut = 0;
+    bool broken = false;
 };
 
 // Names that stand for several movies (a disc image stands for its
@@ -42,6 +54,17 @@ MovieBatch ReadMovieBatch(const QList<QByteArray>& names, bool changeDir, const 
 // was. work is scratch space kept between calls. True when it changed.
 bool ResolveEntryPaths(QByteArray& line, const QByteArray& folder, QList<QByteArray>& work);
 
-// The bytes of the movie lists among names (relative ones taken from
-// startDir), by the files' sizes.
+// The bytes of the lists among names, of every kind (relative ones taken
+// from startDir), by the files' sizes.
 qint64 MovieListBytes(const QList<QByteArray>& names, const QByteArray& startDir);
+
+// Lists of this many bytes and more are read off the window's thread.
+constexpr qint64 LargeMovieListBytes = 256 * 1024;
+
+// Whether adding names reads so much of lists that it belongs on a thread
+// of its own (MovieListLoader): the one test every add of the windows
+// makes before it reads.
+inline bool ReadsInBackground(const QList<QByteArray>& names, const QByteArray& startDir)
+{
+    return MovieListBytes(names, startDir) >= LargeMovieListBytes;
+}

@@ -1,4 +1,6 @@
 #pragma once
+#include "model/moviebatch.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -17,4 +19,7 @@ public:
     // Names that could not be added because a list line cannot hold them
     // (a line break); the host tells the user.
     virtual void RefuseNames(const QList<QByteArray>& names) { (void)names; }
+    // What the add's playlists left out, or could not read to their end;
+    // said once an add, after its refreshes.
+    virtual void ReportListNotices(const QList<ListNotice>& notices) { (void)notices; }
 };

@@ -4,6 +4,7 @@
 #include "model/mlsfile.h"
 #include "model/moviebatch.h"
 #include "model/moviepaths.h"
+#include "model/playlistfile.h"
 #include "platform/exception.h"
 
 #include <algorithm>
@@ -120,6 +121,17 @@ void MovieListModel::AddMovies(const QList<QByteArray>& names, bool changeDir) {
 
 void MovieListModel::AddMovies(MovieBatch batch) {
     QList<QByteArray> refused;
+    QList<ListNotice> notices;
+    for (const MovieBatch::Part& part : batch.parts)
+        if (part.isList && (part.leftOut > 0 || part.broken))
+            notices.append({part.name, part.leftOut, part.broken});
+    // Told after the refreshes, however the add ends.
+    auto tell = [&] {
+        if (!refused.isEmpty())
+            m_host->RefuseNames(refused);
+        if (!notices.isEmpty())
+            m_host->ReportListNotices(notices);
+    };
     try {
         // The lines of the batch's lists come resolved; the others are
         // resolved here, the entries already in the list among them.
@@ -184,18 +196,20 @@ void MovieListModel::AddMovies(MovieBatch batch) {
     } catch (...) {
         m_host->UpdateControls();
         m_host->UpdateList(true);
-        if (!refused.isEmpty())
-            m_host->RefuseNames(refused);
+        tell();
         throw;
     }
     m_host->UpdateControls();
     m_host->UpdateList(true);
-    if (!refused.isEmpty())
-        m_host->RefuseNames(refused);
+    tell();
 }
 
 void MovieListModel::SaveMovies(const QByteArray& fileName) const {
     WriteMovieListFile(fileName, m_movies);
+}
+
+void MovieListModel::SaveMovies(const QByteArray& fileName, ListFormat format, bool relative) const {
+    WriteListFile(fileName, m_movies, format, relative);
 }
 
 void MovieListModel::DeleteMovie(int index) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/moviebatch.h"
 #include "model/movielisthost.h"
+#include "model/moviepaths.h"
 
 #include <QByteArray>
 #include <QList>
@@ -41,9 +42,13 @@ public:
     // may run on another thread); changeDir has been acted on by then.
     void AddMovies(MovieBatch batch);
     void SaveMovies(const QByteArray& fileName) const;
+    // Saved as a list of that kind (WriteListFile), relative paths or not.
+    void SaveMovies(const QByteArray& fileName, ListFormat format, bool relative) const;
     void DeleteMovie(int index);
     int MoveMovie(int from, int to);
     int CopyMovie(int index);
+
+    using ListNotice = ::ListNotice;
 
     void ClearPlayedMarks();
     int RandomUnplayedIndex();

@@ -18,9 +18,17 @@ QByteArray PathExtension(const QByteArray& path) {
     return path.mid(dot);
 }
 
-bool IsMovieListName(const QByteArray& path) {
+ListFormat ListFormatOf(const QByteArray& path) {
     const QByteArray ext = PathExtension(path);
-    return ext.size() == 4 && ext.compare(".mls", Qt::CaseInsensitive) == 0;
+    static const struct {
+        const char* ext;
+        ListFormat format;
+    } kinds[] = {{".mls", ListFormat::Mls}, {".m3u", ListFormat::M3u}, {".m3u8", ListFormat::M3u},
+                 {".pls", ListFormat::Pls}, {".xspf", ListFormat::Xspf}};
+    for (const auto& k : kinds)
+        if (ext.size() == qsizetype(strlen(k.ext)) && ext.compare(k.ext, Qt::CaseInsensitive) == 0)
+            return k.format;
+    return ListFormat::None;
 }
 
 QByteArray DefaultTitle(const QByteArray& path) {

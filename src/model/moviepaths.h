@@ -10,8 +10,15 @@ QByteArray PathFolderPart(const QByteArray& path);
 // From the last "." after the last "/", dot included; empty otherwise.
 QByteArray PathExtension(const QByteArray& path);
 
+// The kinds of list file a name's extension says, in any letter case:
+// ".mls" our own; ".m3u" and ".m3u8", ".pls" and ".xspf" other players'.
+enum class ListFormat { None, Mls, M3u, Pls, Xspf };
+ListFormat ListFormatOf(const QByteArray& path);
+
 // True when the extension is ".mls" in any letter case.
-bool IsMovieListName(const QByteArray& path);
+inline bool IsMovieListName(const QByteArray& path) { return ListFormatOf(path) == ListFormat::Mls; }
+// True for a list of any of the kinds.
+inline bool IsListFileName(const QByteArray& path) { return ListFormatOf(path) != ListFormat::None; }
 
 // The title a link gets when it has none: the file name without folder and
 // extension.

@@ -1,5 +1,7 @@
 #include "model/timetext.h"
 
+#include "model/movietime.h"
+
 #include <QLocale>
 #include <cmath>
 
@@ -143,4 +145,12 @@ double StrToTimeDef(const QString& text, double def, const TimeFormat& format) {
 
 double StrToTimeDef(const QByteArray& text, double def, const TimeFormat& format) {
     return StrToTimeDef(QString::fromLocal8Bit(text), def, format);
+}
+
+QString LinkTimeText(double time, const TimeFormat& format) {
+    const int seconds = TimeOfDayMs(time) / 1000;
+    const int hours = seconds / 3600;
+    auto twoDigits = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
+    return (hours < 10 ? QStringLiteral(" ") : QString()) + QString::number(hours) + format.separator
+           + twoDigits(seconds / 60 % 60) + format.separator + twoDigits(seconds % 60);
 }

@@ -22,3 +22,8 @@ double SecondsToTime(double seconds);
 double StrToTimeDef(const QString& text, double def, const TimeFormat& format = TimeFormat::system());
 // Field bytes as stored in a list line, in the locale's 8-bit encoding.
 double StrToTimeDef(const QByteArray& text, double def, const TimeFormat& format = TimeFormat::system());
+
+// A time value's time of day as the link edits write it, the milliseconds
+// dropped: a one-digit hour stands after a blank (" 0:01:30"), a two-digit
+// one without ("12:00:05").
+QString LinkTimeText(double time, const TimeFormat& format = TimeFormat::system());

@@ -20,6 +20,11 @@ TFormMovieList::TFormMovieList(PlayerControl* player, QWidget* parent) : QDialog
 {
     // The editor is kept up to date while it is hidden too.
     connect(player_, &PlayerControl::ListChanged, this, &TFormMovieList::UpdateList);
+    // What adding other players' playlists left out is said in the editor's
+    // words, wherever the add came from.
+    connect(player_, &PlayerControl::ListNoticesFound, this, [this](const QList<ListNotice>& notices) {
+        ShowListNotices(noticeWindow_ ? noticeWindow_.data() : static_cast<QWidget*>(this), notices);
+    });
     createControls();
     bindEvents();
     FormCreate();

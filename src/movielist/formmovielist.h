@@ -1,7 +1,9 @@
 #pragma once
+#include "model/movielistmodel.h"
 #include "movielist/movielistbox.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class FormStorage;
 class PlayerControl;
@@ -12,6 +14,7 @@ class QMenu;
 class QMimeData;
 class QPushButton;
 class TFileDialog;
+class TSaveListDialog;
 class TPanel;
 
 // The Movie List Editor: the player's movie list shown as titles, with the
@@ -43,7 +46,7 @@ public:
     QPushButton* ButtonDown;
     QCheckBox* CheckBoxLink;
     TFileDialog* OpenDialog;
-    TFileDialog* SaveDialog;
+    TSaveListDialog* SaveDialog;
     QMenu* PopupMenuShortcuts;
     QAction* ShortcutDelete;
     QAction* ShortcutInsert;
@@ -91,6 +94,12 @@ public:
     void CheckBoxLinkClick();
     // Files dropped on the window from outside.
     void DropFiles(const QMimeData* drop);
+    // Tells, over parent, what adding other players' playlists left out or
+    // could not read, in one message.
+    void ShowListNotices(QWidget* parent, const QList<MovieListModel::ListNotice>& notices);
+    // The window those messages show over, wherever the add came from (the
+    // main window); none: this one.
+    void SetNoticeWindow(QWidget* window) { noticeWindow_ = window; }
 
 signals:
     // Edit... asks for the Edit Movie Link dialog on the selected entry.
@@ -112,4 +121,5 @@ private:
     void SelectItem(int index) { ListBoxMovies->setItemIndex(index); }
 
     PlayerControl* player_;
+    QPointer<QWidget> noticeWindow_;
 };

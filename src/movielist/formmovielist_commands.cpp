@@ -1,8 +1,15 @@
 // The editor's buttons and the keys that share their actions.
 #include "movielist/formmovielist.h"
 
+#include "model/displaytext.h"
+#include "model/playlistfile.h"
+#include "movielist/savelistdialog.h"
 #include "playback/playercontrol.h"
+#include "strings/formattext.h"
 #include "widgets/filedialogs.h"
+#include "widgets/messagebox.h"
+
+#include <QFile>
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -21,9 +28,15 @@ void TFormMovieList::ButtonSaveAsClick()
 {
     const bool confirmed = SaveDialog->Execute(this);
     TakeKeyboard();
+    if (!confirmed)
+        return;
+    // The kind the name's extension says, else the filter's.
+    const QStringList patterns = FilterPatterns(SaveDialog->Filter(), SaveDialog->FilterIndex);
+    const ListFormat chosen =
+        patterns.isEmpty() ? ListFormat::None : ListFormatOf(QFile::encodeName(patterns.first()));
     // A failed save throws, and the error box says so.
-    if (confirmed)
-        player_->Movies().SaveMovies(SaveDialog->FileName);
+    player_->Movies().SaveMovies(SaveDialog->FileName, SavedListFormat(SaveDialog->FileName, chosen),
+                                 SaveDialog->RelativePaths());
 }
 
 void TFormMovieList::ButtonClearClick()
@@ -81,4 +94,21 @@ void TFormMovieList::CheckBoxLinkClick()
     if (CheckBoxLink->isChecked())
         SelectItem(player_->CurrentEntry());
     UpdatePositions();
+}
+
+void TFormMovieList::ShowListNotices(QWidget* parent, const QList<MovieListModel::ListNotice>& notices)
+{
+    QStringList lines;
+    for (const MovieListModel::ListNotice& n : notices) {
+        const QString list = DisplayText(n.list);
+        if (n.leftOut > 0)
+            if (const std::optional<QString> text =
+                    FormatText(property("LeftOutText").toString(), {list, qint64(n.leftOut)}))
+                lines.append(*text);
+        if (n.broken)
+            if (const std::optional<QString> text = FormatText(property("BrokenListText").toString(), {list}))
+                lines.append(*text);
+    }
+    if (!lines.isEmpty())
+        MessageBox::error(parent ? parent : this, lines.join(QLatin1Char('\n')));
 }

@@ -2,6 +2,7 @@
 #include "movielist/formmovielist.h"
 
 #include "movielist/designfont.h"
+#include "movielist/savelistdialog.h"
 #include "widgets/alignlayout.h"
 #include "widgets/buttonwidth.h"
 #include "widgets/filedialogs.h"
@@ -93,13 +94,16 @@ void TFormMovieList::createControls()
 
     OpenDialog = new TFileDialog(this, "OpenDialog", TFileDialog::Open, TFileDialog::AllowMultiSelect);
     OpenDialog->setTitle(QStringLiteral("Open Movies"));
-    OpenDialog->setFilter(QStringLiteral("Movie lists (*.mls)|*.mls|Movie files (*.mpg;*.mpeg;*.dat)|"
-                                         "*.mpg;*.mpeg;*.dat|Video CD images (*.cue;*.nrg)|*.cue;*.nrg|"
-                                         "All movies|*.mls;*.mpg;*.mpeg;*.dat;*.cue;*.nrg|All files (*.*)|*.*"));
-    SaveDialog = new TFileDialog(this, "SaveDialog", TFileDialog::Save,
-                                 TFileDialog::OverwritePrompt | TFileDialog::PathMustExist);
+    OpenDialog->setFilter(QStringLiteral("Movie lists (*.mls)|*.mls|"
+                                         "Playlists (*.m3u;*.m3u8;*.pls;*.xspf)|*.m3u;*.m3u8;*.pls;*.xspf|"
+                                         "Movie files (*.mpg;*.mpeg;*.dat)|*.mpg;*.mpeg;*.dat|"
+                                         "Video CD images (*.cue;*.nrg)|*.cue;*.nrg|"
+                                         "All movies|*.mls;*.m3u;*.m3u8;*.pls;*.xspf;*.mpg;*.mpeg;*.dat;*.cue;*.nrg|"
+                                         "All files (*.*)|*.*"));
+    SaveDialog = new TSaveListDialog(this, "SaveDialog");
     SaveDialog->setTitle(QStringLiteral("Save Movie List as"));
-    SaveDialog->setFilter(QStringLiteral("Movie lists (*.mls)|*.mls|All files (*.*)|*.*"));
+    SaveDialog->setFilter(QStringLiteral("Movie lists (*.mls)|*.mls|XSPF playlists (*.xspf)|*.xspf|"
+                                         "M3U8 playlists (*.m3u8)|*.m3u8|All files (*.*)|*.*"));
     SaveDialog->setDefaultExt(QStringLiteral("mls"));
     SaveDialog->setPathMissingMessage(QStringLiteral("The folder \"%s\" does not exist."));
 
@@ -131,7 +135,16 @@ void TFormMovieList::createControls()
         *i.slot = a;
     }
 
-    formStorage = new FormStorage(this, QStringLiteral("Playlist"), {QStringLiteral("CheckBoxLink.Checked")});
+    // Messages the code formats, kept as properties so that the strings file
+    // translates them.
+    setProperty("LeftOutText", QStringLiteral("Entries left out of \"%s\": %d (each names a network address, a "
+                                              "folder, another list or nothing that can be played here)"));
+    setProperty("BrokenListText", QStringLiteral("\"%s\" could not be read to its end: it is damaged, it is no "
+                                                 "playlist, or it declares a document type, which a playlist has no "
+                                                 "need of. The entries before that point were added."));
+
+    formStorage = new FormStorage(this, QStringLiteral("Playlist"),
+                                  {QStringLiteral("CheckBoxLink.Checked"), QStringLiteral("SaveDialog.RelativePaths")});
     formStorage->setObjectName(QStringLiteral("FormStorage"));
 }
 

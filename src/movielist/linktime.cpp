@@ -1,14 +1,7 @@
 #include "movielist/linktime.h"
 
-#include "model/movietime.h"
-
 namespace {
 constexpr int textLength = 8;   // "hh:mm:ss"
-
-QString twoDigits(int v)
-{
-    return QString::number(v).rightJustified(2, QLatin1Char('0'));
-}
 
 bool isDigit(QChar c)
 {
@@ -22,14 +15,6 @@ QString LinkTimeMask(const TimeFormat& format)
     // would read as placeholders.
     const QString sep = QLatin1Char('\\') + format.separator;
     return QLatin1String("09") + sep + QLatin1String("99") + sep + QLatin1String("99;_");
-}
-
-QString LinkTimeText(double time, const TimeFormat& format)
-{
-    const int seconds = TimeOfDayMs(time) / 1000;
-    const int hours = seconds / 3600;
-    return (hours < 10 ? QStringLiteral(" ") : QString()) + QString::number(hours) + format.separator
-           + twoDigits(seconds / 60 % 60) + format.separator + twoDigits(seconds % 60);
 }
 
 LinkTimeEntry CheckLinkTime(const QString& text, const TimeFormat& format)

@@ -10,10 +10,6 @@
 // The edits' input mask; unfilled places show as '_'.
 QString LinkTimeMask(const TimeFormat& format = TimeFormat::system());
 
-// A time value's time of day as the edit returns it: a one-digit hour stands
-// after a blank (" 0:01:30"), a two-digit one without ("12:00:05").
-QString LinkTimeText(double time, const TimeFormat& format = TimeFormat::system());
-
 enum class LinkTimeEntry { Valid, Incomplete, NotATime };
 
 // What the user left in an edit (its text with blanks as spaces): every

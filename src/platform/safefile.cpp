@@ -10,16 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+ScopedFd::~ScopedFd()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
 
-struct Fd {
-    int fd = -1;
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
+namespace {
 
 QByteArray folderOf(const QByteArray& path)
 {
@@ -107,7 +104,7 @@ int OpenRegularFile(const QByteArray& path)
 ReadResult ReadRegularFile(const QByteArray& path, qint64 maxBytes, QByteArray& bytes)
 {
     bytes.clear();
-    Fd f;
+    ScopedFd f;
     f.fd = OpenRegularFile(path);
     if (f.fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing
@@ -195,7 +192,7 @@ ReplaceResult ReplaceFileContent(const QByteArray& path, const QByteArray& conte
     const QByteArray prefix = SaveTempPrefix(target);
     removeStaleTemps(folder, prefix);
     QByteArray temp = (folder == "/" ? QByteArray("/") : folder + '/') + prefix + "XXXXXX";
-    Fd f;
+    ScopedFd f;
     f.fd = mkostemp(temp.data(), O_CLOEXEC);
     if (f.fd < 0)
         return errno == EACCES || errno == EROFS ? ReplaceResult::FolderNotWritable : ReplaceResult::CannotCreate;

@@ -13,6 +13,16 @@
 // caller closes it; it is blocking again, for ordinary reads.
 int OpenRegularFile(const QByteArray& path);
 
+// A descriptor closed on every way out of a scope.
+struct ScopedFd {
+    int fd = -1;
+    ScopedFd() = default;
+    explicit ScopedFd(int descriptor) : fd(descriptor) {}
+    ScopedFd(const ScopedFd&) = delete;
+    ScopedFd& operator=(const ScopedFd&) = delete;
+    ~ScopedFd();
+};
+
 enum class ReadResult { Ok, Missing, NotRegular, TooLarge, Failed };
 // The whole file, when it is a regular file of at most maxBytes bytes.
 ReadResult ReadRegularFile(const QByteArray& path, qint64 maxBytes, QByteArray& bytes);

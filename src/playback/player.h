@@ -150,7 +150,7 @@ public:
     // names are in.
     void AddMoviesThen(const QList<QByteArray>& names, bool changeDir, std::function<void()> then = {},
                        bool keepFolder = false);
-    static constexpr qint64 LargeListBytes = 256 * 1024;
+    static constexpr qint64 LargeListBytes = LargeMovieListBytes;
     // Disc images are read in the background too: the disc reader may take seconds.
     bool LoadingMovies() const { return !pendingAdds_.empty(); }
 
@@ -252,6 +252,7 @@ private:
     void ShowCoverPreview() override;
     void ClearPreviewPicture() override { emit CoverCleared(); }
     void RefuseNames(const QList<QByteArray>& names) override;
+    void ReportListNotices(const QList<ListNotice>& notices) override { emit ListNoticesFound(notices); }
 
     bool commandsOpen() const { return !commandGate_ || commandGate_(); }
     // Work the player starts from its own events (timers, the device's

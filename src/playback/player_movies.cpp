@@ -51,7 +51,7 @@ constexpr int searchTimeoutMs = 20000;
 bool readInBackground(const QList<QByteArray>& names, const QByteArray& folder)
 {
     return std::any_of(names.cbegin(), names.cend(), [](const QByteArray& name) { return IsDiscImageName(name); })
-        || MovieListBytes(names, folder) >= Player::LargeListBytes;
+        || ReadsInBackground(names, folder);
 }
 } // namespace
 

@@ -97,4 +97,6 @@ signals:
     void ListChanged(bool reload);
     // The movie's position jumped other than by playing.
     void PositionJumped();
+    // What an add of other players' playlists left out, to be told once.
+    void ListNoticesFound(const QList<ListNotice>& notices);
 };

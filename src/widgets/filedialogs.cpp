@@ -57,9 +57,11 @@ private:
 };
 } // namespace
 
-QStringList QtNameFilters(const QString& filter)
+namespace {
+// Qt's name filter of each pair that has patterns, with the pair's number.
+QList<QPair<int, QString>> nameFilterEntries(const QString& filter)
 {
-    QStringList out;
+    QList<QPair<int, QString>> out;
     if (filter.isEmpty())
         return out;
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -81,8 +83,44 @@ QStringList QtNameFilters(const QString& filter)
         // text's own list of them gives way to ours.
         QString shown = text;
         shown.remove(trailingPatterns);
-        out.append(shown.trimmed() + QLatin1String(" (") + list.join(QLatin1Char(' ')) + QLatin1Char(')'));
+        out.append({int(i / 2 + 1), shown.trimmed() + QLatin1String(" (") + list.join(QLatin1Char(' ')) + QLatin1Char(')')});
     }
+    return out;
+}
+
+// The extension of a pair whose first pattern is "*.ext" with a plain
+// extension; empty otherwise ("*.*", "*").
+QString filterExtension(const QString& filter, int index)
+{
+    const QStringList patterns = FilterPatterns(filter, index);
+    if (patterns.isEmpty() || !patterns.first().startsWith(QLatin1String("*.")))
+        return {};
+    const QString ext = patterns.first().mid(2);
+    for (const QChar c : ext)
+        if (!c.isLetterOrNumber())
+            return {};
+    return ext;
+}
+} // namespace
+
+QStringList QtNameFilters(const QString& filter)
+{
+    QStringList out;
+    for (const auto& entry : nameFilterEntries(filter))
+        out.append(entry.second);
+    return out;
+}
+
+QStringList FilterPatterns(const QString& filter, int index)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    const qsizetype at = qsizetype(index) * 2 - 1;
+    if (index < 1 || at >= parts.size())
+        return {};
+    QStringList out;
+    for (const QString& p : parts[at].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!p.trimmed().isEmpty())
+            out.append(p.trimmed());
     return out;
 }
 
@@ -112,9 +150,28 @@ bool TFileDialog::Execute(QWidget* parent)
         dialog.setFileMode(kind_ == Save                     ? QFileDialog::AnyFile
                            : options_.testFlag(AllowMultiSelect) ? QFileDialog::ExistingFiles
                                                                  : QFileDialog::ExistingFile);
-        dialog.setNameFilters(QtNameFilters(filter_));
-        if (!defaultExt_.isEmpty())
+        const QList<QPair<int, QString>> filters = nameFilterEntries(filter_);
+        QStringList shown;
+        for (const auto& entry : filters)
+            shown.append(entry.second);
+        dialog.setNameFilters(shown);
+        for (const auto& entry : filters)
+            if (entry.first == FilterIndex)
+                dialog.selectNameFilter(entry.second);
+        if (!defaultExt_.isEmpty()) {
             dialog.setDefaultSuffix(defaultExt_);
+            // A name typed without an extension takes the chosen filter's,
+            // as the designed dialog gave it.
+            auto follow = [&dialog, filters, this](const QString& shown) {
+                for (const auto& entry : filters)
+                    if (entry.second == shown) {
+                        const QString ext = filterExtension(filter_, entry.first);
+                        dialog.setDefaultSuffix(ext.isEmpty() ? defaultExt_ : ext);
+                    }
+            };
+            follow(dialog.selectedNameFilter());
+            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
+        }
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !options_.testFlag(OverwritePrompt));
         if (!FileName.isEmpty())
             dialog.selectFile(QFile::decodeName(FileName));
@@ -125,6 +182,9 @@ bool TFileDialog::Execute(QWidget* parent)
                 Files.append(QFile::encodeName(f));
             FileName = Files.value(0);
             confirmed = !Files.isEmpty();
+            for (const auto& entry : filters)
+                if (entry.second == dialog.selectedNameFilter())
+                    FilterIndex = entry.first;
         }
     }
     if (confirmed && !options_.testFlag(NoChangeDir))

@@ -51,6 +51,9 @@ public:
     // The chosen name (the first one), and all of them in the dialog's order.
     QByteArray FileName;
     QList<QByteArray> Files;
+    // The filter the dialog starts with and the one the user left it on,
+    // counted from 1 in Filter's pairs.
+    int FilterIndex = 1;
 
     // Runs the dialog over parent; true when the user confirmed a choice.
     bool Execute(QWidget* parent);
@@ -76,3 +79,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TFileDialog::Options)
 // A filter of the form "Text|*.a;*.b|..." as Qt's name filters,
 // "Text (*.a *.b)"; "*.*" means every file, with an extension or without.
 QStringList QtNameFilters(const QString& filter);
+
+// The patterns of pair number index (from 1) of such a filter ("*.a",
+// "*.b"); none when there is no such pair.
+QStringList FilterPatterns(const QString& filter, int index);

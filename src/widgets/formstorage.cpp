@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QGuiApplication>
+#include <QMetaProperty>
 #include <QScreen>
 #include <QWidget>
 
@@ -15,11 +16,21 @@ FormStorage::FormStorage(QWidget* form, const QString& section, const QStringLis
 }
 
 namespace {
-QAbstractButton* checkable(QWidget* form, const QString& prop, QString* field)
+// "Name.Property": the window's component of that name, and the property.
+QObject* storedObject(QWidget* form, const QString& prop, QString* field)
 {
     const int dot = int(prop.indexOf(QLatin1Char('.')));
     *field = prop.mid(dot + 1);
-    return form->findChild<QAbstractButton*>(prop.left(dot));
+    return form->findChild<QObject*>(prop.left(dot));
+}
+
+// A yes-or-no property of a component that is no check box (an option of
+// a dialog that the window keeps).
+bool isStoredSwitch(const QObject* o, const QString& field)
+{
+    const QMetaObject* meta = o->metaObject();
+    const int at = meta->indexOfProperty(field.toLatin1().constData());
+    return at >= 0 && meta->property(at).metaType().id() == QMetaType::Bool && meta->property(at).isWritable();
 }
 
 // A number from the settings file, clamped, or nothing when it is none.
@@ -111,9 +122,13 @@ void FormStorage::restore()
         form_->setWindowState(form_->windowState() | Qt::WindowMaximized);
     for (const QString& prop : props_) {
         QString field;
-        QAbstractButton* b = checkable(form_, prop, &field);
-        if (b && field == QLatin1String("Checked") && s->contains(prop))
+        QObject* o = storedObject(form_, prop, &field);
+        if (!o || !s->contains(prop))
+            continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(o); b && field == QLatin1String("Checked"))
             b->setChecked(s->value(prop).toBool());
+        else if (isStoredSwitch(o, field))
+            o->setProperty(field.toLatin1().constData(), s->value(prop).toBool());
     }
     if (onRestorePlacement)
         onRestorePlacement(*s);
@@ -134,9 +149,11 @@ void FormStorage::save()
     s->setValue(QStringLiteral("Maximized"), form_->isMaximized());
     for (const QString& prop : props_) {
         QString field;
-        QAbstractButton* b = checkable(form_, prop, &field);
-        if (b && field == QLatin1String("Checked"))
+        QObject* o = storedObject(form_, prop, &field);
+        if (auto* b = qobject_cast<QAbstractButton*>(o); b && field == QLatin1String("Checked"))
             s->setValue(prop, b->isChecked());
+        else if (o && isStoredSwitch(o, field))
+            s->setValue(prop, o->property(field.toLatin1().constData()).toBool());
     }
     if (onSavePlacement)
         onSavePlacement(*s);

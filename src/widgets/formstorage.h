@@ -10,8 +10,10 @@ class QSettings;
 class QWidget;
 
 // Keeps a window's placement and a few stored properties in the settings
-// file, in the window's own section. Restoring a check box acts as the user
-// ticking it would: its handler runs when the state changes.
+// file, in the window's own section: "Name.Checked" of a check box, or a
+// yes-or-no property of another component ("SaveDialog.RelativePaths").
+// Restoring a check box acts as the user ticking it would: its handler runs
+// when the state changes.
 //
 // The placement is the window's normal (not maximised) client area, so that
 // what is restored is exactly what was saved, whatever frame the desktop

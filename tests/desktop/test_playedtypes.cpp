@@ -28,16 +28,26 @@ struct Kind {
     const char* seenAs; // what the desktop's database calls the file
 };
 
-QByteArray listFile()
+// A made file in a folder of the test's own.
+QByteArray madeFile(const char* name)
 {
     static QTemporaryDir dir;
-    return QFile::encodeName(dir.path()) + "/two kinds.mls";
+    return QFile::encodeName(dir.path()) + '/' + name;
+}
+
+QByteArray listFile()
+{
+    return madeFile("two kinds.mls");
 }
 
 QList<Kind> kinds()
 {
     return {
         {MovieListMimeType, listFile(), MovieListMimeType},
+        {"audio/x-mpegurl", madeFile("two kinds.m3u"), "audio/x-mpegurl"},
+        {"application/vnd.apple.mpegurl", madeFile("stream index.m3u8"), "application/vnd.apple.mpegurl"},
+        {"audio/x-scpls", madeFile("two kinds.pls"), "audio/x-scpls"},
+        {"application/xspf+xml", madeFile("two kinds.xspf"), "application/xspf+xml"},
         {"video/mpeg", mediaPath("types/MPEG-1 program.mpg"), "video/mpeg"},
         {"video/mpeg-system", mediaPath("types/MPEG-1 system.mpeg"), "video/mpeg"},
         {"video/x-mpeg", mediaPath("types/MPEG-1 video.m1v"), "video/mpeg"},
@@ -100,9 +110,21 @@ private slots:
             boxes << text;
             return MessageBox::Ok;
         });
-        // A list whose entries are of two other kinds.
-        writeTestFile(listFile(), "\"" + mediaPath("types/MPEG-2 transport.ts") + "\",\"Transport\"\r\n\""
-                                      + mediaPath("types/MPEG-1 video.m1v") + "\",\"Elementary\"\r\n");
+        // Lists whose entries are of two other kinds, in every list format.
+        const QByteArray ts = mediaPath("types/MPEG-2 transport.ts");
+        const QByteArray m1v = mediaPath("types/MPEG-1 video.m1v");
+        writeTestFile(listFile(), "\"" + ts + "\",\"Transport\"\r\n\"" + m1v + "\",\"Elementary\"\r\n");
+        writeTestFile(madeFile("two kinds.m3u"), "#EXTM3U\n#EXTINF:-1,Transport\n" + ts + "\n" + m1v + "\n");
+        // A live stream's index names its pieces as a playlist does.
+        writeTestFile(madeFile("stream index.m3u8"),
+                      "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\n" + ts + "\n#EXT-X-ENDLIST\n");
+        writeTestFile(madeFile("two kinds.pls"),
+                      "[playlist]\nFile1=" + ts + "\nTitle1=Transport\nFile2=" + m1v + "\nNumberOfEntries=2\n");
+        writeTestFile(madeFile("two kinds.xspf"),
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<playlist xmlns=\"http://xspf.org/ns/0/\" version=\"1\">"
+                      "<trackList><track><location>file://"
+                          + ts.toPercentEncoding("/") + "</location></track><track><location>file://"
+                          + m1v.toPercentEncoding("/") + "</location></track></trackList></playlist>\n");
         // The desktop as a user of the player has it: the player's own MIME
         // package beside the system's, its database brought up to date.
         DesktopRegistration where = DesktopRegistrationFromEnvironment();

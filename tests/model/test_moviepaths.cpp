@@ -66,26 +66,36 @@ void TestMoviePaths::defaultTitle() {
 void TestMoviePaths::movieListName_data() {
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<QByteArray>("extension");
-    QTest::addColumn<bool>("isList");
-    QTest::newRow("lower") << QByteArray("/l/a.mls") << QByteArray(".mls") << true;
-    QTest::newRow("upper") << QByteArray("/l/A.MLS") << QByteArray(".MLS") << true;
-    QTest::newRow("mixed") << QByteArray("a.mLs") << QByteArray(".mLs") << true;
-    QTest::newRow("name is only the extension") << QByteArray("/l/.mls") << QByteArray(".mls") << true;
-    QTest::newRow("trailing blank") << QByteArray("/l/a.mls ") << QByteArray(".mls ") << false;
-    QTest::newRow("longer extension") << QByteArray("/l/a.mlsx") << QByteArray(".mlsx") << false;
-    QTest::newRow("movie") << QByteArray("/l/a.mpg") << QByteArray(".mpg") << false;
-    QTest::newRow("dot in folder name") << QByteArray("/l.mls/movie") << QByteArray() << false;
-    QTest::newRow("folder named like a list") << QByteArray("/l/x.mls/") << QByteArray() << false;
-    QTest::newRow("no dot") << QByteArray("mls") << QByteArray() << false;
-    QTest::newRow("empty") << QByteArray() << QByteArray() << false;
+    QTest::addColumn<int>("format");   // ListFormat
+    const int mls = int(ListFormat::Mls), none = int(ListFormat::None);
+    QTest::newRow("lower") << QByteArray("/l/a.mls") << QByteArray(".mls") << mls;
+    QTest::newRow("upper") << QByteArray("/l/A.MLS") << QByteArray(".MLS") << mls;
+    QTest::newRow("mixed") << QByteArray("a.mLs") << QByteArray(".mLs") << mls;
+    QTest::newRow("name is only the extension") << QByteArray("/l/.mls") << QByteArray(".mls") << mls;
+    QTest::newRow("trailing blank") << QByteArray("/l/a.mls ") << QByteArray(".mls ") << none;
+    QTest::newRow("longer extension") << QByteArray("/l/a.mlsx") << QByteArray(".mlsx") << none;
+    QTest::newRow("movie") << QByteArray("/l/a.mpg") << QByteArray(".mpg") << none;
+    QTest::newRow("dot in folder name") << QByteArray("/l.mls/movie") << QByteArray() << none;
+    QTest::newRow("folder named like a list") << QByteArray("/l/x.mls/") << QByteArray() << none;
+    QTest::newRow("no dot") << QByteArray("mls") << QByteArray() << none;
+    QTest::newRow("empty") << QByteArray() << QByteArray() << none;
+    QTest::newRow("m3u") << QByteArray("/l/a.m3u") << QByteArray(".m3u") << int(ListFormat::M3u);
+    QTest::newRow("M3U8") << QByteArray("/l/a b.M3U8") << QByteArray(".M3U8") << int(ListFormat::M3u);
+    QTest::newRow("pls") << QByteArray("/l/a.Pls") << QByteArray(".Pls") << int(ListFormat::Pls);
+    QTest::newRow("xspf") << QByteArray("/l/a.xspf") << QByteArray(".xspf") << int(ListFormat::Xspf);
+    QTest::newRow("m3u9") << QByteArray("/l/a.m3u9") << QByteArray(".m3u9") << none;
+    QTest::newRow("kept copy") << QByteArray("/l/a.xspf.bak") << QByteArray(".bak") << none;
+    QTest::newRow("folder named like a playlist") << QByteArray("/l.pls/movie") << QByteArray() << none;
 }
 
 void TestMoviePaths::movieListName() {
     QFETCH(QByteArray, path);
     QFETCH(QByteArray, extension);
-    QFETCH(bool, isList);
+    QFETCH(int, format);
     QCOMPARE(PathExtension(path), extension);
-    QCOMPARE(IsMovieListName(path), isList);
+    QCOMPARE(int(ListFormatOf(path)), format);
+    QCOMPARE(IsMovieListName(path), format == int(ListFormat::Mls));
+    QCOMPARE(IsListFileName(path), format != int(ListFormat::None));
 }
 
 void TestMoviePaths::folderPart_data() {

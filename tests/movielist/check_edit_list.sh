@@ -136,7 +136,8 @@ wait_for_title "red - [3/3]" 20 || fail "red did not follow"
 "$app/merlodisc-strings" "$app/merlodisc.str" >"$work/strings.log" 2>&1 || fail "strings tool: $(cat "$work/strings.log")"
 for key in "FormMovieList.Caption=$editor" "OpenDialog.Title=Open some movies" "ButtonAdd.Caption=&Add from..." \
            "ShortcutSkip.Caption=S&kip/Play" "FormEdit.Caption=Edit Movie Link" "LabelStart.Caption=St&art" \
-           'SaveDialog.PathMissingMessage=The folder "%s" does not exist.'; do
+           'SaveDialog.PathMissingMessage=The folder "%s" does not exist.' \
+           'SaveDialog.RelativeCaption=Paths relative to the list' 'FormMovieList.LeftOutText=Entries left out of'; do
   grep -qF -- "$key" "$app/merlodisc.str" || fail "strings file lacks $key"
 done
 grep -q "EditStart.EditMask\|EditStart.Text" "$app/merlodisc.str" && fail "the time edits' mask went into the strings file"

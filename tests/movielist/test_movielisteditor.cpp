@@ -646,14 +646,18 @@ private slots:
         QTest::addColumn<QString>("filter");   // as the dialog shows it
         QTest::addColumn<QStringList>("shown");
         const QString cue = QStringLiteral("disc \"one\".cue");
+        const QStringList playlists{"radio.pls", "from vlc.xspf", "old.m3u", "new.m3u8"};
         QTest::newRow("lists") << "Movie lists (*.mls)" << QStringList{"evening.mls"};
+        QTest::newRow("playlists") << "Playlists (*.m3u *.m3u8 *.pls *.xspf)" << playlists;
         QTest::newRow("movies") << "Movie files (*.mpg *.mpeg *.dat)" << QStringList{"AVSEQ01.DAT", "clip one.mpg"};
         QTest::newRow("disc images") << "Video CD images (*.cue *.nrg)" << QStringList{"DISC.NRG", cue};
-        QTest::newRow("all movies") << "All movies (*.mls *.mpg *.mpeg *.dat *.cue *.nrg)"
-                                    << QStringList{"AVSEQ01.DAT", "DISC.NRG", "clip one.mpg", cue, "evening.mls"};
+        QTest::newRow("all movies") << "All movies (*.mls *.m3u *.m3u8 *.pls *.xspf *.mpg *.mpeg *.dat *.cue *.nrg)"
+                                    << QStringList{"AVSEQ01.DAT", "DISC.NRG", "clip one.mpg", cue, "evening.mls"}
+                                           + playlists;
         QTest::newRow("all files") << "All files (*)"
                                    << QStringList{"AVSEQ01.DAT", "DISC.NRG", "clip one.mpg", cue,
-                                                  "disc \"one\".bin", "evening.mls", "notes.txt"};
+                                                  "disc \"one\".bin", "evening.mls", "notes.txt"}
+                                           + playlists;
     }
     void addDialogFilters()
     {
@@ -665,7 +669,7 @@ private slots:
         const QString folder = f.dir->path() + QStringLiteral("/my movies");
         QVERIFY(QDir().mkpath(folder));
         for (const char* name : {"clip one.mpg", "AVSEQ01.DAT", "disc \"one\".cue", "disc \"one\".bin", "DISC.NRG",
-                                 "evening.mls", "notes.txt"})
+                                 "evening.mls", "notes.txt", "radio.pls", "from vlc.xspf", "old.m3u", "new.m3u8"})
             writeTestFile(QFile::encodeName(folder) + '/' + name, "x");
         QDir::setCurrent(folder);
         f.showEditor();

@@ -1,6 +1,8 @@
 // The Edit Movie Link dialog's handlers.
 #include "movielist/formedit.h"
 
+#include "widgets/usercommand.h"
+
 #include "widgets/imageex.h"
 #include "widgets/picturedecode.h"
 #include "model/displaytext.h"
@@ -42,16 +44,16 @@ TFormEdit::TFormEdit(PlayerControl* player, std::function<int()> entryToEdit, QW
 
 void TFormEdit::bindEvents()
 {
-    connect(CheckBoxSelection, &QCheckBox::toggled, this, &TFormEdit::CheckBoxSelectionClick);
-    connect(ButtonClear, &QPushButton::clicked, this, &TFormEdit::ButtonClearClick);
-    connect(ButtonImage, &QPushButton::clicked, this, &TFormEdit::ButtonImageClick);
-    connect(SpeedButtonStart, &QToolButton::clicked, this, &TFormEdit::SpeedButtonStartClick);
-    connect(SpeedButtonStop, &QToolButton::clicked, this, &TFormEdit::SpeedButtonStopClick);
-    connect(EditStart, &TTimeEdit::altEnterPressed, this, &TFormEdit::EditStartKeyDown);
-    connect(EditStop, &TTimeEdit::altEnterPressed, this, &TFormEdit::EditStopKeyDown);
-    connect(EditStart, &TTimeEdit::exited, this, [this] { leaveTimeEdit(EditStart); });
-    connect(EditStop, &TTimeEdit::exited, this, [this] { leaveTimeEdit(EditStop); });
-    connect(ButtonOK, &QPushButton::clicked, this, &TFormEdit::ButtonOKClick);
+    connect(CheckBoxSelection, &QCheckBox::toggled, this, UserCommand(this, [this] { CheckBoxSelectionClick(); }));
+    connect(ButtonClear, &QPushButton::clicked, this, UserCommand(this, [this] { ButtonClearClick(); }));
+    connect(ButtonImage, &QPushButton::clicked, this, UserCommand(this, [this] { ButtonImageClick(); }));
+    connect(SpeedButtonStart, &QToolButton::clicked, this, UserCommand(this, [this] { SpeedButtonStartClick(); }));
+    connect(SpeedButtonStop, &QToolButton::clicked, this, UserCommand(this, [this] { SpeedButtonStopClick(); }));
+    connect(EditStart, &TTimeEdit::altEnterPressed, this, UserCommand(this, [this] { EditStartKeyDown(); }));
+    connect(EditStop, &TTimeEdit::altEnterPressed, this, UserCommand(this, [this] { EditStopKeyDown(); }));
+    connect(EditStart, &TTimeEdit::exited, this, UserCommand(this, [this] { leaveTimeEdit(EditStart); }));
+    connect(EditStop, &TTimeEdit::exited, this, UserCommand(this, [this] { leaveTimeEdit(EditStop); }));
+    connect(ButtonOK, &QPushButton::clicked, this, UserCommand(this, [this] { ButtonOKClick(); }));
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

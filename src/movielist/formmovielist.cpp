@@ -2,6 +2,8 @@
 // its handlers.
 #include "movielist/formmovielist.h"
 
+#include "widgets/usercommand.h"
+
 #include "playback/playercontrol.h"
 #include "widgets/formstorage.h"
 #include "widgets/panel.h"
@@ -47,8 +49,9 @@ void TFormMovieList::bindEvents()
         {ButtonSkip, &TFormMovieList::ButtonSkipClick},     {ButtonDelete, &TFormMovieList::ButtonDeleteClick},
         {ButtonUp, &TFormMovieList::ButtonUpClick},         {ButtonDown, &TFormMovieList::ButtonDownClick},
     };
+    // Each command's errors meant for the user are told where it began.
     for (const auto& b : buttons)
-        connect(b.button, &QPushButton::clicked, this, b.handler);
+        connect(b.button, &QPushButton::clicked, this, UserCommand(this, [this, h = b.handler] { (this->*h)(); }));
     const struct {
         QAction* item;
         void (TFormMovieList::*handler)();
@@ -58,24 +61,25 @@ void TFormMovieList::bindEvents()
         {ShortcutMoveUp, &TFormMovieList::ButtonUpClick},     {ShortcutMoveDown, &TFormMovieList::ButtonDownClick},
     };
     for (const auto& i : items)
-        connect(i.item, &QAction::triggered, this, i.handler);
+        connect(i.item, &QAction::triggered, this, UserCommand(this, [this, h = i.handler] { (this->*h)(); }));
     // Its action runs on every change of state, the stored one's included.
-    connect(CheckBoxLink, &QCheckBox::toggled, this, &TFormMovieList::CheckBoxLinkClick);
+    connect(CheckBoxLink, &QCheckBox::toggled, this, UserCommand(this, [this] { CheckBoxLinkClick(); }));
 
     ListBoxMovies->onDrawItem = [this](QPainter& canvas, int index, const QRect& rect, QStyle::State state) {
         ListBoxMoviesDrawItem(canvas, index, rect, state);
     };
-    ListBoxMovies->onClick = [this] { ListBoxMoviesClick(); };
-    ListBoxMovies->onDblClick = [this] { ButtonSkipClick(); };
-    ListBoxMovies->onMouseDown = [this] { ListBoxMoviesMouseDown(); };
-    ListBoxMovies->onMouseUp = [this] { ListBoxMoviesMouseUp(); };
-    ListBoxMovies->onKeyDown = [this] { ListBoxMoviesKeyDown(); };
-    ListBoxMovies->onKeyUp = [this] { ListBoxMoviesKeyUp(); };
+    ListBoxMovies->onClick = UserCommand(this, [this] { ListBoxMoviesClick(); });
+    ListBoxMovies->onDblClick = UserCommand(this, [this] { ButtonSkipClick(); });
+    ListBoxMovies->onMouseDown = UserCommand(this, [this] { ListBoxMoviesMouseDown(); });
+    ListBoxMovies->onMouseUp = UserCommand(this, [this] { ListBoxMoviesMouseUp(); });
+    ListBoxMovies->onKeyDown = UserCommand(this, [this] { ListBoxMoviesKeyDown(); });
+    ListBoxMovies->onKeyUp = UserCommand(this, [this] { ListBoxMoviesKeyUp(); });
     ListBoxMovies->onDragOver = [this](QObject* source, const QPoint& point, TMovieListBox::DragState state) {
         return ListBoxMoviesDragOver(source, point, state);
     };
-    ListBoxMovies->onDragDrop = [this](QObject* source, const QPoint& point) { ListBoxMoviesDragDrop(source, point); };
-    ListBoxMovies->onFilesDropped = [this](const QMimeData* drop) { DropFiles(drop); };
+    ListBoxMovies->onDragDrop =
+        UserCommand(this, [this](QObject* source, const QPoint& point) { ListBoxMoviesDragDrop(source, point); });
+    ListBoxMovies->onFilesDropped = UserCommand(this, [this](const QMimeData* drop) { DropFiles(drop); });
     PanelList->installEventFilter(this);
 }
 

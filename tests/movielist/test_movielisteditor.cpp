@@ -820,6 +820,23 @@ private slots:
         QCOMPARE(QDir(QFile::decodeName(base)).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
+    // A command that fails tells the user in a box, from the command's own
+    // handler: the error does not unwind through the toolkit's frames.
+    void aFailedSaveIsToldByItsButton()
+    {
+        const QByteArray target = QFile::encodeName(f.dir->path()) + "/a folder.mls";
+        QCOMPARE(::mkdir(target.constData(), 0700), 0);
+        f.load(f.files(3));
+        const QList<QByteArray> lines = f.player->Movies().Lines();
+        f.answerDialogs({target});
+        PlayerFixture::boxes().clear();
+        editor()->ButtonSaveAs->click();
+        QCOMPARE(PlayerFixture::boxes().size(), 1);
+        QVERIFY2(f.boxTexts().first().startsWith(QLatin1String("Cannot")), qPrintable(f.boxTexts().first()));
+        QVERIFY2(f.boxTexts().first().contains(QFile::decodeName(target)), qPrintable(f.boxTexts().first()));
+        QCOMPARE(f.player->Movies().Lines(), lines);
+    }
+
     void clearAllStopsAndEmpties()
     {
         f.load(f.files(3));

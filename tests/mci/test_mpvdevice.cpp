@@ -581,6 +581,42 @@ private slots:
         QVERIFY(surface.frame().isNull());
     }
 
+    // A high-definition picture shown at half its size or less is decoded
+    // at half its size: it is still the whole picture, upright, at every
+    // size it goes to, and its own size stays what it is.
+    void aPictureShownSmallStaysWhole()
+    {
+        VideoSurface surface;
+        surface.resize(1920, 1080);
+        const MCIDEVICEID id = open("hd-quadrants.mpg");
+        QSignalSpy shown(&surface, &VideoSurface::frameShown);
+        auto put = [&](const QRect& r) {
+            MCI_DGV_PUT_PARMS p;
+            p.rc = MciRect{r.x(), r.y(), r.width(), r.height()};
+            QCOMPARE_MCI(mciSendCommandA(id, MCI_PUT, MCI_DGV_RECT | MCI_DGV_PUT_DESTINATION, &p), 0);
+        };
+        auto ownSize = [&] {
+            MCI_DGV_RECT_PARMS where;
+            if (mciSendCommandA(id, MCI_WHERE, MCI_DGV_WHERE_SOURCE, &where) != 0)
+                return QSize();
+            return QSize(where.rc.right, where.rc.bottom);
+        };
+        QCOMPARE(ownSize(), QSize(1920, 1080));
+        MCI_DGV_WINDOW_PARMS window;
+        window.hWnd = &surface;
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_WINDOW, MCI_DGV_WINDOW_HWND | MCI_WAIT, &window), 0);
+        QCOMPARE_MCI(mciPlay(id, 0, 3000), 0);
+        for (const QRect& r : {QRect(0, 0, 480, 270), QRect(0, 0, 1920, 1080), QRect(10, 20, 960, 540)}) {
+            put(r);
+            shown.clear();
+            QVERIFY(shown.wait(5000));
+            QTRY_COMPARE_WITH_TIMEOUT(surface.frame().size(), r.size(), 5000);
+            const QString fault = quadrantFault(surface.frame());
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("at %1x%2: %3").arg(r.width()).arg(r.height()).arg(fault)));
+            QCOMPARE(ownSize(), QSize(1920, 1080));
+        }
+    }
+
     void playsWithoutASurface()
     {
         const MCIDEVICEID id = open("long.mpg");

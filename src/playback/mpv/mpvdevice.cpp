@@ -362,6 +362,14 @@ std::optional<MCIERROR> MpvDevice::loadState()
         return std::nullopt;
     m_width = static_cast<int>(m_pictureWidth);
     m_height = static_cast<int>(m_pictureHeight);
+    std::int64_t storedWidth = 0, storedHeight = 0;
+    mpv_get_property(m_mpv, "width", MPV_FORMAT_INT64, &storedWidth);
+    mpv_get_property(m_mpv, "height", MPV_FORMAT_INT64, &storedHeight);
+    m_storedSize = QSize(int(storedWidth), int(storedHeight));
+    char* codec = mpv_get_property_string(m_mpv, "current-tracks/video/codec");
+    m_halfDecodable = codec && (qstrcmp(codec, "mpeg2video") == 0 || qstrcmp(codec, "mpeg1video") == 0);
+    mpv_free(codec);
+    m_decodedAtHalf = false;
     return MCIERROR(0);
 }
 
@@ -753,6 +761,31 @@ void MpvDevice::updateTarget()
 {
     if (m_renderer)
         m_renderer->setTarget(m_surface, destination(), QSize(m_width, m_height));
+    followShownScale();
+}
+
+void MpvDevice::followShownScale()
+{
+    if (!m_loaded || !m_halfDecodable || !m_mpv || m_storedSize.isEmpty())
+        return;
+    // In the screen's own pixels; a picture not shown at all keeps its size.
+    const qreal dpr = m_surface ? m_surface->devicePixelRatioF() : 1.0;
+    const QRect shown = destination();
+    const bool half = !shown.isEmpty() && shown.width() * dpr * 2 <= m_storedSize.width()
+        && shown.height() * dpr * 2 <= m_storedSize.height();
+    if (half == m_decodedAtHalf)
+        return;
+    m_decodedAtHalf = half;
+    // The decoder takes the change when the picture track is taken up
+    // again, which the engine does from where the movie stands.
+    mpv_set_property_string(m_mpv, "vd-lavc-o", half ? "lowres=1" : "");
+    char* track = mpv_get_property_string(m_mpv, "vid");
+    if (track && qstrcmp(track, "no") != 0) {
+        const QByteArray taken(track);
+        mpv_set_property_string(m_mpv, "vid", "no");
+        mpv_set_property_string(m_mpv, "vid", taken.constData());
+    }
+    mpv_free(track);
 }
 
 MCIERROR MpvDevice::where(const mci::Where& where, MciRect& answer)

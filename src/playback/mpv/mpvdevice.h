@@ -111,6 +111,10 @@ private:
     std::uint32_t furthestKnownPlace();
     QRect destination() const;
     void updateTarget();
+    // A picture shown at half its stored size or less is decoded at half
+    // its size: MPEG decoders do that inside their transform, which saves
+    // most of what scaling the whole picture down afterwards costs.
+    void followShownScale();
     void shutdown();
 
     QByteArray m_type;
@@ -123,6 +127,10 @@ private:
     bool m_lengthGuessed = false; // the engine's length would be a guess
     int m_width = 0;
     int m_height = 0;
+    // The stored size of the picture, and whether it is decoded at half of it.
+    QSize m_storedSize;
+    bool m_halfDecodable = false;   // an MPEG-1 or MPEG-2 picture
+    bool m_decodedAtHalf = false;
     Mode m_mode = Mode::Stopped;
     std::uint32_t m_playTo = 0;
     std::optional<std::uint32_t> m_heldAt; // a played range ended here

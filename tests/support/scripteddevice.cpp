@@ -162,6 +162,8 @@ MCIERROR ScriptedDevice::open(const mci::Open& open)
     m_destination = natural();
     m_mode = MCI_MODE_STOP;
     m_stream = streams().isEmpty() ? 0 : 1;
+    // As the engine device does: the type's volume is told to whoever shows it.
+    tellMciTypeAudio(m_state->typeName, std::uint32_t(m_state->volume), m_state->mute);
     return m_state->openResults.value(m_element, m_state->defaultOpenResult);
 }
 
@@ -473,9 +475,11 @@ MCIERROR ScriptedDevice::setAudio(const mci::SetAudio& set)
         return 0;
     case mci::SetAudio::Item::Volume:
         m_state->volume = int(set.value);
+        tellMciTypeAudio(m_state->typeName, std::uint32_t(m_state->volume), m_state->mute);
         return 0;
     case mci::SetAudio::Item::Mute:
         m_state->mute = set.value != 0;
+        tellMciTypeAudio(m_state->typeName, std::uint32_t(m_state->volume), m_state->mute);
         return 0;
     }
     return MCIERR_BAD_CONSTANT;

@@ -158,6 +158,14 @@ QList<QByteArray> mciDeviceTypes();
 // Devices open right now (all types).
 int openMciDeviceCount();
 
+// A device type's volume (0 to 100) or mute changed: by a device of the
+// type, or by its settings dialog. Listeners are called on the thread that
+// changed it, the program's own.
+using MciTypeAudioListener = std::function<void(const QByteArray& type, std::uint32_t volume, bool mute)>;
+int addMciTypeAudioListener(MciTypeAudioListener listener);
+void removeMciTypeAudioListener(int id);
+void tellMciTypeAudio(const QByteArray& type, std::uint32_t volume, bool mute);
+
 // The types every program starts with: "WaveAudio", "CDAudio", "MPEGVideo",
 // "ActiveMovie" (defined with the devices).
 QList<QPair<QByteArray, MciDeviceFactory>> builtinMciDeviceTypes();

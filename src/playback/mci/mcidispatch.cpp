@@ -447,3 +447,32 @@ int openMciDeviceCount()
 {
     return static_cast<int>(registry().devices.size());
 }
+
+namespace {
+std::map<int, MciTypeAudioListener>& typeAudioListeners()
+{
+    static std::map<int, MciTypeAudioListener> listeners;
+    return listeners;
+}
+} // namespace
+
+int addMciTypeAudioListener(MciTypeAudioListener listener)
+{
+    static int lastId = 0;
+    typeAudioListeners()[++lastId] = std::move(listener);
+    return lastId;
+}
+
+void removeMciTypeAudioListener(int id)
+{
+    typeAudioListeners().erase(id);
+}
+
+void tellMciTypeAudio(const QByteArray& type, std::uint32_t volume, bool mute)
+{
+    // A listener may go while it is told.
+    const std::map<int, MciTypeAudioListener> now = typeAudioListeners();
+    for (const auto& [id, listener] : now)
+        if (typeAudioListeners().count(id))
+            listener(type, volume, mute);
+}

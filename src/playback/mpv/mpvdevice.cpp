@@ -230,15 +230,19 @@ MCIERROR MpvDevice::open(const mci::Open& open)
     const char* element = open.element;
     if (element && !*element)
         return MCIERR_FILE_NOT_FOUND;
-    Examined examined = element ? examine(absolutePath(element)) : Examined();
+    if (!element) {
+        // The device type alone: capabilities, product, settings. Its engine
+        // starts only for the settings dialog, which lists the sound outputs.
+        m_typeAlone = true;
+        return 0;
+    }
+    Examined examined = examine(absolutePath(element));
     if (examined.error)
         return examined.error;
     if (MCIERROR err = startEngine(examined)) {
         shutdown();
         return err;
     }
-    if (!element)
-        return 0; // the device type alone: capabilities, product, settings
     if (MCIERROR err = loadError(waitUntil([this] { return loadState(); }))) {
         shutdown();
         return err;
@@ -292,6 +296,8 @@ MCIERROR MpvDevice::startEngine(Examined& examined)
     }
     const MpvSettings settings = MpvSettings::load(m_type);
     applyMpvSettings(m_mpv, settings);
+    // Whoever shows the type's volume hears it from the movie that opens.
+    tellMciTypeAudio(m_type, std::uint32_t(settings.volume), settings.mute);
 
     if (mpv_initialize(m_mpv) < 0 || (m_disc && !m_disc->attach(m_mpv)))
         return MCIERR_DRIVER_INTERNAL;
@@ -589,11 +595,13 @@ void MpvDevice::readEnginePosition()
 
 MCIERROR MpvDevice::engineState() const
 {
-    return m_mpv ? 0 : MCIERR_DRIVER_INTERNAL;
+    return m_mpv || m_typeAlone ? 0 : MCIERR_DRIVER_INTERNAL;
 }
 
 MCIERROR MpvDevice::movieState() const
 {
+    if (m_typeAlone)
+        return MCIERR_NO_ELEMENT;
     if (!m_mpv)
         return MCIERR_DRIVER_INTERNAL;
     return m_loaded ? 0 : MCIERR_NO_ELEMENT;
@@ -609,6 +617,13 @@ MCIERROR MpvDevice::configure(const mci::Command&)
 {
     if (MCIERROR err = engineState())
         return err;
+    if (!m_mpv) {
+        Examined alone;
+        if (MCIERROR err = startEngine(alone)) {
+            shutdown();
+            return err;
+        }
+    }
     MpvConfigDialog::configure(m_type, QString::fromLatin1(m_product), mpvAudioDevices(m_mpv));
     return 0;
 }

@@ -129,6 +129,7 @@ private:
     mpv_handle* m_mpv = nullptr;
     std::unique_ptr<VideoRenderer> m_renderer;
     bool m_loaded = false;
+    bool m_typeAlone = false;     // opened without a movie
     std::uint32_t m_length = 0;   // 0: the engine cannot tell it
     bool m_lengthGuessed = false; // the engine's length would be a guess
     int m_width = 0;

@@ -109,6 +109,6 @@ quit
 # What was kept is one file in the state folder.
 store="$XDG_STATE_HOME/Merlo/MerloDisc/movies"
 [ -f "$store" ] || fail "no store at $store"
-grep -q "a%20movie's%20place.mpg\|a movie's place.mpg" "$store" || { cat "$store" >&2; fail "the movie is not in the store"; }
+grep -qF 'a%20movie%27s%20place.mpg' "$store" || { cat "$store" >&2; fail "the movie is not in the store"; }
 grep -i "sanitizer\|runtime error" "$work/player.log" && fail "sanitizer report"
 echo "movie memory: ok"

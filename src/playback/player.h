@@ -444,7 +444,6 @@ private:
     std::unique_ptr<BackgroundJob> memoryLoad_;
     std::unique_ptr<BackgroundJob> identification_;
     std::unique_ptr<BackgroundJob> memoryWrite_;
-    quint64 memoryWrites_ = 0;
     std::optional<MovieIdentity> identity_;   // the open movie's, once known
     QByteArray identifying_;                  // the file whose identity is asked
     bool rememberedApplied_ = false;          // for the open movie

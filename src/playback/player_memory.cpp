@@ -9,6 +9,7 @@
 
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -19,6 +20,7 @@ namespace {
 // before another that has already landed is dropped.
 struct WriteOrder {
     std::mutex mutex;
+    std::atomic<quint64> asked{0};
     quint64 written = 0;
 };
 
@@ -220,7 +222,7 @@ void Player::WriteMemory()
         return;
     sinceWrite_.restart();
     memoryDirty_ = false;
-    const quint64 serial = ++memoryWrites_;
+    const quint64 serial = ++writeOrder()->asked;
     memoryWrite_->start([order = writeOrder(), serial, file = memoryFile_, content = memory_.Serialize()] {
         return writeInOrder(order, serial, file, content);
     }, [](bool) {});
@@ -242,7 +244,7 @@ void Player::SaveMemoryNow()
         bool done = false;
     };
     auto done = std::make_shared<Done>();
-    const quint64 serial = ++memoryWrites_;
+    const quint64 serial = ++writeOrder()->asked;
     std::thread([done, order = writeOrder(), serial, file = memoryFile_, content = memory_.Serialize()] {
         writeInOrder(order, serial, file, content);
         std::lock_guard lock(done->mutex);

@@ -6,6 +6,7 @@
 #include "main/formmain.h"
 #include "movielist/formedit.h"
 #include "movielist/formmovielist.h"
+#include "model/moviememory.h"
 #include "playback/player.h"
 #include "desktop/idleinhibitor.h"
 
@@ -21,6 +22,8 @@ void CreateApplicationForms()
 {
     auto* player = new Player();
     ApplicationPlayer = player;
+    // Each movie's channels, sound stream and place, kept between runs.
+    player->RememberMovies(MovieMemoryFile());
     auto* main = new TFormMain(*player);
     FormMovieList = new TFormMovieList(player);
     auto* fullScreen = new TFormFullScreen(player, main, main->PictureMenu());

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
+#include <QWheelEvent>
 #include <QWindow>
 
 TFormFullScreen::TFormFullScreen(PlayerControl* player, QWidget* owner, QMenu* popupMenu, QWidget* parent)
@@ -59,14 +60,43 @@ void TFormFullScreen::FormShow()
     setWindowState(windowState() | Qt::WindowFullScreen);
 }
 
-void TFormFullScreen::FormKeyDown(int key, Qt::KeyboardModifiers)
+namespace {
+// How much a key or a wheel step changes the volume, how far the keys jump.
+constexpr int VolumeStep = 5;
+constexpr int ShortJumpMs = 5000;
+constexpr int LongJumpMs = 60000;
+} // namespace
+
+bool TFormFullScreen::FormKeyDown(int key, Qt::KeyboardModifiers shift)
 {
+    shift &= ~Qt::KeypadModifier;
+    const bool plain = shift == Qt::NoModifier;
     if (key == Qt::Key_Escape)
         m_player->SetFullScreen(false);
     else if (key == Qt::Key_PageDown)
         m_player->NextEntryPoint();
     else if (key == Qt::Key_PageUp)
         m_player->PriorEntryPoint();
+    // The keys other players' users reach for, as in the main window.
+    else if ((key == Qt::Key_F || key == Qt::Key_F11) && plain)
+        m_player->SetFullScreen(!m_player->FullScreen());
+    else if (key == Qt::Key_Space && plain)
+        m_player->PressPlayPause();
+    else if ((key == Qt::Key_Left || key == Qt::Key_Right) && (plain || shift == Qt::ShiftModifier))
+        m_player->SeekBy((key == Qt::Key_Left ? -1 : 1) * (plain ? ShortJumpMs : LongJumpMs));
+    else if ((key == Qt::Key_Up || key == Qt::Key_Down) && plain)
+        m_player->ChangeVolume(key == Qt::Key_Up ? VolumeStep : -VolumeStep);
+    else if (key == Qt::Key_M && plain)
+        m_player->ToggleMute();
+    else if (key == Qt::Key_B && plain)
+        m_player->CycleChannels();
+    else if (key == Qt::Key_NumberSign)
+        m_player->NextAudioStream();
+    else if (key == Qt::Key_Home && plain)
+        m_player->StartOver();
+    else
+        return false;
+    return true;
 }
 
 void TFormFullScreen::FormHide()
@@ -99,12 +129,22 @@ void TFormFullScreen::hideEvent(QHideEvent* event)
 
 void TFormFullScreen::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp) {
-        FormKeyDown(event->key(), event->modifiers());
+    // The new keys not while a modal window keeps the player's commands away.
+    const int key = event->key();
+    const bool designed = key == Qt::Key_Escape || key == Qt::Key_PageDown || key == Qt::Key_PageUp;
+    if ((designed || !m_owner || m_owner->isEnabled()) && FormKeyDown(key, event->modifiers())) {
         event->accept();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void TFormFullScreen::wheelEvent(QWheelEvent* event)
+{
+    const int steps = event->angleDelta().y() / 120;
+    if (steps != 0 && (!m_owner || m_owner->isEnabled()))
+        m_player->ChangeVolume(steps * VolumeStep);
+    event->accept();
 }
 
 void TFormFullScreen::mouseDoubleClickEvent(QMouseEvent* event)

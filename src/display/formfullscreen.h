@@ -14,7 +14,8 @@ public:
     TFormFullScreen(PlayerControl* player, QWidget* owner, QMenu* popupMenu, QWidget* parent = nullptr);
 
     void FormShow();
-    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    // True for a key the window acts on.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
     void FormHide();
     void FormDblClick();
 
@@ -26,6 +27,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:

@@ -25,6 +25,8 @@ TFormMain::TFormMain(Player& player, QWidget* parent) : QWidget(parent), player_
     createControls();
     createMenus();
     CreateEntryPoints();
+    CreateSoundControls();
+    CreateSoundMenus();
     setWindowTitle(Application::title());
     player_.SetDialogParent(this);
     // A modal window disables the main window, and with it the keys.

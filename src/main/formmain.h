@@ -1,4 +1,5 @@
 #pragma once
+#include "model/moviememory.h"
 #include "model/videoscale.h"
 #include "widgets/panel.h"
 
@@ -12,6 +13,8 @@
 #include <memory>
 
 class QAction;
+class QKeyEvent;
+class QTimer;
 class QCheckBox;
 class QLabel;
 class QMenu;
@@ -142,6 +145,9 @@ signals:
     void AboutWanted();
 
 protected:
+    // The keys other players' users reach for, where no focused control
+    // takes them (formmain_sound.cpp).
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -168,6 +174,18 @@ private:
     void ShowOptions();
     void ShowDevices();
     void ShowEntryPoints();
+    // The sound: the volume and mute beside the track bar, the Audio and
+    // Channels menus, the information panel's word of the channels and its
+    // offer to start over (formmain_sound.cpp).
+    void CreateSoundControls();
+    void CreateSoundMenus();
+    void BindSoundEvents();
+    void ShowSound();
+    void ShowAudioStreams();
+    void TellChannels(AudioChannels channels);
+    void ShowStartOverOffer();
+    void ShowNotice(const QString& text, bool clickable);
+    void HideNotice();
     void CreateEntryPoints();
     void CreateMovieSurface();
     void BindTrackBarEvents();
@@ -208,6 +226,10 @@ private:
     QPushButton* BitBtnVideoCD = nullptr;
     TPanel* PanelTracker = nullptr;
     QSlider* TrackBar = nullptr;
+    TPanel* PanelVolume = nullptr;
+    QPushButton* BitBtnMute = nullptr;
+    QSlider* TrackBarVolume = nullptr;
+    QLabel* LabelNotice = nullptr;
     TPanel* PanelChecks = nullptr;
     QCheckBox* CheckBoxFullScreen = nullptr;
     QCheckBox* CheckBoxLoop = nullptr;
@@ -238,6 +260,15 @@ private:
     // Its caption is the format of the entry points' items: "%d" takes the number.
     QMenu* MenuItemEntryPoints = nullptr;
     QAction* MenuItemEntryPoint = nullptr;
+
+    QMenu* MenuItemAudio = nullptr;
+    // Its caption is the format of the streams' items: "%d" takes the number.
+    QAction* MenuItemAudioStream = nullptr;
+    QAction* MenuItemAudioChannels = nullptr;   // "%d" channels
+    QMenu* MenuItemChannels = nullptr;
+    QList<QAction*> MenuItemChannel;            // Stereo, Left, Right, Mono
+    QTimer* noticeTimer_ = nullptr;
+    bool volumeByProgram_ = false;
 
     FormStorage* formStorage = nullptr;
     SystemMenu* systemMenu = nullptr;

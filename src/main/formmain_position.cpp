@@ -72,6 +72,13 @@ bool TFormMain::TrackBarEvent(QEvent* event)
                                                             : QAbstractSlider::SliderPageStepSub);
             return true;
         }
+        // With Shift the arrows move a minute, as they jump elsewhere in the
+        // window; alone they keep the track bar's own second.
+        const auto* press = static_cast<QKeyEvent*>(event);
+        if ((key == Qt::Key_Left || key == Qt::Key_Right) && (press->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+            TrackBar->setValue(TrackBar->value() + (key == Qt::Key_Right ? 60 : -60));
+            return true;
+        }
         break;
     }
     case QEvent::KeyRelease: {

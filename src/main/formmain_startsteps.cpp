@@ -16,6 +16,7 @@ void TFormMain::BindRuntimeEvents()
     CreateMovieSurface();
     BindDisplayEvents();
     BindDeviceEvents();
+    BindSoundEvents();
 }
 
 void TFormMain::RegisterFileType()

@@ -35,6 +35,7 @@ void TFormMain::FormShow()
         return;
     shownOnce_ = true;
     PageControl->setCurrentWidget(TabSheetPreview);
+    ShowSound();
 }
 
 void TFormMain::FormClose()

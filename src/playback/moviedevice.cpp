@@ -188,6 +188,95 @@ MCIERROR MovieDevice::fill(const QRect& place)
     return mciSendCommandA(id_, MCI_PUT, MCI_DGV_PUT_DESTINATION | MCI_DGV_RECT, &put);
 }
 
+namespace {
+MCIERROR setAudioItem(MCIDEVICEID id, std::uint32_t item, std::uint32_t value)
+{
+    MCI_DGV_SETAUDIO_PARMS set;
+    set.dwItem = item;
+    set.dwValue = value;
+    return mciSendCommandA(id, MCI_SETAUDIO, MCI_DGV_SETAUDIO_ITEM | MCI_DGV_SETAUDIO_VALUE, &set);
+}
+
+MciAnswer<std::uint32_t> statusItem(MCIDEVICEID id, std::uint32_t item)
+{
+    MCI_STATUS_PARMS status;
+    status.dwItem = item;
+    const MCIERROR error = mciSendCommandA(id, MCI_STATUS, MCI_STATUS_ITEM, &status);
+    return {status.dwReturn, error};
+}
+} // namespace
+
+MCIERROR MovieDevice::setAudioSource(std::uint32_t source)
+{
+    return setAudioItem(id_, MCI_DGV_SETAUDIO_SOURCE, source);
+}
+
+MciAnswer<std::uint32_t> MovieDevice::audioSource()
+{
+    return statusItem(id_, MCI_DGV_STATUS_AUDIO_SOURCE);
+}
+
+MciAnswer<std::uint32_t> MovieDevice::audioStreamCount()
+{
+    return statusItem(id_, MCI_DGV_STATUS_AUDIO_STREAMS);
+}
+
+MciAnswer<std::uint32_t> MovieDevice::audioStream()
+{
+    return statusItem(id_, MCI_DGV_STATUS_AUDIO_STREAM);
+}
+
+MCIERROR MovieDevice::setAudioStream(std::uint32_t number)
+{
+    return setAudioItem(id_, MCI_DGV_SETAUDIO_STREAM, number);
+}
+
+MciAnswer<MovieDevice::AudioStream> MovieDevice::describeAudioStream(std::uint32_t number)
+{
+    char buffer[nameSize] = {};
+    MCI_DGV_INFO_PARMS info;
+    info.lpstrReturn = buffer;
+    info.dwRetSize = sizeof buffer;
+    info.dwNumber = number;
+    MciAnswer<AudioStream> answer;
+    answer.error = mciSendCommandA(id_, MCI_INFO, MCI_DGV_INFO_AUDIO_STREAM, &info);
+    if (answer.error)
+        return answer;
+    // "CHANNELS" or "CHANNELS LANGUAGE".
+    const QByteArray text(buffer, qstrnlen(buffer, sizeof buffer));
+    const qsizetype space = text.indexOf(' ');
+    answer.value.channels = text.left(space < 0 ? text.size() : space).toInt();
+    if (space >= 0)
+        answer.value.language = text.mid(space + 1);
+    return answer;
+}
+
+MciAnswer<std::uint32_t> MovieDevice::typeAudio(const QByteArray& type, std::uint32_t item, MCIDEVICEID open)
+{
+    if (open)
+        return statusItem(open, item);
+    MCI_OPEN_PARMS alone;
+    alone.lpstrDeviceType = type.constData();
+    if (const MCIERROR error = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_WAIT, &alone))
+        return {0, error};
+    const MciAnswer<std::uint32_t> answer = statusItem(alone.wDeviceID, item);
+    mciSendCommandA(alone.wDeviceID, MCI_CLOSE, 0, nullptr);
+    return answer;
+}
+
+MCIERROR MovieDevice::setTypeAudio(const QByteArray& type, std::uint32_t item, std::uint32_t value, MCIDEVICEID open)
+{
+    if (open)
+        return setAudioItem(open, item, value);
+    MCI_OPEN_PARMS alone;
+    alone.lpstrDeviceType = type.constData();
+    if (const MCIERROR error = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_WAIT, &alone))
+        return error;
+    const MCIERROR error = setAudioItem(alone.wDeviceID, item, value);
+    mciSendCommandA(alone.wDeviceID, MCI_CLOSE, 0, nullptr);
+    return error;
+}
+
 QList<MovieDevice::VideoType> MovieDevice::videoTypes(int most)
 {
     QList<VideoType> types;

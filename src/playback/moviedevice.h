@@ -68,6 +68,24 @@ public:
     // The picture over place, the rest of the surface black.
     MCIERROR fill(const QRect& place);
 
+    // The sound: how its two sides reach the speakers (an
+    // MCI_DGV_SETAUDIO_SOURCE_ value), and its streams, numbered from 1.
+    MCIERROR setAudioSource(std::uint32_t source);
+    MciAnswer<std::uint32_t> audioSource();
+    MciAnswer<std::uint32_t> audioStreamCount();
+    MciAnswer<std::uint32_t> audioStream();
+    MCIERROR setAudioStream(std::uint32_t number);
+    // The stream's channels, and its language when the movie names one.
+    struct AudioStream {
+        int channels = 0;
+        QByteArray language;
+    };
+    MciAnswer<AudioStream> describeAudioStream(std::uint32_t number);
+    // The type's volume (0 to 100) and mute, as its settings keep them:
+    // asked of the open device, or of a device of the type opened for it.
+    static MciAnswer<std::uint32_t> typeAudio(const QByteArray& type, std::uint32_t statusItem, MCIDEVICEID open = 0);
+    static MCIERROR setTypeAudio(const QByteArray& type, std::uint32_t item, std::uint32_t value, MCIDEVICEID open = 0);
+
     // The device types that show video from files, in the listing's order,
     // at most `most` of them; each with its product name, or the error of
     // asking for it.

@@ -11,6 +11,7 @@
 #include "model/movietime.h"
 #include "model/playselection.h"
 #include "model/timetext.h"
+#include "playback/mci/mcidevice.h"
 #include "playback/movielistloader.h"
 #include "platform/application.h"
 #include "platform/options.h"
@@ -69,10 +70,17 @@ Player::Player(QObject* parent) : PlayerControl(parent), model_(static_cast<Movi
     // The status tick runs for the whole life of the player; it acts only while playing.
     connect(timer_, &QTimer::timeout, this, guarded([this] { ActiveMovieTimer(); }));
     timer_->start();
+    // The volume shown follows the type's settings, changed wherever.
+    typeAudioListener_ = addMciTypeAudioListener(
+        [this](const QByteArray& type, std::uint32_t volume, bool mute) { TypeAudioTold(type, volume, mute); });
 }
 
 Player::~Player()
 {
+    removeMciTypeAudioListener(typeAudioListener_);
+    // What the movie's place was at the end is kept, waited for a while.
+    if (RemembersMovies())
+        SaveMemoryNow();
     // The adds still waiting are for a list that goes now.
     pendingAdds_.clear();
     listLoader_.reset();
@@ -252,6 +260,7 @@ void Player::SetPlayerState(TPlayerState state)
         switch (state) {
         case psClosed:
             if (movie_.isOpen()) {
+                MemoryClosing();
                 const MCIERROR closed = movie_.close();
                 SetTrackBarByProgram(0, 0, 0);
                 videoSize_ = QSize(0, 0);
@@ -393,6 +402,7 @@ void Player::OpenCurrentMovie()
     FlushRefreshes(true);
     if (movie_.isOpen() || movie_.opening())
         Stop();
+    MemoryOpening(file);
     // The type tried first, the two the system names, then every listed
     // one; the answer comes from the event loop.
     movie_.open(file, {deviceName_, "ActiveMovie", "MPEGVideo"}, [this] { return ListedDeviceTypes(); });
@@ -434,6 +444,7 @@ void Player::MovieOpened()
     SetPlayerState(psPlaying);
     ActiveMovieOpenComplete();
     UpdateControls();
+    MemoryOpened();
     missingCount_ = 0;
     for (int i = 0; i < devices_.size() && i < MostListedDevices; ++i) {
         if (devices_[i].name.compare(deviceName_, Qt::CaseInsensitive) == 0) {
@@ -555,6 +566,7 @@ void Player::ActiveMovieTimer()
         return;
     const std::uint32_t pos = position.value;
     positionSec_ = qint32(pos / 1000) + 1;
+    MemoryTick(pos);
 
     int maximum = track_.maximum;
     if (selToEnd_ && positionSec_ > selStopSec_) {
@@ -591,6 +603,8 @@ MCIERROR Player::PlaySelectionFrom(std::uint32_t from)
 
 void Player::EndOfSelectionReached()
 {
+    // Played to its end: next time it starts from its selection's start.
+    MemoryPlaced(std::uint32_t(std::max(selStopMs_, 0)));
     if (shown_.nextEnabled) {
         AutoNext();
     } else {

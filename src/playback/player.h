@@ -6,12 +6,14 @@
 // user's commands and show what its signals tell. Its concerns are split
 // over player_*.cpp files.
 #include "model/endofselection.h"
+#include "model/moviememory.h"
 #include "model/movielisthost.h"
 #include "model/movielistmodel.h"
 #include "playback/moviedevice.h"
 #include "playback/playercontrol.h"
 #include "widgets/usercommand.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -22,8 +24,10 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class BackgroundJob;
 class EntryPointLookup;
 class MovieListLoader;
 class QTimer;
@@ -54,6 +58,13 @@ struct ShownControls {
     bool nextEnabled = false;
     QString title;       // the current entry's title
     QString positions;   // "3/12", empty for an empty list
+};
+
+// One sound stream of the open movie, as its Audio menu lists it.
+struct ListedAudioStream {
+    int number = 0;      // from 1
+    int channels = 0;    // 0: not told
+    QByteArray language; // empty: not told
 };
 
 // A device type that shows video from files, as Update Devices listed it.
@@ -209,7 +220,58 @@ public:
     // The ms after which a status tick reads the movie as ended.
     void ResetEndDetection() { endDetection_.Reset(); }
 
+    // ---- The sound (player_sound.cpp). Channels and stream belong to the
+    // open movie, and are remembered with it; the volume and mute are the
+    // device type's, as its settings dialog keeps them.
+    AudioChannels Channels() const { return channels_; }
+    void SetChannels(AudioChannels channels);
+    void CycleChannels() override;
+    // The open movie's sound streams; none while no movie is open.
+    QList<ListedAudioStream> AudioStreams();
+    int AudioStream();
+    void ChooseAudioStream(int number);
+    void NextAudioStream() override;
+    // 0 to 100; asked of the device type once, then kept as set here.
+    int Volume();
+    bool Muted();
+    void SetVolume(int percent);
+    void ChangeVolume(int by) override;
+    void ToggleMute() override { SetMuted(!Muted()); }
+    void SetMuted(bool on);
+    // The device type's volume and mute asked anew.
+    void RefreshVolume();
+    // As last asked or told, without asking (100 and off before).
+    int KnownVolume() const { return volume_.value_or(100); }
+    bool KnownMuted() const { return muted_; }
+    // The keys' jumps: by ms from where the movie is, within its selection.
+    void SeekBy(int ms) override;
+
+    // ---- What the player remembers of each movie (player_memory.cpp). Off
+    // until given a store's file: then channels, stream and, while the
+    // settings say so, the place each movie was left are kept there.
+    void RememberMovies(const QByteArray& file);
+    bool RemembersMovies() const { return !memoryFile_.isEmpty(); }
+    // Written now, and waited for a while: the program ends.
+    void SaveMemoryNow();
+    // Right after a movie went on from where it was left, for a few
+    // seconds: the selection's start is offered, and StartOver goes there.
+    bool StartOverOffered() const { return startOverOffered_; }
+    void StartOver() override;
+    static constexpr int StartOverOfferMs = 5000;
+    // How near its selection's ends a remembered place may lie and still be
+    // gone on from; how often a playing movie's place is written.
+    static constexpr std::uint32_t ResumeMarginMs = 10000;
+    static constexpr int MemoryWriteMs = 2000;
+    // Tests wait for the store's own reads and writes.
+    bool MemoryBusy() const;
+
 signals:
+    // The channels, the stream, the volume or mute changed, or the open
+    // movie's streams may be others now.
+    void SoundChanged();
+    // The channels were chosen: the information panel tells them for a moment.
+    void ChannelsTold(AudioChannels channels);
+    void StartOverOfferChanged();
     // The controls are to show the player's state (ShownControls, the time
     // labels, the track bar); the list, the current entry or the state may
     // have changed.
@@ -352,6 +414,47 @@ private:
     QList<std::uint32_t> trackEntries_;   // the open track's, all of them
     QByteArray entriesPath_;              // the movie they are read for
     MCIDEVICEID entriesDevice_ = 0;       // the open they are read for
+
+    // The sound (player_sound.cpp).
+    void ApplySound(AudioChannels channels, std::uint32_t stream);
+    void LoadVolume();
+    void TypeAudioTold(const QByteArray& type, std::uint32_t volume, bool mute);
+    int typeAudioListener_ = 0;
+    AudioChannels channels_ = AudioChannels::Stereo;
+    std::optional<int> volume_;
+    bool muted_ = false;
+    QByteArray volumeType_;   // the type the volume was asked of
+
+    // The memory (player_memory.cpp), told by the opening, the tick, the
+    // seeks, the end of a selection and the close.
+    void MemoryOpening(const QByteArray& file);
+    void MemoryOpened();
+    void MemoryTick(std::uint32_t positionMs);
+    void MemoryPlaced(std::uint32_t positionMs);
+    void MemoryClosing();
+    void MemoryIdentified(const MovieIdentity& identity);
+    void MemoryLoaded(MovieMemory memory);
+    void ApplyRemembered();
+    void Remember(bool writeNow);
+    void WriteMemory();
+    void OfferStartOver(bool on);
+    QByteArray memoryFile_;
+    MovieMemory memory_;
+    QList<RememberedMovie> putBeforeLoad_;
+    bool memoryLoaded_ = false;
+    std::unique_ptr<BackgroundJob> memoryLoad_;
+    std::unique_ptr<BackgroundJob> identification_;
+    std::unique_ptr<BackgroundJob> memoryWrite_;
+    std::optional<MovieIdentity> identity_;   // the open movie's, once known
+    QByteArray identifying_;                  // the file whose identity is asked
+    bool rememberedApplied_ = false;          // for the open movie
+    bool movieMoved_ = false;                 // the user moved it since it opened
+    std::uint32_t knownPositionMs_ = 0;
+    std::uint32_t audioStream_ = 0;           // the open movie's, from 1 (0: its own)
+    QElapsedTimer sinceWrite_;
+    bool memoryDirty_ = false;
+    bool startOverOffered_ = false;
+    QTimer* startOverTimer_ = nullptr;
 
     MovieListModel model_;
     MovieDevice movie_;

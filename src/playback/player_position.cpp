@@ -83,6 +83,7 @@ void Player::SeekTo(std::uint32_t placeMs)
 
 void Player::SeekMovie(std::uint32_t placeMs, TPlayerState before)
 {
+    MemoryPlaced(placeMs);
     if (before == psPlaying) {
         Pause();
         state_ = psPlaying;

@@ -76,6 +76,16 @@ public:
     virtual void NextEntryPoint() {}
     virtual void PriorEntryPoint() {}
 
+    // The keys every player's user reaches for: a jump by ms, the volume
+    // by per cent, mute, the next channel choice, the next sound stream,
+    // and the selection's start while a resumed movie offers it.
+    virtual void SeekBy(int ms) { (void)ms; }
+    virtual void ChangeVolume(int by) { (void)by; }
+    virtual void ToggleMute() {}
+    virtual void CycleChannels() {}
+    virtual void NextAudioStream() {}
+    virtual void StartOver() {}
+
     virtual bool FullScreen() const = 0;
     // Full screen on or off; the picture goes where that says, also when
     // it said so before.

@@ -48,6 +48,7 @@ struct Movie {
     QByteArray path;
     std::uint32_t length = 0;
     QSize size;
+    QByteArray stream;   // its one sound stream, as described
 };
 
 // The script. pass lets the device's time go on while a played range runs out.
@@ -110,6 +111,22 @@ Run runScript(const QByteArray& type, const Movie& movie, const std::function<vo
         p.dwRetSize = size;
         const MCIERROR err = mciSendCommandA(id, MCI_INFO, flags, &p);
         return std::pair{err, err ? QString() : QString::fromLocal8Bit(buffer)};
+    };
+    auto setAudio = [&](MCIDEVICEID id, std::uint32_t flags, std::uint32_t item, std::uint32_t value, bool record = true) {
+        MCI_DGV_SETAUDIO_PARMS p;
+        p.dwItem = item;
+        p.dwValue = value;
+        return mciSendCommandA(id, MCI_SETAUDIO, flags, record ? &p : nullptr);
+    };
+    const std::uint32_t audio = MCI_DGV_SETAUDIO_ITEM | MCI_DGV_SETAUDIO_VALUE;
+    auto streamInfo = [&](MCIDEVICEID id, std::uint32_t number) {
+        char buffer[256] = {};
+        MCI_DGV_INFO_PARMS p;
+        p.lpstrReturn = buffer;
+        p.dwRetSize = sizeof buffer;
+        p.dwNumber = number;
+        const MCIERROR err = mciSendCommandA(id, MCI_INFO, MCI_DGV_INFO_AUDIO_STREAM, &p);
+        return std::pair{err, err ? QString() : QString::fromLatin1(buffer)};
     };
     const QString stop = QString::number(MCI_MODE_STOP);
 
@@ -225,6 +242,44 @@ Run runScript(const QByteArray& type, const Movie& movie, const std::function<vo
     run.step("info, neither", info(id, 0).first, MCIERR_MISSING_PARAMETER);
     run.step("file, too little room", info(id, MCI_INFO_FILE, 4).first, MCIERR_PARAM_OVERFLOW);
 
+    // The sound: its sides, its stream, the type's volume and mute.
+    statusStep(id, "sound as it is", MCI_DGV_STATUS_AUDIO_SOURCE, 0, QString::number(MCI_DGV_SETAUDIO_SOURCE_STEREO));
+    statusStep(id, "sound streams", MCI_DGV_STATUS_AUDIO_STREAMS, 0, QStringLiteral("1"));
+    statusStep(id, "sound stream", MCI_DGV_STATUS_AUDIO_STREAM, 0, QStringLiteral("1"));
+    std::tie(err, got) = streamInfo(id, 1);
+    run.step("sound stream described", err, 0, got, QString::fromLatin1(movie.stream));
+    run.step("sound stream 0 described", streamInfo(id, 0).first, MCIERR_OUTOFRANGE);
+    run.step("sound stream 2 described", streamInfo(id, 2).first, MCIERR_OUTOFRANGE);
+    run.step("info, stream and file", info(id, MCI_INFO_FILE | MCI_DGV_INFO_AUDIO_STREAM).first, MCIERR_FLAGS_NOT_COMPATIBLE);
+    for (const auto& [name, source] : {std::pair{"left", MCI_DGV_SETAUDIO_SOURCE_LEFT},
+                                       std::pair{"right", MCI_DGV_SETAUDIO_SOURCE_RIGHT},
+                                       std::pair{"mixed", MCI_DGV_SETAUDIO_SOURCE_AVERAGE},
+                                       std::pair{"stereo", MCI_DGV_SETAUDIO_SOURCE_STEREO}}) {
+        run.step(QStringLiteral("sound %1").arg(QLatin1String(name)), setAudio(id, audio, MCI_DGV_SETAUDIO_SOURCE, source), 0);
+        const auto [e, answer] = status(id, MCI_DGV_STATUS_AUDIO_SOURCE);
+        run.step(QStringLiteral("sound %1 asked").arg(QLatin1String(name)), e, 0, answer, QString::number(source));
+    }
+    run.step("sound of no kind", setAudio(id, audio, MCI_DGV_SETAUDIO_SOURCE, 4), MCIERR_BAD_CONSTANT);
+    run.step("sound stream 1", setAudio(id, audio | MCI_WAIT, MCI_DGV_SETAUDIO_STREAM, 1), 0);
+    run.step("sound stream 2", setAudio(id, audio, MCI_DGV_SETAUDIO_STREAM, 2), MCIERR_OUTOFRANGE);
+    run.step("sound stream 0", setAudio(id, audio, MCI_DGV_SETAUDIO_STREAM, 0), MCIERR_OUTOFRANGE);
+    statusStep(id, "sound stream kept", MCI_DGV_STATUS_AUDIO_STREAM, 0, QStringLiteral("1"));
+    run.step("setaudio, no item flag", setAudio(id, MCI_DGV_SETAUDIO_VALUE, MCI_DGV_SETAUDIO_SOURCE, 0), MCIERR_MISSING_PARAMETER);
+    run.step("setaudio, no value flag", setAudio(id, MCI_DGV_SETAUDIO_ITEM, MCI_DGV_SETAUDIO_SOURCE, 0), MCIERR_MISSING_PARAMETER);
+    run.step("setaudio, no record", setAudio(id, audio, MCI_DGV_SETAUDIO_SOURCE, 0, false), MCIERR_MISSING_PARAMETER);
+    run.step("setaudio, unknown item", setAudio(id, audio, 99, 0), MCIERR_BAD_CONSTANT);
+    run.step("setaudio, notified", setAudio(id, audio | MCI_NOTIFY, MCI_DGV_SETAUDIO_SOURCE, 0), MCIERR_NOTIFY_NOT_SUPPORTED);
+    run.step("setaudio, unknown flag", setAudio(id, audio | MCI_FROM, MCI_DGV_SETAUDIO_SOURCE, 0), MCIERR_UNRECOGNIZED_KEYWORD);
+    statusStep(id, "volume", MCI_DGV_STATUS_VOLUME, 0, QStringLiteral("100"));
+    run.step("volume 40", setAudio(id, audio, MCI_DGV_SETAUDIO_VOLUME, 40), 0);
+    statusStep(id, "volume set", MCI_DGV_STATUS_VOLUME, 0, QStringLiteral("40"));
+    run.step("volume 101", setAudio(id, audio, MCI_DGV_SETAUDIO_VOLUME, 101), MCIERR_OUTOFRANGE);
+    statusStep(id, "mute", MCI_DGV_STATUS_MUTE, 0, QStringLiteral("0"));
+    run.step("mute on", setAudio(id, audio, MCI_DGV_SETAUDIO_MUTE, 1), 0);
+    statusStep(id, "mute set", MCI_DGV_STATUS_MUTE, 0, QStringLiteral("1"));
+    run.step("mute of no kind", setAudio(id, audio, MCI_DGV_SETAUDIO_MUTE, 2), MCIERR_BAD_CONSTANT);
+    run.step("mute off", setAudio(id, audio, MCI_DGV_SETAUDIO_MUTE, 0), 0);
+
     run.step("configure, unknown flag", mciSendCommandA(id, MCI_CONFIGURE, MCI_FROM, nullptr), MCIERR_UNRECOGNIZED_KEYWORD);
     run.step("unknown command", mciSendCommandA(id, 0x0999, 0, nullptr), MCIERR_UNRECOGNIZED_COMMAND);
     // Released whatever the close answers.
@@ -242,6 +297,15 @@ Run runScript(const QByteArray& type, const Movie& movie, const std::function<vo
     statusStep(alone, "length without a movie", MCI_STATUS_LENGTH, MCIERR_NO_ELEMENT, {});
     run.step("file without a movie", info(alone, MCI_INFO_FILE).first, MCIERR_NO_ELEMENT);
     run.step("set without a movie", set(alone, MCI_SET_TIME_FORMAT, MCI_FORMAT_MILLISECONDS), 0);
+    run.step("sound without a movie", setAudio(alone, audio, MCI_DGV_SETAUDIO_SOURCE, MCI_DGV_SETAUDIO_SOURCE_LEFT),
+             MCIERR_NO_ELEMENT);
+    run.step("sound stream without a movie", setAudio(alone, audio, MCI_DGV_SETAUDIO_STREAM, 1), MCIERR_NO_ELEMENT);
+    statusStep(alone, "sound streams without a movie", MCI_DGV_STATUS_AUDIO_STREAMS, MCIERR_NO_ELEMENT, {});
+    run.step("sound stream described without a movie", streamInfo(alone, 1).first, MCIERR_NO_ELEMENT);
+    // The type's volume is the same, with a movie or without.
+    statusStep(alone, "the type's volume", MCI_DGV_STATUS_VOLUME, 0, QStringLiteral("40"));
+    run.step("the type's volume set", setAudio(alone, audio, MCI_DGV_SETAUDIO_VOLUME, 100), 0);
+    statusStep(alone, "the type's volume again", MCI_DGV_STATUS_VOLUME, 0, QStringLiteral("100"));
     std::tie(err, got) = caps(alone, MCI_GETDEVCAPS_ITEM | MCI_WAIT, MCI_GETDEVCAPS_HAS_VIDEO);
     run.step("type has video", err, 0, got, QStringLiteral("1"));
     run.step("close the type", mciClose(alone), 0);
@@ -268,12 +332,22 @@ private slots:
         MCI_DGV_RECT_PARMS where;
         QCOMPARE_MCI(mciSendCommandA(id, MCI_WHERE, MCI_DGV_WHERE_SOURCE, &where), 0);
         movie.size = QSize(where.rc.right, where.rc.bottom);
+        char stream[64] = {};
+        MCI_DGV_INFO_PARMS described;
+        described.lpstrReturn = stream;
+        described.dwRetSize = sizeof stream;
+        described.dwNumber = 1;
+        QCOMPARE_MCI(mciSendCommandA(id, MCI_INFO, MCI_DGV_INFO_AUDIO_STREAM, &described), 0);
+        movie.stream = stream;
         QCOMPARE_MCI(mciClose(id), 0);
+        // The clip's sound is one stream of one channel, without a language.
+        QCOMPARE(movie.stream, QByteArray("1"));
         QVERIFY2(movie.length > 2000, qPrintable(QString::number(movie.length)));
 
         const Run engine = runScript("MPEGVideo", movie, [] { QTest::qWait(10); });
         ScriptedMci scripted("Contract");
         scripted.setMovie(movie.path, movie.length, movie.size);
+        scripted.setAudioStreams(movie.path, {movie.stream});
         const Run script = runScript("Contract", movie, [&] { scripted.advance(50); });
 
         QVERIFY2(engine.faults.isEmpty(), qPrintable(engine.faults.join(QLatin1Char('\n'))));

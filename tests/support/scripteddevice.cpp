@@ -25,6 +25,9 @@ struct ScriptedMci::State {
         std::uint32_t end() const { return fileEnd.value_or(length); }
     };
     QHash<QByteArray, Movie> movies;
+    QHash<QByteArray, QList<QByteArray>> audioStreams;
+    int volume = 100;
+    bool mute = false;
     Movie defaultMovie;
     bool hasVideo = true;
     bool usesFiles = true;
@@ -81,6 +84,7 @@ public:
     MCIERROR capabilities(const mci::Capabilities& capabilities, std::uint32_t& answer) override;
     MCIERROR info(const mci::Info& info, QByteArray& answer) override;
     MCIERROR configure(const mci::Command& configure) override;
+    MCIERROR setAudio(const mci::SetAudio& set) override;
 
     bool hasElement() const { return m_hasElement; }
     const QByteArray& element() const { return m_element; }
@@ -102,6 +106,8 @@ public:
     std::uint32_t m_mode = MCI_MODE_NOT_READY;
     VideoSurface* m_window = nullptr;
     QRect m_destination;
+    std::uint32_t m_source = MCI_DGV_SETAUDIO_SOURCE_STEREO;
+    std::uint32_t m_stream = 0;
 
 private:
     // Keeps the command as it was sent, and answers with the failure the
@@ -111,6 +117,7 @@ private:
     // Where the movie ends for its places: its length, or without one anywhere.
     std::uint32_t end() const { return m_movie.length > 0 ? m_movie.length : unknownEnd; }
     QRect natural() const { return QRect(QPoint(0, 0), m_movie.size); }
+    QList<QByteArray> streams() const { return m_state->audioStreams.value(m_element, {QByteArray("2")}); }
 
     std::shared_ptr<ScriptedMci::State> m_state;
     int m_openRecord = -1;
@@ -154,6 +161,9 @@ MCIERROR ScriptedDevice::open(const mci::Open& open)
     m_movie = m_state->movies.value(m_element, m_state->defaultMovie);
     m_destination = natural();
     m_mode = MCI_MODE_STOP;
+    m_stream = streams().isEmpty() ? 0 : 1;
+    // As the engine device does: the type's volume is told to whoever shows it.
+    tellMciTypeAudio(m_state->typeName, std::uint32_t(m_state->volume), m_state->mute);
     return m_state->openResults.value(m_element, m_state->defaultOpenResult);
 }
 
@@ -319,6 +329,21 @@ MCIERROR ScriptedDevice::status(const mci::Status& status, std::uint32_t& answer
     case mci::StatusItem::Ready:
         answer = m_hasElement ? 1 : 0;
         return 0;
+    case mci::StatusItem::AudioSource:
+    case mci::StatusItem::AudioStream:
+    case mci::StatusItem::AudioStreams:
+        if (MCIERROR err = movieState())
+            return err;
+        answer = status.item == mci::StatusItem::AudioSource ? m_source
+               : status.item == mci::StatusItem::AudioStream ? m_stream
+                                                             : std::uint32_t(streams().size());
+        return 0;
+    case mci::StatusItem::Volume:
+        answer = std::uint32_t(m_state->volume);
+        return 0;
+    case mci::StatusItem::Mute:
+        answer = m_state->mute ? 1 : 0;
+        return 0;
     }
     return MCIERR_BAD_CONSTANT;
 }
@@ -396,9 +421,19 @@ MCIERROR ScriptedDevice::info(const mci::Info& info, QByteArray& answer)
 {
     MciCommandRecord r;
     r.message = MCI_INFO;
-    r.flags = (info.file ? MCI_INFO_FILE : MCI_INFO_PRODUCT) | waitFlag(info);
+    r.flags = (info.audioStream ? MCI_DGV_INFO_AUDIO_STREAM : info.file ? MCI_INFO_FILE : MCI_INFO_PRODUCT) | waitFlag(info);
+    r.item = info.audioStream.value_or(0);
     if (MCIERROR err = received(r))
         return err;
+    if (info.audioStream) {
+        if (MCIERROR err = movieState())
+            return err;
+        const QList<QByteArray> all = streams();
+        if (*info.audioStream > std::uint32_t(all.size()))
+            return MCIERR_OUTOFRANGE;
+        answer = all[qsizetype(*info.audioStream) - 1];
+        return 0;
+    }
     if (info.file && !m_hasElement)
         return MCIERR_NO_ELEMENT;
     answer = info.file ? m_element : m_state->product;
@@ -414,6 +449,40 @@ MCIERROR ScriptedDevice::configure(const mci::Command& configure)
         return err;
     ++m_state->configureCount;
     return 0;
+}
+
+MCIERROR ScriptedDevice::setAudio(const mci::SetAudio& set)
+{
+    MciCommandRecord r;
+    r.message = MCI_SETAUDIO;
+    r.flags = MCI_DGV_SETAUDIO_ITEM | MCI_DGV_SETAUDIO_VALUE | waitFlag(set);
+    r.item = std::uint32_t(set.item);
+    r.value = set.value;
+    if (MCIERROR err = received(r))
+        return err;
+    switch (set.item) {
+    case mci::SetAudio::Item::Source:
+        if (MCIERROR err = movieState())
+            return err;
+        m_source = set.value;
+        return 0;
+    case mci::SetAudio::Item::Stream:
+        if (MCIERROR err = movieState())
+            return err;
+        if (set.value > std::uint32_t(streams().size()))
+            return MCIERR_OUTOFRANGE;
+        m_stream = set.value;
+        return 0;
+    case mci::SetAudio::Item::Volume:
+        m_state->volume = int(set.value);
+        tellMciTypeAudio(m_state->typeName, std::uint32_t(m_state->volume), m_state->mute);
+        return 0;
+    case mci::SetAudio::Item::Mute:
+        m_state->mute = set.value != 0;
+        tellMciTypeAudio(m_state->typeName, std::uint32_t(m_state->volume), m_state->mute);
+        return 0;
+    }
+    return MCIERR_BAD_CONSTANT;
 }
 
 ScriptedDevice* findDevice(const ScriptedMci::State& state, MCIDEVICEID id)
@@ -457,6 +526,10 @@ void ScriptedMci::setUnknownLength(std::uint32_t fileEndMs)
     m_state->defaultMovie.fileEnd = fileEndMs;
 }
 void ScriptedMci::setNaturalSize(QSize size) { m_state->defaultMovie.size = size; }
+void ScriptedMci::setAudioStreams(const QByteArray& element, const QList<QByteArray>& streams)
+{
+    m_state->audioStreams[element] = streams;
+}
 void ScriptedMci::setCapabilities(bool hasVideo, bool usesFiles)
 {
     m_state->hasVideo = hasVideo;
@@ -523,3 +596,15 @@ QRect ScriptedMci::destination(MCIDEVICEID id) const
     const ScriptedDevice* d = findDevice(*m_state, id);
     return d ? d->m_destination : QRect();
 }
+std::uint32_t ScriptedMci::audioSource(MCIDEVICEID id) const
+{
+    const ScriptedDevice* d = findDevice(*m_state, id);
+    return d ? d->m_source : 0;
+}
+std::uint32_t ScriptedMci::audioStream(MCIDEVICEID id) const
+{
+    const ScriptedDevice* d = findDevice(*m_state, id);
+    return d ? d->m_stream : 0;
+}
+int ScriptedMci::volume() const { return m_state->volume; }
+bool ScriptedMci::mute() const { return m_state->mute; }

@@ -28,6 +28,7 @@ struct MciCommandRecord {
     std::uint32_t timeFormat = 0;
     MciRect rect;
     VideoSurface* window = nullptr;
+    std::uint32_t value = 0;   // MCI_SETAUDIO's
 };
 
 class ScriptedMci {
@@ -51,6 +52,9 @@ public:
     // at fileEndMs.
     void setUnknownLength(std::uint32_t fileEndMs);
     void setNaturalSize(QSize size);          // for files without setMovie
+    // The sound streams of a file, each as MCI_INFO describes it ("2",
+    // "2 eng"); files not named have one stereo stream.
+    void setAudioStreams(const QByteArray& element, const QList<QByteArray>& streams);
     void setCapabilities(bool hasVideo, bool usesFiles);
     void setProduct(const QByteArray& product);
     // The next `times` commands of this kind fail with error.
@@ -81,6 +85,12 @@ public:
     std::uint32_t mode(MCIDEVICEID id) const; // an MCI_MODE_ value; 0 when not open
     VideoSurface* window(MCIDEVICEID id) const;
     QRect destination(MCIDEVICEID id) const;
+    // The sound of a device (an MCI_DGV_SETAUDIO_SOURCE_ value, the stream
+    // from 1), and the type's volume and mute.
+    std::uint32_t audioSource(MCIDEVICEID id) const;
+    std::uint32_t audioStream(MCIDEVICEID id) const;
+    int volume() const;
+    bool mute() const;
 
     struct State;
 

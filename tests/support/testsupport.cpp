@@ -12,10 +12,12 @@ void isolateUserFolders()
     QDir().mkpath(dir.path() + QStringLiteral("/config"));
     QDir().mkpath(dir.path() + QStringLiteral("/runtime"));
     QDir().mkpath(dir.path() + QStringLiteral("/data"));
+    QDir().mkpath(dir.path() + QStringLiteral("/state"));
     QFile::setPermissions(dir.path() + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + QStringLiteral("/config")));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path() + QStringLiteral("/runtime")));
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + QStringLiteral("/data")));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.path() + QStringLiteral("/state")));
     // No session bus: nothing reaches the user's desktop, and none is started.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(dir.path()) + "/no-bus");
 }

@@ -55,7 +55,9 @@ unset QT_QPA_PLATFORM
 # report, so their allocations cannot be told apart; the unit tests check leaks.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/data"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME"; chmod 700 "$XDG_RUNTIME_DIR"
+# The movies the player remembers are each check's own too.
+export XDG_STATE_HOME="$work/state"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_STATE_HOME"; chmod 700 "$XDG_RUNTIME_DIR"
 # The user's own session bus stays out of reach unless a check made a private
 # one; an address that leads nowhere also keeps a bus from being started.
 [ "${MERLO_PRIVATE_BUS:-}" = 1 ] || export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"

@@ -40,7 +40,7 @@ MCIERROR AudioOnlyDevice::capabilities(const mci::Capabilities& capabilities, st
 
 MCIERROR AudioOnlyDevice::info(const mci::Info& info, QByteArray& answer)
 {
-    if (info.file)
+    if (info.file || info.audioStream)
         return noMovie();
     answer = m_product;
     return 0;

@@ -28,6 +28,9 @@ constexpr std::uint32_t MCI_WHERE = 0x080D;
 constexpr std::uint32_t MCI_PUT = 0x080E;
 constexpr std::uint32_t MCI_WINDOW = 0x080F;
 constexpr std::uint32_t MCI_CONFIGURE = 0x087A;
+// The sound of a movie device: which of its sound streams plays, how its two
+// sides reach the speakers, and the type's volume and mute.
+constexpr std::uint32_t MCI_SETAUDIO = 0x0873;
 
 // The pseudo device that MCI_SYSINFO addresses.
 constexpr MCIDEVICEID MCI_ALL_DEVICE_ID = 0xFFFFFFFFu;
@@ -57,6 +60,12 @@ constexpr std::uint32_t MCI_GETDEVCAPS_ITEM = 0x00000100;
 
 constexpr std::uint32_t MCI_INFO_PRODUCT = 0x00000100;
 constexpr std::uint32_t MCI_INFO_FILE = 0x00000200;
+// The description of one sound stream (MCI_DGV_INFO_PARMS, dwNumber from 1):
+// its number of channels, then, when the movie names it, a space and its language.
+constexpr std::uint32_t MCI_DGV_INFO_AUDIO_STREAM = 0x00000400;
+
+constexpr std::uint32_t MCI_DGV_SETAUDIO_ITEM = 0x00000100;
+constexpr std::uint32_t MCI_DGV_SETAUDIO_VALUE = 0x00000200;
 
 constexpr std::uint32_t MCI_DGV_WHERE_SOURCE = 0x00000100;
 constexpr std::uint32_t MCI_DGV_WHERE_DESTINATION = 0x00000200;
@@ -74,6 +83,13 @@ constexpr std::uint32_t MCI_STATUS_MODE = 3;
 constexpr std::uint32_t MCI_STATUS_TIME_FORMAT = 4;
 constexpr std::uint32_t MCI_STATUS_READY = 5;
 
+// Items of a movie's sound, answered as MCI_SETAUDIO sets them.
+constexpr std::uint32_t MCI_DGV_STATUS_AUDIO_SOURCE = 0x4001;
+constexpr std::uint32_t MCI_DGV_STATUS_AUDIO_STREAM = 0x4002;
+constexpr std::uint32_t MCI_DGV_STATUS_AUDIO_STREAMS = 0x4003; // how many the movie has
+constexpr std::uint32_t MCI_DGV_STATUS_VOLUME = 0x4004;
+constexpr std::uint32_t MCI_DGV_STATUS_MUTE = 0x4005;
+
 constexpr std::uint32_t MCI_MODE_NOT_READY = 1;
 constexpr std::uint32_t MCI_MODE_STOP = 2;
 constexpr std::uint32_t MCI_MODE_PLAY = 3;
@@ -83,6 +99,19 @@ constexpr std::uint32_t MCI_MODE_OPEN = 5;
 // Time formats for MCI_SET_TIME_FORMAT; only milliseconds is supported.
 constexpr std::uint32_t MCI_FORMAT_MILLISECONDS = 1;
 constexpr std::uint32_t MCI_FORMAT_FRAMES = 2;
+
+// MCI_SETAUDIO items and their values. The source: both sides as they are,
+// one side on both speakers, or the two mixed on both. The stream: its number,
+// from 1. The volume: 0 to 100 (per cent). Mute: 1 on, 0 off. Volume and
+// mute belong to the device type: every device of it follows, and they are kept.
+constexpr std::uint32_t MCI_DGV_SETAUDIO_SOURCE = 1;
+constexpr std::uint32_t MCI_DGV_SETAUDIO_STREAM = 2;
+constexpr std::uint32_t MCI_DGV_SETAUDIO_VOLUME = 3;
+constexpr std::uint32_t MCI_DGV_SETAUDIO_MUTE = 4;
+constexpr std::uint32_t MCI_DGV_SETAUDIO_SOURCE_STEREO = 0;
+constexpr std::uint32_t MCI_DGV_SETAUDIO_SOURCE_LEFT = 1;
+constexpr std::uint32_t MCI_DGV_SETAUDIO_SOURCE_RIGHT = 2;
+constexpr std::uint32_t MCI_DGV_SETAUDIO_SOURCE_AVERAGE = 3;
 
 // MCI_GETDEVCAPS items; the answers are 1 (true) or 0 (false).
 constexpr std::uint32_t MCI_GETDEVCAPS_CAN_PLAY = 1;
@@ -185,6 +214,19 @@ struct MCI_INFO_PARMS {
     std::uintptr_t dwCallback = 0;
     char* lpstrReturn = nullptr;
     std::uint32_t dwRetSize = 0;
+};
+
+struct MCI_DGV_INFO_PARMS {
+    std::uintptr_t dwCallback = 0;
+    char* lpstrReturn = nullptr;
+    std::uint32_t dwRetSize = 0;
+    std::uint32_t dwNumber = 0;       // the stream, for MCI_DGV_INFO_AUDIO_STREAM
+};
+
+struct MCI_DGV_SETAUDIO_PARMS {
+    std::uintptr_t dwCallback = 0;
+    std::uint32_t dwItem = 0;
+    std::uint32_t dwValue = 0;
 };
 
 struct MCI_DGV_RECT_PARMS {

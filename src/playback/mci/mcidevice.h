@@ -49,6 +49,11 @@ enum class StatusItem : std::uint32_t {
     Mode = MCI_STATUS_MODE,
     TimeFormat = MCI_STATUS_TIME_FORMAT,
     Ready = MCI_STATUS_READY,
+    AudioSource = MCI_DGV_STATUS_AUDIO_SOURCE,
+    AudioStream = MCI_DGV_STATUS_AUDIO_STREAM,
+    AudioStreams = MCI_DGV_STATUS_AUDIO_STREAMS,
+    Volume = MCI_DGV_STATUS_VOLUME,
+    Mute = MCI_DGV_STATUS_MUTE,
 };
 struct Status : Command {
     StatusItem item = StatusItem::Mode;
@@ -78,6 +83,27 @@ struct Capabilities : Command {
 
 struct Info : Command {
     bool file = false;               // else the product name
+    std::optional<std::uint32_t> audioStream;   // else file or product
+};
+
+// How the two sides of the sound reach the speakers.
+enum class AudioSource : std::uint32_t {
+    Stereo = MCI_DGV_SETAUDIO_SOURCE_STEREO,
+    Left = MCI_DGV_SETAUDIO_SOURCE_LEFT,
+    Right = MCI_DGV_SETAUDIO_SOURCE_RIGHT,
+    Average = MCI_DGV_SETAUDIO_SOURCE_AVERAGE,
+};
+// One change of the sound, its value checked for its kind: a source, a
+// stream number from 1 (the device knows how many it has), a volume of 0 to
+// 100, mute 0 or 1.
+struct SetAudio : Command {
+    enum class Item : std::uint32_t {
+        Source = MCI_DGV_SETAUDIO_SOURCE,
+        Stream = MCI_DGV_SETAUDIO_STREAM,
+        Volume = MCI_DGV_SETAUDIO_VOLUME,
+        Mute = MCI_DGV_SETAUDIO_MUTE,
+    } item = Item::Source;
+    std::uint32_t value = 0;
 };
 } // namespace mci
 
@@ -117,6 +143,8 @@ public:
     virtual MCIERROR info(const mci::Info& info, QByteArray& answer) = 0;
     // The device's own settings dialog.
     virtual MCIERROR configure(const mci::Command& configure) = 0;
+    // The sound; a device without any refuses it.
+    virtual MCIERROR setAudio(const mci::SetAudio&) { return MCIERR_UNSUPPORTED_FUNCTION; }
 };
 
 using MciDeviceFactory = std::function<std::unique_ptr<MciDevice>(const QByteArray& typeName)>;
@@ -129,6 +157,14 @@ bool unregisterMciDeviceType(const QByteArray& name);
 QList<QByteArray> mciDeviceTypes();
 // Devices open right now (all types).
 int openMciDeviceCount();
+
+// A device type's volume (0 to 100) or mute changed: by a device of the
+// type, or by its settings dialog. Listeners are called on the thread that
+// changed it, the program's own.
+using MciTypeAudioListener = std::function<void(const QByteArray& type, std::uint32_t volume, bool mute)>;
+int addMciTypeAudioListener(MciTypeAudioListener listener);
+void removeMciTypeAudioListener(int id);
+void tellMciTypeAudio(const QByteArray& type, std::uint32_t volume, bool mute);
 
 // The types every program starts with: "WaveAudio", "CDAudio", "MPEGVideo",
 // "ActiveMovie" (defined with the devices).

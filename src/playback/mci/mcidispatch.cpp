@@ -237,6 +237,11 @@ MCIERROR dispatch(MciDevice& device, std::uint32_t message, std::uint32_t flags,
         case MCI_STATUS_MODE:
         case MCI_STATUS_TIME_FORMAT:
         case MCI_STATUS_READY:
+        case MCI_DGV_STATUS_AUDIO_SOURCE:
+        case MCI_DGV_STATUS_AUDIO_STREAM:
+        case MCI_DGV_STATUS_AUDIO_STREAMS:
+        case MCI_DGV_STATUS_VOLUME:
+        case MCI_DGV_STATUS_MUTE:
             break;
         default:
             return MCIERR_BAD_CONSTANT;
@@ -325,22 +330,63 @@ MCIERROR dispatch(MciDevice& device, std::uint32_t message, std::uint32_t flags,
         return err;
     }
     case MCI_INFO: {
-        if (MCIERROR err = checkFlags(flags, MCI_INFO_PRODUCT | MCI_INFO_FILE))
+        if (MCIERROR err = checkFlags(flags, MCI_INFO_PRODUCT | MCI_INFO_FILE | MCI_DGV_INFO_AUDIO_STREAM))
             return err;
         const bool product = flags & MCI_INFO_PRODUCT;
         const bool file = flags & MCI_INFO_FILE;
-        if (product == file)
-            return product ? MCIERR_FLAGS_NOT_COMPATIBLE : MCIERR_MISSING_PARAMETER;
+        const bool stream = flags & MCI_DGV_INFO_AUDIO_STREAM;
+        const int asked = int(product) + int(file) + int(stream);
+        if (asked != 1)
+            return asked ? MCIERR_FLAGS_NOT_COMPATIBLE : MCIERR_MISSING_PARAMETER;
         auto* p = static_cast<MCI_INFO_PARMS*>(param);
         if (!p)
             return MCIERR_MISSING_PARAMETER;
         mci::Info info;
         info.wait = wait;
         info.file = file;
+        if (stream) {
+            // The longer record: the stream's number follows the buffer.
+            const std::uint32_t number = static_cast<const MCI_DGV_INFO_PARMS*>(param)->dwNumber;
+            if (number == 0)
+                return MCIERR_OUTOFRANGE;
+            info.audioStream = number;
+        }
         QByteArray answer;
         if (MCIERROR err = device.info(info, answer))
             return err;
         return copyText(answer, p->lpstrReturn, p->dwRetSize);
+    }
+    case MCI_SETAUDIO: {
+        if (MCIERROR err = checkFlags(flags, MCI_DGV_SETAUDIO_ITEM | MCI_DGV_SETAUDIO_VALUE))
+            return err;
+        const auto* p = static_cast<const MCI_DGV_SETAUDIO_PARMS*>(param);
+        if (!(flags & MCI_DGV_SETAUDIO_ITEM) || !(flags & MCI_DGV_SETAUDIO_VALUE) || !p)
+            return MCIERR_MISSING_PARAMETER;
+        mci::SetAudio set;
+        set.wait = wait;
+        set.value = p->dwValue;
+        switch (p->dwItem) {
+        case MCI_DGV_SETAUDIO_SOURCE:
+            if (p->dwValue > MCI_DGV_SETAUDIO_SOURCE_AVERAGE)
+                return MCIERR_BAD_CONSTANT;
+            break;
+        case MCI_DGV_SETAUDIO_STREAM:
+            if (p->dwValue == 0)
+                return MCIERR_OUTOFRANGE;
+            break;
+        case MCI_DGV_SETAUDIO_VOLUME:
+            if (p->dwValue > 100)
+                return MCIERR_OUTOFRANGE;
+            break;
+        case MCI_DGV_SETAUDIO_MUTE:
+            if (p->dwValue > 1)
+                return MCIERR_BAD_CONSTANT;
+            break;
+        default:
+            return MCIERR_BAD_CONSTANT;
+        }
+        set.item = mci::SetAudio::Item(p->dwItem);
+        return device.setAudio(set);
     }
     default:
         return MCIERR_UNRECOGNIZED_COMMAND;
@@ -400,4 +446,33 @@ QList<QByteArray> mciDeviceTypes()
 int openMciDeviceCount()
 {
     return static_cast<int>(registry().devices.size());
+}
+
+namespace {
+std::map<int, MciTypeAudioListener>& typeAudioListeners()
+{
+    static std::map<int, MciTypeAudioListener> listeners;
+    return listeners;
+}
+} // namespace
+
+int addMciTypeAudioListener(MciTypeAudioListener listener)
+{
+    static int lastId = 0;
+    typeAudioListeners()[++lastId] = std::move(listener);
+    return lastId;
+}
+
+void removeMciTypeAudioListener(int id)
+{
+    typeAudioListeners().erase(id);
+}
+
+void tellMciTypeAudio(const QByteArray& type, std::uint32_t volume, bool mute)
+{
+    // A listener may go while it is told.
+    const std::map<int, MciTypeAudioListener> now = typeAudioListeners();
+    for (const auto& [id, listener] : now)
+        if (typeAudioListeners().count(id))
+            listener(type, volume, mute);
 }

@@ -1,5 +1,7 @@
 #include "playback/mpv/mpvconfigdialog.h"
 
+#include "model/moviememory.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,6 +9,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -40,6 +43,18 @@ MpvConfigDialog::MpvConfigDialog(const QByteArray& deviceType, const QString& pr
     m_deinterlace = new QCheckBox(QStringLiteral("&Deinterlace"), this);
     m_keepAspect = new QCheckBox(QStringLiteral("&Keep the picture's proportions (black bars instead of stretching)"), this);
 
+    m_remember = new QCheckBox(QStringLiteral("&Remember where each movie was left"), this);
+    m_remember->setObjectName(QStringLiteral("RememberPositions"));
+    m_remember->setChecked(RememberPositions());
+    m_forget = new QPushButton(QStringLiteral("&Forget"), this);
+    m_forget->setObjectName(QStringLiteral("Forget"));
+    m_forget->setToolTip(QStringLiteral("Forget every movie's place, sound channels and sound stream"));
+    // At once, whatever the dialog's answer: what is forgotten is gone.
+    connect(m_forget, &QPushButton::clicked, this, [this] {
+        MovieMemoryNews::instance().forget();
+        m_forget->setEnabled(false);
+    });
+
     auto* volumeRow = new QHBoxLayout;
     volumeRow->addWidget(m_volume);
     volumeRow->addWidget(m_mute);
@@ -53,6 +68,11 @@ MpvConfigDialog::MpvConfigDialog(const QByteArray& deviceType, const QString& pr
     form->addRow(QString(), m_hwdec);
     form->addRow(QString(), m_deinterlace);
     form->addRow(QString(), m_keepAspect);
+    auto* memoryRow = new QHBoxLayout;
+    memoryRow->addWidget(m_remember);
+    memoryRow->addWidget(m_forget);
+    memoryRow->addStretch();
+    form->addRow(QString(), memoryRow);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -98,6 +118,7 @@ void MpvConfigDialog::configure(const QByteArray& deviceType, const QString& pro
     const int result = execHook ? execHook(dialog) : dialog.exec();
     if (result != QDialog::Accepted)
         return;
+    SetRememberPositions(dialog.rememberPositions()->isChecked());
     if (!dialog.settings().save(deviceType) && !execHook)
         QMessageBox::critical(dialog.parentWidget(), dialog.windowTitle(),
                               QStringLiteral("The settings could not be saved."));

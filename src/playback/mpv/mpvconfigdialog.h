@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QPushButton;
 class QSpinBox;
 
 // The settings dialog a libmpv device shows for MCI_CONFIGURE.
@@ -36,6 +37,10 @@ public:
     QCheckBox* hardwareDecoding() const { return m_hwdec; }
     QCheckBox* deinterlace() const { return m_deinterlace; }
     QCheckBox* keepAspect() const { return m_keepAspect; }
+    // The player's memory, for every device type: whether it keeps where
+    // each movie was left, and the word to forget every movie.
+    QCheckBox* rememberPositions() const { return m_remember; }
+    QPushButton* forget() const { return m_forget; }
 
 private:
     QSpinBox* m_volume;
@@ -44,4 +49,6 @@ private:
     QCheckBox* m_hwdec;
     QCheckBox* m_deinterlace;
     QCheckBox* m_keepAspect;
+    QCheckBox* m_remember;
+    QPushButton* m_forget;
 };

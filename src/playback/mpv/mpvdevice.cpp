@@ -230,15 +230,19 @@ MCIERROR MpvDevice::open(const mci::Open& open)
     const char* element = open.element;
     if (element && !*element)
         return MCIERR_FILE_NOT_FOUND;
-    Examined examined = element ? examine(absolutePath(element)) : Examined();
+    if (!element) {
+        // The device type alone: capabilities, product, settings. Its engine
+        // starts only for the settings dialog, which lists the sound outputs.
+        m_typeAlone = true;
+        return 0;
+    }
+    Examined examined = examine(absolutePath(element));
     if (examined.error)
         return examined.error;
     if (MCIERROR err = startEngine(examined)) {
         shutdown();
         return err;
     }
-    if (!element)
-        return 0; // the device type alone: capabilities, product, settings
     if (MCIERROR err = loadError(waitUntil([this] { return loadState(); }))) {
         shutdown();
         return err;
@@ -292,6 +296,8 @@ MCIERROR MpvDevice::startEngine(Examined& examined)
     }
     const MpvSettings settings = MpvSettings::load(m_type);
     applyMpvSettings(m_mpv, settings);
+    // Whoever shows the type's volume hears it from the movie that opens.
+    tellMciTypeAudio(m_type, std::uint32_t(settings.volume), settings.mute);
 
     if (mpv_initialize(m_mpv) < 0 || (m_disc && !m_disc->attach(m_mpv)))
         return MCIERR_DRIVER_INTERNAL;
@@ -385,6 +391,16 @@ void MpvDevice::loaded()
     m_loaded = true;
     m_mode = Mode::Stopped;
     m_standing = 0;
+    // The stream the engine chose, or the first: without a sound output the
+    // engine plays none, and the choice waits for one.
+    m_audioSource = mci::AudioSource::Stereo;
+    const QList<AudioStream> streams = audioStreams();
+    m_audioStream = streams.isEmpty() ? 0 : 1;
+    std::int64_t current = 0;
+    if (mpv_get_property(m_mpv, "current-tracks/audio/id", MPV_FORMAT_INT64, &current) >= 0)
+        for (qsizetype i = 0; i < streams.size(); ++i)
+            if (streams[i].id == current)
+                m_audioStream = std::uint32_t(i + 1);
     updateTarget();
 }
 
@@ -587,11 +603,13 @@ void MpvDevice::readEnginePosition()
 
 MCIERROR MpvDevice::engineState() const
 {
-    return m_mpv ? 0 : MCIERR_DRIVER_INTERNAL;
+    return m_mpv || m_typeAlone ? 0 : MCIERR_DRIVER_INTERNAL;
 }
 
 MCIERROR MpvDevice::movieState() const
 {
+    if (m_typeAlone)
+        return MCIERR_NO_ELEMENT;
     if (!m_mpv)
         return MCIERR_DRIVER_INTERNAL;
     return m_loaded ? 0 : MCIERR_NO_ELEMENT;
@@ -607,6 +625,13 @@ MCIERROR MpvDevice::configure(const mci::Command&)
 {
     if (MCIERROR err = engineState())
         return err;
+    if (!m_mpv) {
+        Examined alone;
+        if (MCIERROR err = startEngine(alone)) {
+            shutdown();
+            return err;
+        }
+    }
     MpvConfigDialog::configure(m_type, QString::fromLatin1(m_product), mpvAudioDevices(m_mpv));
     return 0;
 }
@@ -739,6 +764,27 @@ MCIERROR MpvDevice::status(const mci::Status& status, std::uint32_t& answer)
     case mci::StatusItem::Ready:
         answer = m_loaded ? 1 : 0;
         return 0;
+    case mci::StatusItem::AudioSource:
+        if (!m_loaded)
+            return MCIERR_NO_ELEMENT;
+        answer = std::uint32_t(m_audioSource);
+        return 0;
+    case mci::StatusItem::AudioStream:
+        if (!m_loaded)
+            return MCIERR_NO_ELEMENT;
+        answer = m_audioStream;
+        return 0;
+    case mci::StatusItem::AudioStreams:
+        if (!m_loaded)
+            return MCIERR_NO_ELEMENT;
+        answer = std::uint32_t(audioStreams().size());
+        return 0;
+    case mci::StatusItem::Volume:
+        answer = std::uint32_t(MpvSettings::load(m_type).volume);
+        return 0;
+    case mci::StatusItem::Mute:
+        answer = MpvSettings::load(m_type).mute ? 1 : 0;
+        return 0;
     }
     return MCIERR_BAD_CONSTANT;
 }
@@ -834,8 +880,133 @@ MCIERROR MpvDevice::info(const mci::Info& info, QByteArray& answer)
 {
     if (MCIERROR err = engineState())
         return err;
+    if (info.audioStream) {
+        if (!m_loaded)
+            return MCIERR_NO_ELEMENT;
+        const QList<AudioStream> streams = audioStreams();
+        if (*info.audioStream > std::uint32_t(streams.size()))
+            return MCIERR_OUTOFRANGE;
+        const AudioStream& stream = streams[qsizetype(*info.audioStream) - 1];
+        answer = QByteArray::number(stream.channels);
+        if (!stream.language.isEmpty())
+            answer += ' ' + stream.language;
+        return 0;
+    }
     if (info.file && !m_loaded)
         return MCIERR_NO_ELEMENT;
     answer = info.file ? m_path : m_product;
     return 0;
+}
+
+QList<MpvDevice::AudioStream> MpvDevice::audioStreams() const
+{
+    QList<AudioStream> streams;
+    mpv_node list;
+    if (!m_mpv || mpv_get_property(m_mpv, "track-list", MPV_FORMAT_NODE, &list) < 0)
+        return streams;
+    if (list.format == MPV_FORMAT_NODE_ARRAY) {
+        for (int i = 0; i < list.u.list->num; ++i) {
+            const mpv_node& entry = list.u.list->values[i];
+            if (entry.format != MPV_FORMAT_NODE_MAP)
+                continue;
+            AudioStream stream;
+            bool audio = false;
+            for (int k = 0; k < entry.u.list->num; ++k) {
+                const char* key = entry.u.list->keys[k];
+                const mpv_node& v = entry.u.list->values[k];
+                if (qstrcmp(key, "type") == 0 && v.format == MPV_FORMAT_STRING)
+                    audio = qstrcmp(v.u.string, "audio") == 0;
+                else if (qstrcmp(key, "id") == 0 && v.format == MPV_FORMAT_INT64)
+                    stream.id = v.u.int64;
+                else if (qstrcmp(key, "demux-channel-count") == 0 && v.format == MPV_FORMAT_INT64)
+                    stream.channels = v.u.int64;
+                else if (qstrcmp(key, "lang") == 0 && v.format == MPV_FORMAT_STRING) {
+                    // The movie's own words: only a plain language code is shown.
+                    const QByteArray lang(v.u.string);
+                    const bool plain = !lang.isEmpty() && lang.size() <= 16
+                        && std::all_of(lang.cbegin(), lang.cend(), [](char c) {
+                               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+                           });
+                    if (plain)
+                        stream.language = lang;
+                }
+            }
+            if (audio)
+                streams.append(stream);
+        }
+    }
+    mpv_free_node_contents(&list);
+    std::sort(streams.begin(), streams.end(), [](const AudioStream& a, const AudioStream& b) { return a.id < b.id; });
+    return streams;
+}
+
+MCIERROR MpvDevice::applyAudioSource(mci::AudioSource source)
+{
+    // The engine's filters change while it plays: no gap, no new start. Any
+    // layout is made stereo first, so that one side is always there to take.
+    const char* filter = "";
+    switch (source) {
+    case mci::AudioSource::Stereo:
+        break;
+    case mci::AudioSource::Left:
+        filter = "format=channels=stereo,lavfi=[pan=stereo|c0=c0|c1=c0]";
+        break;
+    case mci::AudioSource::Right:
+        filter = "format=channels=stereo,lavfi=[pan=stereo|c0=c1|c1=c1]";
+        break;
+    case mci::AudioSource::Average:
+        filter = "format=channels=stereo,lavfi=[pan=stereo|c0=0.5*c0+0.5*c1|c1=0.5*c0+0.5*c1]";
+        break;
+    }
+    return mpv_set_property_string(m_mpv, "af", filter) < 0 ? MCIERR_DRIVER_INTERNAL : 0;
+}
+
+MCIERROR MpvDevice::setAudio(const mci::SetAudio& set)
+{
+    if (MCIERROR err = engineState())
+        return err;
+    switch (set.item) {
+    case mci::SetAudio::Item::Source: {
+        if (MCIERROR err = movieState())
+            return err;
+        const auto source = mci::AudioSource(set.value);
+        if (MCIERROR err = applyAudioSource(source))
+            return err;
+        m_audioSource = source;
+        return 0;
+    }
+    case mci::SetAudio::Item::Stream: {
+        if (MCIERROR err = movieState())
+            return err;
+        const QList<AudioStream> streams = audioStreams();
+        if (set.value > std::uint32_t(streams.size()))
+            return MCIERR_OUTOFRANGE;
+        // Without a sound output the engine plays no stream: the choice is
+        // kept for when it has one.
+        char* aid = mpv_get_property_string(m_mpv, "aid");
+        const bool silent = aid && qstrcmp(aid, "no") == 0;
+        mpv_free(aid);
+        if (!silent) {
+            const QByteArray id = QByteArray::number(streams[qsizetype(set.value) - 1].id);
+            if (mpv_set_property_string(m_mpv, "aid", id.constData()) < 0)
+                return MCIERR_DRIVER_INTERNAL;
+        }
+        m_audioStream = set.value;
+        return 0;
+    }
+    case mci::SetAudio::Item::Volume:
+    case mci::SetAudio::Item::Mute: {
+        // The type's own settings, as the settings dialog keeps them: every
+        // open device of the type follows.
+        MpvSettings settings = MpvSettings::load(m_type);
+        if (set.item == mci::SetAudio::Item::Volume)
+            settings.volume = int(set.value);
+        else
+            settings.mute = set.value != 0;
+        // Taken at once; a settings file that cannot keep them stays silent.
+        settings.save(m_type);
+        return 0;
+    }
+    }
+    return MCIERR_BAD_CONSTANT;
 }

@@ -51,6 +51,7 @@ public:
     MCIERROR capabilities(const mci::Capabilities& capabilities, std::uint32_t& answer) override;
     MCIERROR info(const mci::Info& info, QByteArray& answer) override;
     MCIERROR configure(const mci::Command& configure) override;
+    MCIERROR setAudio(const mci::SetAudio& set) override;
 
     // Engines of closed devices whose end has not come yet: they end on
     // threads of their own, and the program waits for them as it ends.
@@ -110,6 +111,15 @@ private:
     // The movie's end, or without a length the furthest place known.
     std::uint32_t furthestKnownPlace();
     QRect destination() const;
+    // The movie's sound streams as the engine lists them: each one's id,
+    // channels and language.
+    struct AudioStream {
+        std::int64_t id = 0;
+        std::int64_t channels = 0;
+        QByteArray language;
+    };
+    QList<AudioStream> audioStreams() const;
+    MCIERROR applyAudioSource(mci::AudioSource source);
     void updateTarget();
     // A picture shown at half its stored size or less is decoded at half
     // its size: MPEG decoders do that inside their transform, which saves
@@ -123,6 +133,7 @@ private:
     mpv_handle* m_mpv = nullptr;
     std::unique_ptr<VideoRenderer> m_renderer;
     bool m_loaded = false;
+    bool m_typeAlone = false;     // opened without a movie
     std::uint32_t m_length = 0;   // 0: the engine cannot tell it
     bool m_lengthGuessed = false; // the engine's length would be a guess
     int m_width = 0;
@@ -155,6 +166,10 @@ private:
     BackgroundJob m_examination{&m_bridge};
     QTimer m_openTimer;
     std::atomic<bool> m_drainPosted{false};
+    // The sound: how its sides reach the speakers, and the stream that
+    // plays (its place among the movie's streams, from 1; 0: none).
+    mci::AudioSource m_audioSource = mci::AudioSource::Stereo;
+    std::uint32_t m_audioStream = 0;
     QPointer<VideoSurface> m_surface;
     std::optional<QRect> m_destination;
 

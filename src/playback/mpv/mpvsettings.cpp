@@ -1,4 +1,5 @@
 #include "playback/mpv/mpvsettings.h"
+#include "playback/mci/mcidevice.h"
 #include "platform/settings.h"
 
 #include <mpv/client.h>
@@ -146,6 +147,7 @@ bool MpvSettings::save(const QByteArray& deviceType) const
     for (const Watcher& w : current)
         if (w.type.compare(deviceType, Qt::CaseInsensitive) == 0)
             w.changed(*this);
+    tellMciTypeAudio(deviceType, std::uint32_t(volume), mute);
     return stored;
 }
 

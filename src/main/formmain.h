@@ -169,6 +169,11 @@ private:
     void ShowDevices();
     void ShowEntryPoints();
     void CreateEntryPoints();
+    // A Video CD's menus (formmain_discmenus.cpp).
+    void CreateDiscMenus();
+    void ApplyDiscMenuTexts();
+    void AddDiscMenuKeysTo(QWidget* window);
+    void ShowDiscMenus();
     void CreateMovieSurface();
     void BindTrackBarEvents();
     void BindDisplayEvents();
@@ -236,6 +241,14 @@ private:
     // Its caption is the format of the entry points' items: "%d" takes the number.
     QMenu* MenuItemEntryPoints = nullptr;
     QAction* MenuItemEntryPoint = nullptr;
+    // The choices of a disc's menu; the caption of MenuItemChoice is the
+    // format of their items.
+    QMenu* MenuItemChoices = nullptr;
+    QAction* MenuItemChoice = nullptr;
+    QAction* ItemDiscMenus = nullptr;
+    QList<QAction*> discKeys_;              // the digits and Return
+    QAction* discReturnKey_ = nullptr;
+    QList<int> listedChoices_;
 
     FormStorage* formStorage = nullptr;
     SystemMenu* systemMenu = nullptr;

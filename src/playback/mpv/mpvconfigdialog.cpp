@@ -1,4 +1,5 @@
 #include "playback/mpv/mpvconfigdialog.h"
+#include "platform/discmenusetting.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,6 +40,9 @@ MpvConfigDialog::MpvConfigDialog(const QByteArray& deviceType, const QString& pr
     m_hwdec = new QCheckBox(QStringLiteral("Use &hardware decoding when available"), this);
     m_deinterlace = new QCheckBox(QStringLiteral("&Deinterlace"), this);
     m_keepAspect = new QCheckBox(QStringLiteral("&Keep the picture's proportions (black bars instead of stretching)"), this);
+    m_discMenus = new QCheckBox(DiscMenusSettingText(), this);
+    m_discMenus->setObjectName(QStringLiteral("DiscMenus"));
+    m_discMenus->setChecked(ReadDiscMenusSetting());
 
     auto* volumeRow = new QHBoxLayout;
     volumeRow->addWidget(m_volume);
@@ -53,6 +57,7 @@ MpvConfigDialog::MpvConfigDialog(const QByteArray& deviceType, const QString& pr
     form->addRow(QString(), m_hwdec);
     form->addRow(QString(), m_deinterlace);
     form->addRow(QString(), m_keepAspect);
+    form->addRow(QString(), m_discMenus);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -98,7 +103,9 @@ void MpvConfigDialog::configure(const QByteArray& deviceType, const QString& pro
     const int result = execHook ? execHook(dialog) : dialog.exec();
     if (result != QDialog::Accepted)
         return;
-    if (!dialog.settings().save(deviceType) && !execHook)
+    // The player's setting is the player's, whatever the device's do.
+    const bool discMenusKept = StoreDiscMenusSetting(dialog.discMenus()->isChecked());
+    if ((!dialog.settings().save(deviceType) || !discMenusKept) && !execHook)
         QMessageBox::critical(dialog.parentWidget(), dialog.windowTitle(),
                               QStringLiteral("The settings could not be saved."));
 }

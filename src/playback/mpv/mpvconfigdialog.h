@@ -36,6 +36,9 @@ public:
     QCheckBox* hardwareDecoding() const { return m_hwdec; }
     QCheckBox* deinterlace() const { return m_deinterlace; }
     QCheckBox* keepAspect() const { return m_keepAspect; }
+    // The player's own setting, shown here with the devices': whether a
+    // Video CD's menus are followed.
+    QCheckBox* discMenus() const { return m_discMenus; }
 
 private:
     QSpinBox* m_volume;
@@ -44,4 +47,5 @@ private:
     QCheckBox* m_hwdec;
     QCheckBox* m_deinterlace;
     QCheckBox* m_keepAspect;
+    QCheckBox* m_discMenus;
 };

@@ -17,7 +17,7 @@ void TFormMain::CreateDiscMenus()
     // translates them: "%d" takes the list's number.
     setProperty("DiscMenuText", QStringLiteral("Menu %d"));
     setProperty("DiscPlayListText", QStringLiteral("Play list %d"));
-    setProperty("DiscMenusOptionText", DiscMenusSettingText());
+    setProperty("DiscMenusOptionText", QString::fromLatin1(DiscMenusSettingCaption));
 
     MenuItemChoices = new QMenu(QStringLiteral("&Choices"), PopupMenu);
     MenuItemChoices->setObjectName(QStringLiteral("MenuItemChoices"));

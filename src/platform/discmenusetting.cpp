@@ -11,7 +11,7 @@ const QString key = QStringLiteral("Playback/DiscMenus");
 
 struct Caption {
     std::mutex mutex;
-    QString text = QStringLiteral("Follow the &menus of Video CDs (playback control)");
+    QString text = QString::fromLatin1(DiscMenusSettingCaption);
 };
 
 Caption& caption()

@@ -10,6 +10,8 @@ bool ReadDiscMenusSetting();
 // False when it could not be stored.
 bool StoreDiscMenusSetting(bool on);
 
-// The caption of the setting's check box, as the strings file gives it.
+// The caption of the setting's check box: as designed, and as the strings
+// file gives it.
+inline constexpr const char* DiscMenusSettingCaption = "Follow the &menus of Video CDs (playback control)";
 QString DiscMenusSettingText();
 void SetDiscMenusSettingText(const QString& text);

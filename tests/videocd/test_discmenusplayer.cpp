@@ -8,8 +8,11 @@
 // tracks as ever, and the setting switches a disc that plays. Damaged or
 // crafted menus do nothing, tell it once on standard error, and leave the
 // window working.
+#include "display/formfullscreen.h"
 #include "platform/discmenusetting.h"
 #include "playback/discnavigator.h"
+#include "playback/mpv/mpvconfigdialog.h"
+#include "strings/stringcontainer.h"
 #include "../player/playerfixture.h"
 #include "videocdfixture.h"
 
@@ -409,6 +412,67 @@ private slots:
         // Without menus the digits are no keys of the window's.
         QTest::keyClick(f.form, Qt::Key_2);
         QCOMPARE(playing(), track(1));
+    }
+
+    void keysOfTheFullScreenWindow()
+    {
+        // The window the picture goes to full screen takes the disc's keys too.
+        TFormFullScreen fullScreen(f.player, f.form, f.form->PictureMenu());
+        f.form->SetFullScreenWindow(&fullScreen, fullScreen.Surface());
+        start("menu");
+        f.player->SetFullScreen(true);
+        QTRY_VERIFY(fullScreen.isVisible());
+        fullScreen.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fullScreen));
+        QTest::keyClick(&fullScreen, Qt::Key_2);
+        QTRY_COMPARE(playing(), track(2));
+        QVERIFY(fullScreen.isVisible());
+        QTest::keyClick(&fullScreen, Qt::Key_Backspace);
+        QTRY_COMPARE(playing(), segment(1));
+        f.player->SetFullScreen(false);
+        f.form->SetFullScreenWindow(nullptr, nullptr);
+    }
+
+    void theSettingInConfigure()
+    {
+        start("menu");
+        // The movie devices' dialog shows it, and keeps what the user ticks.
+        bool shownOn = false;
+        MpvConfigDialog::execHook = [&shownOn](MpvConfigDialog& dialog) {
+            shownOn = dialog.discMenus()->isChecked();
+            dialog.discMenus()->setChecked(false);
+            return int(QDialog::Accepted);
+        };
+        MpvConfigDialog::configure("MPEGVideo", QStringLiteral("Movies"), {});
+        MpvConfigDialog::execHook = nullptr;
+        QVERIFY(shownOn);
+        QVERIFY(!ReadDiscMenusSetting());
+        // The player takes it when its Configure is done: the disc's tracks.
+        f.player->Configure();
+        QTRY_COMPARE(playing(), track(1));
+        QVERIFY(!f.player->FollowsDiscMenus());
+    }
+
+    void textsOfTheStringsFile()
+    {
+        QTemporaryDir folder;
+        const QByteArray strings = QFile::encodeName(folder.path()) + "/merlodisc.str";
+        writeBytes(strings, "[FormMain]\nFormMain.DiscMenuText=Men\xc3\xbc %d\nFormMain.DiscPlayListText=Liste %d\n"
+                            "FormMain.DiscMenusOptionText=Men\xc3\xbcs folgen\nMenuItemChoices.Caption=&Auswahl\n"
+                            "MenuItemChoice.Caption=Wahl %d\n");
+        const QString designed = DiscMenusSettingText();
+        StringContainer.SetFileName(strings);
+        f.cleanup();
+        f.init();
+        StringContainer.SetFileName(QByteArray());
+        start("menu");
+        QCOMPARE(f.shown().title, QStringLiteral("Men\u00fc 1"));
+        QCOMPARE(f.part<QMenu>("MenuItemChoices")->title(), QStringLiteral("&Auswahl"));
+        QCOMPARE(f.part<QMenu>("MenuItemChoices")->actions().first()->text(), QStringLiteral("Wahl 1"));
+        QCOMPARE(DiscMenusSettingText(), QStringLiteral("Men\u00fcs folgen"));
+        f.player->DiscDigit(1);
+        QTRY_COMPARE(f.shown().title, QStringLiteral("Liste 2"));
+        SetDiscMenusSettingText(designed);
     }
 
     // Discs whose menus are damaged or crafted: what the menus name that the

@@ -25,6 +25,14 @@ const QByteArray menuLines
       "list kind=play id=3 previous=1 next=1 return=1 items=t2 wait=0\n"
       "list kind=play id=4 previous=1 next=1 return=1 items=t3 wait=0\n";
 
+const QByteArray svcdMenuLines
+    = "control start=1\n"
+      "segment number=1 path=/SEGMENT/ITEM0001.MPG picture=still\n"
+      "list kind=select id=1 previous=- next=- return=- item=s1 base=1 choices=2,3 loops=1 delayed=0 timeout=- "
+      "wait=forever\n"
+      "list kind=play id=2 previous=- next=1 return=- items=t1 wait=0\n"
+      "list kind=play id=3 previous=- next=1 return=- items=t2 wait=0\n";
+
 // The entry point's time as the stream tells it, which the reader finds.
 QByteArray listsLines(std::uint32_t entryMs)
 {
@@ -120,6 +128,7 @@ private slots:
         QTest::newRow("a menu of three tracks, the image") << QByteArray("menu") << false;
         QTest::newRow("lists of every kind, the image") << QByteArray("lists") << false;
         QTest::newRow("lists of every kind, from a drive") << QByteArray("lists") << true;
+        QTest::newRow("a Super Video CD's menu, the image") << QByteArray("svcdmenu") << false;
         QTest::newRow("a Video CD 2.0 without menus") << QByteArray("entries") << false;
     }
     void menusAsTheReaderGivesThem()
@@ -137,7 +146,7 @@ private slots:
         DiscError error = DiscError::None;
         const std::unique_ptr<VideoCdDisc> read = VideoCdDisc::open(source, &error);
         QVERIFY(read);
-        QCOMPARE(read->tracks().size(), 3);
+        QCOMPARE(read->tracks().size(), disc == "svcdmenu" ? 2 : 3);
         if (disc == "entries") {
             QVERIFY(!read->control());
             return;
@@ -145,6 +154,8 @@ private slots:
         if (disc == "lists") {
             QVERIFY2(entryMs(*read) >= 1000 && entryMs(*read) < 1500, qPrintable(QString::number(entryMs(*read))));
             QCOMPARE(linesOf(*read), listsLines(entryMs(*read)));
+        } else if (disc == "svcdmenu") {
+            QCOMPARE(linesOf(*read), svcdMenuLines);
         } else {
             QCOMPARE(linesOf(*read), menuLines);
         }

@@ -173,6 +173,9 @@ void DiscNavigator::playItem(const DiscItemRef& item)
     itemStill_ = item.kind == DiscItemRef::Segment && menus_.control.segment(item.number)
         && menus_.control.segment(item.number)->still;
     host_.PlayDiscItem(menus_.nameOf(item), menus_.startOf(item), itemStill_);
+    // Something of the disc shows, unless it was not there at all.
+    if (playing_)
+        played_ = true;
 }
 
 void DiscNavigator::playFrom(qsizetype index)
@@ -249,7 +252,6 @@ void DiscNavigator::ItemEnded()
         return;
     playing_ = false;
     hops_ = 0;
-    played_ = true;
     const DiscList& l = *CurrentList();
     if (l.kind == DiscList::Play) {
         playFrom(itemIndex_ + 1);

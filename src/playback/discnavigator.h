@@ -43,7 +43,7 @@ public:
     // Follows the disc no longer, without a word to the host.
     void End();
     bool Active() const { return active_; }
-    // Something of the disc has played to its end since Begin.
+    // Something of the disc has been played since Begin.
     bool PlayedAnything() const { return played_; }
     const DiscMenus& Menus() const { return menus_; }
 
@@ -95,7 +95,7 @@ private:
     int loopsPlayed_ = 0;
     int pendingChoice_ = DiscListRef::none;   // a choice that waits for the item's end
     int hops_ = 0;                 // lists entered since an item last played
-    bool played_ = false;          // an item has played since Begin
+    bool played_ = false;          // an item was there to play since Begin
     bool beginning_ = false;
     QString typed_;                // digits waiting for more
     QTimer* waitTimer_ = nullptr;

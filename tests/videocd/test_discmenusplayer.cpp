@@ -273,21 +273,26 @@ private slots:
     {
         QTest::addColumn<bool>("movieAfter");
         QTest::addColumn<bool>("loop");
-        QTest::newRow("the disc alone: the player stops") << false << false;
-        QTest::newRow("a movie after the disc: it plays") << true << false;
-        QTest::newRow("the disc alone, looped: it begins again") << false << true;
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("the disc alone: the player stops") << false << false << false;
+        QTest::newRow("chosen as the menu shows: the player stops") << false << false << true;
+        QTest::newRow("a movie after the disc: it plays") << true << false << false;
+        QTest::newRow("the disc alone, looped: it begins again") << false << true << false;
     }
     void endListEndsTheDisc()
     {
         QFETCH(bool, movieAfter);
         QFETCH(bool, loop);
+        QFETCH(bool, atOnce);
         load("lists");
         const QByteArray after = f.file("after.mpg");
         if (movieAfter)
             f.movies().AddMovies({after}, false);
         f.player->SetLoop(loop);
         f.play();
-        f.tick();
+        QTRY_COMPARE(playing(), segment(1));
+        if (!atOnce)
+            f.tick();
         f.player->DiscDigit(4);
         if (movieAfter) {
             QTRY_COMPARE(playing(), after);

@@ -45,7 +45,6 @@ public:
     bool Active() const { return active_; }
     // Something of the disc has been played since Begin.
     bool PlayedAnything() const { return played_; }
-    const DiscMenus& Menus() const { return menus_; }
 
     // The list that shows, and what it shows; null when none does.
     const DiscList* CurrentList() const;

@@ -219,7 +219,6 @@ public:
     void DiscReturn();
     // The texts of the title for a disc's lists ("%d" takes the list's number).
     void SetDiscListTexts(const QString& menu, const QString& playList);
-    const DiscNavigator& Navigator() const { return *discNav_; }
 
     // The cover preview is held back: the next movie opens at once.
     bool SuppressCover() const { return suppressCover_; }

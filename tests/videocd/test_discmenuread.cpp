@@ -233,6 +233,8 @@ private slots:
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QByteArray>("expected"); // the menus' lines; empty: none
         const QByteArray sound = listsLines(0);
+        QTest::newRow("INFO names list 2 to open on")
+            << QStringLiteral("list 2") << QByteArray(sound).replace("control start=1", "control start=2");
         QTest::newRow("a choice past the end of the file")
             << QStringLiteral("choice") << QByteArray(sound).replace("choices=2,4,", "choices=2,!,");
         QTest::newRow("a track the disc has not")
@@ -262,7 +264,9 @@ private slots:
         const qsizetype psd = fileAt(bin, "VCD/PSD.VCD");
         const qsizetype lot = fileAt(bin, "VCD/LOT.VCD");
         const qsizetype info = fileAt(bin, "VCD/INFO.VCD");
-        if (damage == QLatin1String("choice")) {
+        if (damage == QLatin1String("list 2")) {
+            bin[info + 43] = char(bin[info + 43] | 0x20);
+        } else if (damage == QLatin1String("choice")) {
             put16(bin, psd + 20 + 2, 0x7000);
         } else if (damage == QLatin1String("track")) {
             put16(bin, psd + 6 * 8 + 14, 98);

@@ -155,6 +155,17 @@ private slots:
         QVERIFY(warnings().isEmpty());
     }
 
+    void opensOnTheListInfoNames()
+    {
+        load("lists", [](QByteArray& bin) {
+            const qsizetype info = fileAt(bin, "VCD/INFO.VCD");
+            bin[info + 43] = char(bin[info + 43] | 0x20);
+        });
+        f.play();
+        QTRY_COMPARE(playing(), track(1));
+        QCOMPARE(f.shown().title, QStringLiteral("Play list 2"));
+    }
+
     void choicesPlayTheirTracksBackToTheMenu()
     {
         start("menu");

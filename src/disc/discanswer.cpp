@@ -1,4 +1,5 @@
 #include "disc/discanswer.h"
+#include "disc/controlanswer.h"
 
 #include <array>
 #include <limits>
@@ -190,6 +191,8 @@ QByteArray WriteDiscAnswer(const DiscAnswer& answer)
         }
         text += '\n';
     }
+    if (answer.control)
+        text += WriteControlLines(*answer.control);
     return text + "end\n";
 }
 
@@ -211,15 +214,20 @@ std::optional<DiscAnswer> ParseDiscAnswer(const QByteArray& text)
             return std::nullopt;
         return answer;
     }
-    if (body > maxDiscAnswerFiles)
-        return std::nullopt;
-    for (qsizetype i = 1; i <= body; ++i) {
-        if (!lines[i].startsWith("file "))
+    qsizetype i = 1;
+    for (; i <= body && !IsControlLine(lines[i]); ++i) {
+        if (!lines[i].startsWith("file ") || answer.files.size() >= maxDiscAnswerFiles)
             return std::nullopt;
         const std::optional<DiscFile> file = parseFile(lines[i]);
         if (!file)
             return std::nullopt;
         answer.files.append(*file);
+    }
+    // The playback control follows the files it names.
+    if (i <= body) {
+        answer.control = ParseControlLines(lines.mid(i, body - i + 1), answer.files.size());
+        if (!answer.control)
+            return std::nullopt;
     }
     return answer;
 }

@@ -10,9 +10,12 @@
 // percent-encoded where they are not plain; numbers are decimal. More to
 // tell about a file is more keys on its line: "entries=2011,4000" for the
 // entry points of a movie track, when it has any and they were asked for.
+// After the files, the lines of a disc's playback control, when it has one
+// (disc/controlanswer.h).
 //
 // The player trusts the answer no more than the disc: it is read strictly,
 // and anything but an answer of this very form is no answer.
+#include "disc/disccontrol.h"
 #include "disc/discfile.h"
 
 #include <QByteArray>
@@ -23,6 +26,7 @@
 struct DiscAnswer {
     DiscError error = DiscError::None;
     QList<DiscFile> files;
+    std::optional<DiscControl> control;
     bool operator==(const DiscAnswer&) const = default;
 };
 

@@ -1,5 +1,6 @@
 #include "disc/discreading.h"
 #include "disc/readat.h"
+#include "disc/controlreading.h"
 #include "disc/cuesheet.h"
 #include "disc/entriesfile.h"
 #include "disc/entrytimes.h"
@@ -395,6 +396,51 @@ QList<std::uint32_t> entryTimesOf(CdIo_t* cdio, const Volume& volume, const Disc
     };
     return EntryTimes(sectors, read, QDeadlineTimer(entryTimingMs));
 }
+
+// The disc's playback control, read through the disc already open: its
+// files by their paths, the SEGMENT folder, the entry points it starts at.
+std::optional<DiscControl> controlOf(CdIo_t* cdio, const Volume& volume, const QList<DiscFile>& tracks)
+{
+    const QDeadlineTimer deadline(entryTimingMs);
+    ControlSource source;
+    source.file = [cdio, &volume](const QByteArray& path, qsizetype most) -> std::optional<QByteArray> {
+        const DiscAnswer found = fileAt(path, cdio, volume, DiscError::BadImage);
+        if (found.error != DiscError::None || found.files.first().form2)
+            return std::nullopt;
+        const DiscFile& f = found.files.first();
+        const qsizetype bytes = qsizetype(std::min<std::uint64_t>(f.size, std::uint64_t(most)));
+        const QByteArray data = readSectors(cdio, f, 0, std::uint32_t((bytes + form1Bytes - 1) / form1Bytes));
+        if (data.size() < bytes)
+            return std::nullopt;
+        return data.left(bytes);
+    };
+    source.folder = [cdio, &volume](const QByteArray& folder) {
+        QList<DiscFile> files;
+        for (const Entry& e : readFolder(cdio, folder, volume).value_or(QList<Entry>())) {
+            if (e.folder)
+                continue;
+            DiscFile file = e.file;
+            file.path = folder + e.name;
+            files.append(file);
+        }
+        return files;
+    };
+    for (const DiscFile& f : tracks) {
+        const track_t track = cdio_get_track(cdio, lsn_t(f.lsn));
+        source.trackNumbers.append(track == CDIO_INVALID_TRACK ? 0u : unsigned(track));
+    }
+    source.entries = [cdio, &volume] { return entriesFile(cdio, volume); };
+    source.entryTime = [cdio, &tracks, &deadline](qsizetype track, std::uint32_t sector) {
+        const DiscFile& file = tracks[track];
+        const auto read = [cdio, &file](std::uint32_t first, std::uint32_t count) {
+            return readSectors(cdio, file, first, count);
+        };
+        const QList<std::uint32_t> times = EntryTimes({sector}, read, deadline);
+        // An entry at the track's own start is none of its entry points.
+        return times.isEmpty() ? 0u : times.first();
+    };
+    return ReadDiscControl(source, tracks);
+}
 } // namespace
 
 DiscAnswer ReadDisc(const DiscRequest& request)
@@ -434,6 +480,7 @@ DiscAnswer ReadDisc(const DiscRequest& request)
         answer.files.removeIf([](const DiscFile& f) { return f.sectors == 0; });
         if (answer.files.isEmpty())
             return failure(DiscError::NotVideoCD);
+        answer.control = controlOf(disc.cdio, volume, answer.files);
     }
     return answer;
 }

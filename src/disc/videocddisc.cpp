@@ -412,8 +412,10 @@ std::unique_ptr<VideoCdDisc> VideoCdDisc::open(const QByteArray& source, DiscErr
     if (!answer)
         return nullptr;
     std::unique_ptr<VideoCdDisc> disc = reading(source, prepared, error);
-    if (disc)
+    if (disc) {
         disc->m_tracks = answer->files;
+        disc->m_control = answer->control;
+    }
     return disc;
 }
 

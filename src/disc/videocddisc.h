@@ -12,6 +12,7 @@
 // a process of its own; the player itself only reads the sectors of the
 // files that the reader found: from an image's data file, where the reader
 // placed them, or from a drive, raw.
+#include "disc/disccontrol.h"
 #include "disc/discfile.h"
 
 #include <QByteArray>
@@ -81,6 +82,9 @@ public:
     std::optional<DiscFile> find(const QByteArray& path);
     // The names the player lists for the tracks: source + track path.
     QList<QByteArray> trackNames() const;
+    // The disc's playback control, when it has one: the reader's answer
+    // with the tracks.
+    const std::optional<DiscControl>& control() const { return m_control; }
 
     // Reads count sectors of file from its sector first into out (count
     // times the file's bytes per sector). False on a read error.
@@ -93,6 +97,7 @@ private:
     static std::unique_ptr<VideoCdDisc> reading(const QByteArray& source, Source& prepared, DiscError* error);
     QByteArray m_source;
     QList<DiscFile> m_tracks;
+    std::optional<DiscControl> m_control;
     int m_dataFd = -1;        // an image's data file
     void* m_cdio = nullptr;   // CdIo_t of a drive
 };

@@ -3,6 +3,7 @@
 #include "platform/application.h"
 #include "platform/backgroundjob.h"
 #include "platform/options.h"
+#include "disc/discmenus.h"
 #include "platform/warnings.h"
 #include "disc/drives.h"
 #include "disc/videocddisc.h"
@@ -125,6 +126,22 @@ std::optional<VideoCDFound> scanDrive(const QByteArray& root, DriveType type, co
     return VideoCDFound{names, QByteArray()};
 }
 
+// The menus of a disc whose tracks a search found on the drive mounted at
+// root: the drive's own disc is read for them, its files named as the
+// mounted file system names them.
+void keepMountedMenus(const MountedDrive& drive, const VideoCDFound& found)
+{
+    if (!found.folder.isEmpty() || found.names.isEmpty())
+        return;
+    std::optional<DiscMenus> menus;
+    if (drive.device.startsWith('/') && IsOpticalDeviceName(drive.device)) {
+        DiscError error = DiscError::None;
+        if (auto disc = VideoCdDisc::open(drive.device, &error, driveWaitMs))
+            menus = MenusOfDisc(*disc, [&drive](const QByteArray& path) { return resolveOnDrive(drive.root, path); });
+    }
+    KeepDiscMenus(found.names.first(), menus);
+}
+
 std::optional<VideoCDFound> findVideoCDOrNone()
 {
     try {
@@ -152,15 +169,21 @@ std::optional<VideoCDFound> FindVideoCD()
     // The mounts table once for the whole search.
     const QList<MountedDrive> drives = MountedDrives();
     const QByteArray own = DriveRootOf(Application::exeName(), drives);
-    if (!own.isEmpty()) {
-        if (auto found = scanDrive(own, GetDriveType(own, drives), list))
+    for (const MountedDrive& d : drives) {
+        if (d.root != own)
+            continue;
+        if (auto found = scanDrive(own, GetDriveType(own, drives), list)) {
+            keepMountedMenus(d, *found);
             return found;
+        }
     }
     for (const MountedDrive& d : drives) {
         if (d.root == own)
             continue;
-        if (auto found = scanDrive(d.root, GetDriveType(d.root, drives), list))
+        if (auto found = scanDrive(d.root, GetDriveType(d.root, drives), list)) {
+            keepMountedMenus(d, *found);
             return found;
+        }
     }
     // A Video CD is often not mounted at all: its tracks cannot be read
     // through a file system.
@@ -170,8 +193,11 @@ std::optional<VideoCDFound> FindVideoCD()
         if (mounted.contains(device))
             continue;
         DiscError error = DiscError::None;
-        if (auto disc = VideoCdDisc::open(device, &error, driveWaitMs))
-            return VideoCDFound{disc->trackNames(), QByteArray()};
+        if (auto disc = VideoCdDisc::open(device, &error, driveWaitMs)) {
+            const QList<QByteArray> names = disc->trackNames();
+            KeepDiscMenus(names.value(0), MenusOfDisc(*disc, [&device](const QByteArray& path) { return device + path; }));
+            return VideoCDFound{names, QByteArray()};
+        }
     }
     return std::nullopt;
 }
@@ -207,5 +233,7 @@ std::optional<QList<QByteArray>> ExpandDiscImage(const QByteArray& name)
     auto disc = VideoCdDisc::open(name, &error);
     if (!disc)
         return std::nullopt; // kept as it is: playing it tells what is wrong
-    return disc->trackNames();
+    const QList<QByteArray> names = disc->trackNames();
+    KeepDiscMenus(names.value(0), MenusOfDisc(*disc, [&name](const QByteArray& path) { return name + path; }));
+    return names;
 }

@@ -27,6 +27,7 @@ TFormMain::TFormMain(Player& player, QWidget* parent) : QWidget(parent), player_
     CreateEntryPoints();
     CreateSoundControls();
     CreateSoundMenus();
+    CreateDiscMenus();
     setWindowTitle(Application::title());
     player_.SetDialogParent(this);
     // A modal window disables the main window, and with it the keys.

@@ -187,6 +187,11 @@ private:
     void ShowNotice(const QString& text, bool clickable);
     void HideNotice();
     void CreateEntryPoints();
+    // A Video CD's menus (formmain_discmenus.cpp).
+    void CreateDiscMenus();
+    void ApplyDiscMenuTexts();
+    void AddDiscMenuKeysTo(QWidget* window);
+    void ShowDiscMenus();
     void CreateMovieSurface();
     void BindTrackBarEvents();
     // The track bar's mouse, key and focus events; true: the slider does not see it.
@@ -260,6 +265,14 @@ private:
     // Its caption is the format of the entry points' items: "%d" takes the number.
     QMenu* MenuItemEntryPoints = nullptr;
     QAction* MenuItemEntryPoint = nullptr;
+    // The choices of a disc's menu; the caption of MenuItemChoice is the
+    // format of their items.
+    QMenu* MenuItemChoices = nullptr;
+    QAction* MenuItemChoice = nullptr;
+    QAction* ItemDiscMenus = nullptr;
+    QList<QAction*> discKeys_;              // the digits and Return
+    QAction* discReturnKey_ = nullptr;
+    QList<int> listedChoices_;
 
     QMenu* MenuItemAudio = nullptr;
     // Its caption is the format of the streams' items: "%d" takes the number.

@@ -89,6 +89,8 @@ void TFormMain::SetFullScreenWindow(QWidget* window, VideoSurface* surface)
 {
     fullScreenWindow_ = window;
     fullScreenSurface_ = surface;
+    if (window)
+        AddDiscMenuKeysTo(window);
 }
 
 bool TFormMain::FullScreenShown() const

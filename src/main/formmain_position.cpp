@@ -109,6 +109,7 @@ void TFormMain::ShowTrackBar()
     TrackBar->setRange(bar.minimum, bar.maximum);
     TrackBar->setValue(bar.position);
     TrackBar->setPageStep(bar.pageStep);
+    TrackBar->setEnabled(bar.enabled);
 }
 
 void TFormMain::TrackBarChange()

@@ -17,6 +17,7 @@ void TFormMain::FormCreate()
                 QStringLiteral("Can not add \"%s\": a movie list cannot keep a name that holds a line break"));
     TranslateOwnTexts();
     player_.SetMessageTexts(ItemPlayPause->statusTip(), property("RefusedNameText").toString());
+    ApplyDiscMenuTexts();
     PageControl->setCurrentWidget(TabSheetMovie);
     BitBtnPause->setGeometry(BitBtnPlay->geometry());
     CheckSpacingRatio = float(double(PanelChecks->width()) / double(CheckBoxShuffle->x() - CheckBoxFullScreen->x()));

@@ -14,6 +14,7 @@
 #include "playback/mci/mcidevice.h"
 #include "playback/movielistloader.h"
 #include "platform/application.h"
+#include "platform/discmenusetting.h"
 #include "platform/options.h"
 #include "platform/warnings.h"
 #include "strings/fatalmessages.h"
@@ -64,6 +65,8 @@ Player::Player(QObject* parent) : PlayerControl(parent), model_(static_cast<Movi
     // Disc images named to the list stand for their tracks.
     SetMovieNameExpander(ExpandDiscImage);
     CreateEntryPoints();
+    discNav_ = new DiscNavigator(static_cast<DiscNavigator::Host&>(*this), this);
+    discMenus_ = ReadDiscMenusSetting();
     connect(this, &Player::ControlsUpdated, this, &PlayerControl::Changed);
     model_.SetCurrentIndex(-1);
     breakOnError_ = ReadBreakOnError();
@@ -262,6 +265,7 @@ void Player::SetPlayerState(TPlayerState state)
             if (movie_.isOpen()) {
                 MemoryClosing();
                 const MCIERROR closed = movie_.close();
+                track_.enabled = true;
                 SetTrackBarByProgram(0, 0, 0);
                 videoSize_ = QSize(0, 0);
                 // A track bar move still pending belonged to the closed movie.
@@ -285,6 +289,8 @@ void Player::SetPlayerState(TPlayerState state)
         }
     }
     state_ = state;
+    // A disc's waits stand still while its picture is paused.
+    discNav_->SetHeld(state_ == psPaused || state_ == psPositioned);
     RefreshControls();
 }
 
@@ -326,6 +332,7 @@ void Player::Stop()
 
 void Player::StopPlaying()
 {
+    EndDiscMenus();
     SetPlayerState(psClosed);
     emit PageWanted(PlayerPage::Preview);
     RefreshCover();
@@ -393,6 +400,11 @@ void Player::OpenCurrentMovie()
 {
     // The entry as written, or as a list written on Windows meant it.
     const QByteArray file = ResolveMovieFile(model_.GetMovieField(model_.CurrentIndex(), mfFile));
+    // Play begins a disc's menus anew. A disc's first track: its menus,
+    // when it has them, play in its place.
+    EndDiscMenus();
+    if (BeginDiscMenus(file))
+        return;
     // A folder or a special file is no movie file either; a track on a disc is.
     if (file.isEmpty() || !MovieFileExists(file)) {
         OpenMissingMovie(file);
@@ -403,6 +415,12 @@ void Player::OpenCurrentMovie()
     if (movie_.isOpen() || movie_.opening())
         Stop();
     MemoryOpening(file);
+    OpenMovieFile(file);
+}
+
+void Player::OpenMovieFile(const QByteArray& file)
+{
+    openFile_ = file;
     // The type tried first, the two the system names, then every listed
     // one; the answer comes from the event loop.
     movie_.open(file, {deviceName_, "ActiveMovie", "MPEGVideo"}, [this] { return ListedDeviceTypes(); });
@@ -435,7 +453,11 @@ void Player::MovieOpenFailed(MCIERROR error)
                 showError(QString::fromLocal8Bit(StringContainer.GetString(fmInstallerFailed)));
         }
         Application::terminate();
+        return;
     }
+    // A disc's list goes on past an item that cannot be played.
+    if (discNav_->Active())
+        discNav_->ItemMissing();
 }
 
 void Player::MovieOpened()
@@ -514,8 +536,12 @@ void Player::ActiveMovieOpenComplete()
     videoSize_ = source.value;
     emit VideoSized();
 
-    const double start = StrToTimeDef(model_.GetMovieField(model_.CurrentIndex(), mfStart), 0.0);
-    const double stop = StrToTimeDef(model_.GetMovieField(model_.CurrentIndex(), mfStop), 0.0);
+    // A disc's item plays from its start, an entry point's from its time,
+    // to its end; an entry of the list as its link says.
+    const bool discItem = discNav_->Active();
+    const double start = discItem ? SecondsToTime(discItem_.startMs / 1000.0)
+                                  : StrToTimeDef(model_.GetMovieField(model_.CurrentIndex(), mfStart), 0.0);
+    const double stop = discItem ? 0.0 : StrToTimeDef(model_.GetMovieField(model_.CurrentIndex(), mfStop), 0.0);
 
     ReportMCIError(movie_.useMilliseconds());
     const MciAnswer<std::uint32_t> length = movie_.length();
@@ -543,6 +569,7 @@ void Player::ActiveMovieOpenComplete()
     state_ = psPlaying;
 
     const int maximum = selStopSec_ - selStartSec_;
+    track_.enabled = !(discItem && discItem_.still);
     SetTrackBarByProgram(0, std::max(0, maximum), track_.position);
     SetTrackBarPageStep(TrackBarPageSize(maximum));
     UpdateControls();
@@ -603,6 +630,11 @@ MCIERROR Player::PlaySelectionFrom(std::uint32_t from)
 
 void Player::EndOfSelectionReached()
 {
+    // A disc's menus go where its list says.
+    if (discNav_->Active()) {
+        discNav_->ItemEnded();
+        return;
+    }
     // Played to its end: next time it starts from its selection's start.
     MemoryPlaced(std::uint32_t(std::max(selStopMs_, 0)));
     if (shown_.nextEnabled) {
@@ -635,6 +667,12 @@ ShownControls Player::controlsNow() const
     c.priorEnabled = n > 0 && (i > 0 || loop_);
     c.nextEnabled = n > 0 && (i < n - 1 || loop_);
     c.title = DisplayText(model_.GetMovieField(i, mfTitle));
+    if (discNav_->Active()) {
+        // The disc's lists, not the list's entries: Previous and Next go
+        // where the list that shows says.
+        c.title = DiscListTitle();
+        c.priorEnabled = c.nextEnabled = n > 0;
+    }
     c.positions = n < 1 ? QString() : QString::asprintf("%d/%d", i + 1, n);
     return c;
 }

@@ -9,6 +9,7 @@
 #include "model/moviememory.h"
 #include "model/movielisthost.h"
 #include "model/movielistmodel.h"
+#include "playback/discnavigator.h"
 #include "playback/moviedevice.h"
 #include "playback/playercontrol.h"
 #include "widgets/usercommand.h"
@@ -45,6 +46,8 @@ struct TrackBarState {
     int maximum = 0;
     int position = 0;
     int pageStep = 1000;
+    // Off while a still picture shows: there is nothing to move through.
+    bool enabled = true;
 };
 
 // What the window's buttons and information panel show, as the last refresh
@@ -73,7 +76,7 @@ struct ListedDevice {
     QByteArray product;
 };
 
-class Player final : public PlayerControl, private MovieListHost {
+class Player final : public PlayerControl, private MovieListHost, private DiscNavigator::Host {
     Q_OBJECT
 public:
     explicit Player(QObject* parent = nullptr);
@@ -208,6 +211,27 @@ public:
     void ChooseDevice(int index);
     void Configure();
 
+    // ---- A Video CD's menus (player_discmenus.cpp). A disc with playback
+    // control that went into the list as a disc (its image named, or found
+    // by the Video CD search) opens on its menus when the player comes to
+    // its first track, while the setting says so; its lists then play in
+    // place of its tracks, until they end or the user stops or leaves it.
+    bool FollowsDiscMenus() const { return discMenus_; }
+    // Stores the setting, and switches the disc that plays: a disc whose
+    // menus are followed goes on with its tracks, a disc's track that plays
+    // goes to the disc's menus.
+    void SetFollowDiscMenus(bool on);
+    // The setting as stored, applied as SetFollowDiscMenus does.
+    void ReadFollowDiscMenus();
+    bool DiscMenusShown() const { return discNav_->Active(); }
+    // The choices of the menu that shows, by their numbers.
+    QList<int> DiscChoices() const { return discNav_->ChoiceNumbers(); }
+    void ChooseDiscChoice(int number);
+    void DiscDigit(int digit);
+    void DiscReturn();
+    // The texts of the title for a disc's lists ("%d" takes the list's number).
+    void SetDiscListTexts(const QString& menu, const QString& playList);
+
     // The cover preview is held back: the next movie opens at once.
     bool SuppressCover() const { return suppressCover_; }
 
@@ -304,6 +328,8 @@ signals:
     void PlayCommandBegins();
     void PlayCommandEnds();
     void PauseCommandBegins();
+    // A disc's menus begin, end, show another list, or the setting changed.
+    void DiscMenusChanged();
 
 private:
     // MovieListHost
@@ -315,6 +341,11 @@ private:
     void ClearPreviewPicture() override { emit CoverCleared(); }
     void RefuseNames(const QList<QByteArray>& names) override;
     void ReportListNotices(const QList<ListNotice>& notices) override { emit ListNoticesFound(notices); }
+
+    // DiscNavigator::Host
+    void PlayDiscItem(const QByteArray& name, std::uint32_t startMs, bool still) override;
+    void DiscMenusEnded() override;
+    void DiscListChanged() override;
 
     bool commandsOpen() const { return !commandGate_ || commandGate_(); }
     // Work the player starts from its own events (timers, the device's
@@ -342,6 +373,7 @@ private:
     void WalkSlice();
     void EndWalk();
     void OpenCurrentMovie();
+    void OpenMovieFile(const QByteArray& file);
     void MovieOpened();
     void MovieOpenFailed(MCIERROR error);
     void OpenMissingMovie(const QByteArray& file);
@@ -406,6 +438,25 @@ private:
     bool videoCDSearching_ = false;
     bool commandLinePending_ = false;
 
+    // A disc's menus (player_discmenus.cpp).
+    // True when the disc whose first track file is takes that entry's place.
+    bool BeginDiscMenus(const QByteArray& file);
+    void EndDiscMenus();
+    void ApplyFollowDiscMenus(bool on);
+    QString DiscListTitle() const;
+    // The entries of the list that hold the disc's tracks, from the first.
+    int FirstEntryOfDisc(int index) const;
+    int LastEntryOfDisc(int first, const DiscMenus& menus) const;
+    DiscNavigator* discNav_ = nullptr;
+    bool discMenus_ = true;
+    bool skipDiscMenusOnce_ = false;  // the disc's tracks play this once
+    struct DiscItem {
+        std::uint32_t startMs = 0;
+        bool still = false;
+    } discItem_;
+    QString discMenuText_ = QStringLiteral("Menu %d");
+    QString discPlayListText_ = QStringLiteral("Play list %d");
+
     // Entry points (player_entrypoints.cpp).
     void CreateEntryPoints();
     void FollowOpenMovie();
@@ -413,6 +464,7 @@ private:
     EntryPointLookup* entryLookup_ = nullptr;
     QList<std::uint32_t> trackEntries_;   // the open track's, all of them
     QByteArray entriesPath_;              // the movie they are read for
+    QByteArray openFile_;                 // the file opened last
     MCIDEVICEID entriesDevice_ = 0;       // the open they are read for
 
     // The sound (player_sound.cpp).

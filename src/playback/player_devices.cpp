@@ -73,4 +73,6 @@ void Player::Configure()
         SetPlayerState(psPlaying);
         SetPlayerState(psPaused);
     }
+    // The dialog shows the player's setting for a disc's menus too.
+    ReadFollowDiscMenus();
 }

@@ -32,7 +32,8 @@ void Player::FollowOpenMovie()
         entriesPath_.clear();
         entryLookup_->cancel();
         if (device != 0 && model_.CurrentIndex() >= 0) {
-            entriesPath_ = ResolveMovieFile(model_.GetMovieField(model_.CurrentIndex(), mfFile));
+            // The file opened: a disc's menus open other files than the entry's.
+            entriesPath_ = openFile_;
             entryLookup_->request(entriesPath_);
         }
     }

@@ -31,6 +31,10 @@ void Player::SelectMovie(int index)
 void Player::Skip(int step)
 {
     SetCloseAtEnd(false);
+    if (discNav_->Active()) {
+        discNav_->Follow(step < 0 ? DiscNavigator::Target::Previous : DiscNavigator::Target::Next);
+        return;
+    }
     int target = model_.CurrentIndex() + step;
     if (loop_) {
         if (target < 0)

@@ -1,4 +1,5 @@
 #include "playback/mpv/mpvconfigdialog.h"
+#include "platform/discmenusetting.h"
 
 #include "model/moviememory.h"
 
@@ -42,6 +43,9 @@ MpvConfigDialog::MpvConfigDialog(const QByteArray& deviceType, const QString& pr
     m_hwdec = new QCheckBox(QStringLiteral("Use &hardware decoding when available"), this);
     m_deinterlace = new QCheckBox(QStringLiteral("&Deinterlace"), this);
     m_keepAspect = new QCheckBox(QStringLiteral("&Keep the picture's proportions (black bars instead of stretching)"), this);
+    m_discMenus = new QCheckBox(DiscMenusSettingText(), this);
+    m_discMenus->setObjectName(QStringLiteral("DiscMenus"));
+    m_discMenus->setChecked(ReadDiscMenusSetting());
 
     m_remember = new QCheckBox(QStringLiteral("&Remember where each movie was left"), this);
     m_remember->setObjectName(QStringLiteral("RememberPositions"));
@@ -73,6 +77,7 @@ MpvConfigDialog::MpvConfigDialog(const QByteArray& deviceType, const QString& pr
     memoryRow->addWidget(m_forget);
     memoryRow->addStretch();
     form->addRow(QString(), memoryRow);
+    form->addRow(QString(), m_discMenus);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -119,7 +124,9 @@ void MpvConfigDialog::configure(const QByteArray& deviceType, const QString& pro
     if (result != QDialog::Accepted)
         return;
     SetRememberPositions(dialog.rememberPositions()->isChecked());
-    if (!dialog.settings().save(deviceType) && !execHook)
+    // The player's setting is the player's, whatever the device's do.
+    const bool discMenusKept = StoreDiscMenusSetting(dialog.discMenus()->isChecked());
+    if ((!dialog.settings().save(deviceType) || !discMenusKept) && !execHook)
         QMessageBox::critical(dialog.parentWidget(), dialog.windowTitle(),
                               QStringLiteral("The settings could not be saved."));
 }

@@ -41,6 +41,9 @@ public:
     // each movie was left, and the word to forget every movie.
     QCheckBox* rememberPositions() const { return m_remember; }
     QPushButton* forget() const { return m_forget; }
+    // The player's own setting, shown here with the devices': whether a
+    // Video CD's menus are followed.
+    QCheckBox* discMenus() const { return m_discMenus; }
 
 private:
     QSpinBox* m_volume;
@@ -51,4 +54,5 @@ private:
     QCheckBox* m_keepAspect;
     QCheckBox* m_remember;
     QPushButton* m_forget;
+    QCheckBox* m_discMenus;
 };

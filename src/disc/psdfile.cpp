@@ -27,24 +27,26 @@ std::uint8_t byteAt(const QByteArray& b, qsizetype at)
 
 // A descriptor as the file has it, its references still offsets.
 struct Raw {
+    bool sound = false;   // a descriptor of a kind known, inside the file
     DiscList list;
     std::uint16_t previous = noListOffset, next = noListOffset, back = noListOffset, timeout = noListOffset;
     QList<std::uint16_t> choices;
 };
 
-// The descriptor at byte `at`, when it is a sound one that ends inside the file.
-std::optional<Raw> descriptorAt(const QByteArray& psd, qsizetype at, const PlayItemResolver& item)
+// The descriptor at byte `at`: sound when it is of a known kind and ends
+// inside the file.
+Raw descriptorAt(const QByteArray& psd, qsizetype at, const PlayItemResolver& item)
 {
     const qsizetype left = psd.size() - at;
     if (left < endListBytes)
-        return std::nullopt;
+        return {};
     Raw raw;
     DiscList& l = raw.list;
     switch (byteAt(psd, at)) {
     case playListType: {
         const qsizetype count = byteAt(psd, at + 1);
         if (left < playListBytes + 2 * count)
-            return std::nullopt;
+            return {};
         l.kind = DiscList::Play;
         l.id = big16(psd, at + 2) & 0x7FFF;
         raw.previous = big16(psd, at + 4);
@@ -58,6 +60,7 @@ std::optional<Raw> descriptorAt(const QByteArray& psd, qsizetype at, const PlayI
                 r = DiscItemRef{DiscItemRef::Invalid, 0};
             l.items.append(r);
         }
+        raw.sound = true;
         return raw;
     }
     case selectionListType:
@@ -68,7 +71,7 @@ std::optional<Raw> descriptorAt(const QByteArray& psd, qsizetype at, const PlayI
         const qsizetype bytes = selectionListBytes + 2 * count + (extended ? 16 + 4 * count : 0);
         // Choices are numbered with two digits at the most.
         if (left < bytes || base > maxChoiceNumber || base + count - 1 > maxChoiceNumber)
-            return std::nullopt;
+            return {};
         l.kind = DiscList::Selection;
         l.base = base;
         l.id = big16(psd, at + 4) & 0x7FFF;
@@ -85,13 +88,15 @@ std::optional<Raw> descriptorAt(const QByteArray& psd, qsizetype at, const PlayI
             l.items.append(picture);
         for (qsizetype i = 0; i < count; ++i)
             raw.choices.append(big16(psd, at + selectionListBytes + 2 * i));
+        raw.sound = true;
         return raw;
     }
     case endListType:
         l.kind = DiscList::End;
+        raw.sound = true;
         return raw;
     default:
-        return std::nullopt;
+        return {};
     }
 }
 } // namespace
@@ -114,7 +119,7 @@ std::optional<DiscControl> DecodePsd(const QByteArray& psd, const QList<std::uin
     // reached; those that are none sound become references to nothing.
     QList<qsizetype> order;
     QHash<qsizetype, int> reached;        // byte -> place in order
-    QList<std::optional<Raw>> found;
+    QList<Raw> found;
     const auto reach = [&](std::uint16_t offset) -> int {
         if (offset == noListOffset)
             return -1;
@@ -127,7 +132,7 @@ std::optional<DiscControl> DecodePsd(const QByteArray& psd, const QList<std::uin
             return -1;
         reached.insert(at, int(order.size()));
         order.append(at);
-        found.append(std::nullopt);
+        found.append(Raw{});
         return int(order.size() - 1);
     };
     // The LOT's number for a list, where the descriptor gives none (an end list).
@@ -139,10 +144,10 @@ std::optional<DiscControl> DecodePsd(const QByteArray& psd, const QList<std::uin
     }
     for (qsizetype i = 0; i < order.size(); ++i) {
         found[i] = descriptorAt(psd, order[i], item);
-        if (found[i]) {
-            for (std::uint16_t offset : {found[i]->previous, found[i]->next, found[i]->back, found[i]->timeout})
+        if (found[i].sound) {
+            for (std::uint16_t offset : {found[i].previous, found[i].next, found[i].back, found[i].timeout})
                 reach(offset);
-            for (std::uint16_t offset : found[i]->choices)
+            for (std::uint16_t offset : found[i].choices)
                 reach(offset);
         }
     }
@@ -151,7 +156,7 @@ std::optional<DiscControl> DecodePsd(const QByteArray& psd, const QList<std::uin
     QList<int> placeOf(order.size(), DiscListRef::invalid);
     int places = 0;
     for (qsizetype i = 0; i < found.size(); ++i)
-        if (found[i])
+        if (found[i].sound)
             placeOf[i] = ++places;
     const auto refOf = [&](std::uint16_t offset) {
         if (offset == noListOffset)
@@ -162,17 +167,17 @@ std::optional<DiscControl> DecodePsd(const QByteArray& psd, const QList<std::uin
     };
     DiscControl control;
     for (qsizetype i = 0; i < found.size(); ++i) {
-        const std::optional<Raw>& raw = found[i];
-        if (!raw)
+        const Raw& raw = found[i];
+        if (!raw.sound)
             continue;
-        DiscList l = raw->list;
+        DiscList l = raw.list;
         if (l.id == 0)
             l.id = lotNumber.value(order[i], 0);
-        l.previous = refOf(raw->previous);
-        l.next = refOf(raw->next);
-        l.back = refOf(raw->back);
-        l.timeout = refOf(raw->timeout);
-        for (std::uint16_t offset : raw->choices)
+        l.previous = refOf(raw.previous);
+        l.next = refOf(raw.next);
+        l.back = refOf(raw.back);
+        l.timeout = refOf(raw.timeout);
+        for (std::uint16_t offset : raw.choices)
             l.choices.append(refOf(offset));
         control.lists.append(l);
     }

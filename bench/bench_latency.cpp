@@ -252,11 +252,11 @@ int main(int argc, char** argv)
                                return args;
                            },
                            QStringLiteral("v"),
-                           // The track bar fills the controls' row to the
-                           // right of the buttons, above the check boxes and
-                           // the status line: a click near its right end
-                           // moves a page (10 s) on.
-                           [](const QRect& w) { return QPoint(w.right() - 12, w.bottom() - 43); },
+                           // The track bar fills the controls' row between
+                           // the buttons and the 76-pixel volume panel,
+                           // above the check boxes: a click near its right
+                           // end moves a page (10 s) on.
+                           [](const QRect& w) { return QPoint(w.right() - 76 - 12, w.bottom() - 43); },
                            {},
                            {}});
     contestants.push_back({"mpv",
@@ -370,7 +370,10 @@ int main(int argc, char** argv)
                     ++failures;
                 } else {
                     const Clock::time_point clicked = Clock::now();
-                    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+                    // No pause after the click: xdotool's own (100 ms) would be the figure.
+                    QProcess::execute(QStringLiteral("xdotool"),
+                                      {QStringLiteral("click"), QStringLiteral("--delay"), QStringLiteral("0"),
+                                       QStringLiteral("1")});
                     if (const auto ms = until(clicked, c.spot, isBlue, 10000)) {
                         c.figures.click.push_back(*ms);
                         std::printf(", track-bar click to picture %4.0f ms", *ms);

@@ -1,4 +1,6 @@
 #include "disc/videocddisc.h"
+
+#include "widgets/filedrop.h"
 #include "disc/readat.h"
 #include "disc/cuesheet.h"
 #include "disc/imagelayout.h"
@@ -352,6 +354,13 @@ bool MovieFileExists(const QByteArray& path)
     if (::stat(path.constData(), &st) == 0)
         return S_ISREG(st.st_mode);
     return SplitDiscName(path).has_value();
+}
+
+QList<QByteArray> PlayableDroppedFiles(const QMimeData* data)
+{
+    QList<QByteArray> names = DroppedFileNames(data);
+    names.removeIf([](const QByteArray& name) { return !MovieFileExists(name); });
+    return names;
 }
 
 VideoCdDisc::VideoCdDisc() = default;

@@ -23,6 +23,8 @@
 #include <memory>
 #include <optional>
 
+class QMimeData;
+
 // ".cue" or ".nrg", in any letter case.
 bool IsDiscImageName(const QByteArray& path);
 
@@ -43,6 +45,9 @@ std::optional<DiscName> MountedDiscName(const QByteArray& path);
 // A movie exists at path: an ordinary file, or a file on a disc whose
 // source is there.
 bool MovieFileExists(const QByteArray& path);
+// The local files of a drop that the player takes: plain files, and the
+// tracks of disc images and drives, named as the player names them.
+QList<QByteArray> PlayableDroppedFiles(const QMimeData* data);
 
 // Tests have no optical drive: a disc image stands in for the disc in the
 // drive named device (empty image: none). Only the drive's readiness is

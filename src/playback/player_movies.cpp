@@ -133,7 +133,7 @@ void Player::FinishPendingAdd(MovieBatch batch)
 
 void Player::AddDroppedFiles(const QMimeData* drop)
 {
-    const QList<QByteArray> names = UsableDroppedFiles(drop);
+    const QList<QByteArray> names = PlayableDroppedFiles(drop);
     // A dropped list's relative entries belong to its own folder, as on the
     // command line; the current folder moves only onto an empty list.
     if (!names.isEmpty())
@@ -144,7 +144,7 @@ void Player::PlayDroppedFiles(const QMimeData* drop)
 {
     // A drop with nothing to play leaves the list and the player alone; so
     // does one whose names a list cannot keep, which is told.
-    const QList<QByteArray> names = UsableDroppedFiles(drop);
+    const QList<QByteArray> names = PlayableDroppedFiles(drop);
     if (names.isEmpty())
         return;
     if (std::none_of(names.cbegin(), names.cend(), CanStoreMovieField)) {

@@ -285,6 +285,21 @@ private slots:
             ::unlink(p.constData());
     }
 
+    // A track of a disc image is named as the player names it, a path into
+    // the image: dropped or handed over, it plays as on the command line.
+    void aTrackOfADiscImagePlays()
+    {
+        const QByteArray dir = folder("a disc \"here\"");
+        fileIn(dir, "disc.cue");
+        const QByteArray track = dir + "/disc.cue/MPEGAV/AVSEQ02.DAT";
+        std::unique_ptr<QMimeData> drop = filesDrop({track});
+        f.form->WMDropFiles(drop.get());
+        f.settle();
+        QCOMPARE(entries(), QList<QByteArray>{track});
+        QCOMPARE(f.player->State(), psPlaying);
+        QCOMPARE(f.mci->commands(MCI_OPEN).last().element, track);
+    }
+
     void qtDropEventsOnTheWindow()
     {
         f.form->show();

@@ -430,13 +430,23 @@ colour_at() {
 # --- The quadrant clip on the video paths
 
 # play_quadrants PATH: starts the player on the quadrant clip on that video
-# path (opengl or software); sets player (its process) and main (its window).
+# path (opengl or software) and waits until the Movie page (the window less
+# its PANEL-pixel panel, 109 unless set) shows it; sets player (its process)
+# and main (its window).
 play_quadrants() {
   if [ "$1" = software ]; then export MERLO_VIDEO_RENDER=software; else unset MERLO_VIDEO_RENDER; fi
   start_player "player-$1" "$media/quadrants.mpg"
   player=$started
   wait_for_title "quadrants - [1/1]" || fail "$1 path: the player did not start"
   main=$(window_id "quadrants - [1/1]")
+  wait_for -t 20 page_shows_quadrants
+}
+# page_shows_quadrants: the Movie page shows the quadrant clip upright
+page_shows_quadrants() {
+  local x y w h
+  read -r x y w h < <(client_geometry "$main")
+  shot page || { echo "no screenshot"; return 1; }
+  upright_in "$work/page.png" "$x" "$y" "$w" $((h - ${panel:-109}))
 }
 # upright_in SHOT X Y W H: the screenshot shows the quadrant clip upright in
 # that area: red top left, lime top right, blue bottom left, yellow bottom

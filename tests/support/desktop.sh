@@ -102,9 +102,11 @@ end_everything() {
       what_runs >&2
       # shellcheck disable=SC2086
       kill -KILL $left 2>/dev/null
+      poll 2 is "" members >/dev/null
     fi
   fi
-  wait 2>/dev/null
+  # One that even a kill did not end (stuck in the kernel) is not waited for.
+  [ -n "$(members)" ] || wait 2>/dev/null
   rm -rf "$work"
   exit "$rc"
 }

@@ -27,7 +27,7 @@ if [ "$(cut -d' ' -f5 "/proc/$$/stat")" != "$$" ]; then
   exec perl -e 'setpgrp(0, 0) or die "setpgrp: $!"; exec { $ARGV[0] } @ARGV or die "$ARGV[0]: $!"' bash "$0" "$@"
 fi
 
-bin=${bin:-${1:-}}
+if [ -z "${bin:-}" ] && [ -d "${1:-}" ]; then bin=$(cd "$1" && pwd); fi
 if [ -z "${media:-}" ] && [ -d "${2:-}" ]; then media=$(cd "$2" && pwd); fi
 work=$(mktemp -d)
 check=$(basename "$0" .sh)

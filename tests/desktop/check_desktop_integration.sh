@@ -96,7 +96,8 @@ about_reads() {
   local text
   import -window "$about" "$work/about.png" 2>/dev/null || { echo "no screenshot"; return 1; }
   convert "$work/about.png" -resize 400% -colorspace Gray "$work/about-big.png"
-  tesseract "$work/about-big.png" "$work/about" >/dev/null 2>&1
+  # One thread: on a busy machine its threads would wait for each other for tens of seconds.
+  OMP_THREAD_LIMIT=1 tesseract "$work/about-big.png" "$work/about" >/dev/null 2>&1
   text=$(tr -s ' \n' ' ' <"$work/about.txt")
   grep -q 'version 3\.0\.0\.0' <<<"$text" && grep -qE '[0-9],[0-9]{3} KB' <<<"$text" && return 0
   echo "$text"

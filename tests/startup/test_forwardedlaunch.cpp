@@ -248,6 +248,8 @@ private slots:
         });
         dialog.exec();
         QTRY_COMPARE(player.log, QStringList{"play d.mpg"});
+        // By its bytes: the temporary folder cannot remove a name that is not UTF-8.
+        ::unlink((dir + "/b\xe9.mpg").constData());
     }
 };
 

@@ -9,6 +9,7 @@
 #include "model/moviepaths.h"
 #include "desktop/mprisservice.h"
 #include "desktop/launchforwarder.h"
+#include "desktop/launchorder.h"
 #include "playback/player.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ void ForwardToRunningCopy(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         launch.arguments.append(QByteArray(argv[i]));
     launch.folder = CurrentDirectory();
+    launch.startedMs = ProcessStartMs();
     int qtArgc = 1;
     char programName[] = "merlodisc";
     char* qtArgv[] = {programName, nullptr};

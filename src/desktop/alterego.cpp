@@ -1,13 +1,11 @@
 #include "desktop/alterego.h"
 
 #include "platform/application.h"
+#include "desktop/forwardedlaunch.h"
 #include "desktop/instancelock.h"
-#include "desktop/launchforwarder.h"
+#include "desktop/launchorder.h"
 
 #include <QString>
-#include <QThread>
-
-#include <chrono>
 
 QByteArray InstanceName;
 bool FirstInstance = false;
@@ -19,6 +17,15 @@ InstanceLock& instanceMutex()
     static InstanceLock lock;
     return lock;
 }
+
+LaunchOrder& launchOrder()
+{
+    static LaunchOrder order;
+    return order;
+}
+
+// How long a start waits for the starts made before it.
+constexpr int OrderWaitMs = 2000;
 
 // FNV-1a: stable across runs and builds, which the lock name must be.
 quint64 digest(const QByteArray& bytes)
@@ -59,16 +66,16 @@ void AlterEgoSetUp()
     InstanceGuardProblem.clear();
     const QByteArray exe = Application::exeName();
     InstanceName = MakeInstanceName(exe);
-    InstanceLock::Result result = instanceMutex().acquire(InstanceLockName(exe));
+    const QByteArray lockName = InstanceLockName(exe);
     // Starts made together (a file manager's, one per file): the one started
-    // first runs, and the others hand it their files in their order. A later
-    // one that reached the lock first leaves it to the earlier ones.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (result == InstanceLock::Acquired && EarlierLaunchRunning(0) && std::chrono::steady_clock::now() < giveUp) {
-        instanceMutex().release();
-        QThread::msleep(10);
-        result = instanceMutex().acquire(InstanceLockName(exe));
-    }
+    // first runs, and the others hand it their files in their order. So the
+    // lock is tried only once every start made before this one has taken
+    // its part: a later start never holds it while an earlier one looks.
+    const QByteArray lockPath = InstanceLock::lockPath(lockName);
+    if (!lockPath.isEmpty() && launchOrder().Begin(lockPath + ".starts"))
+        launchOrder().WaitForEarlierParts(MonotonicMs() + OrderWaitMs);
+    const InstanceLock::Result result = instanceMutex().acquire(lockName);
+    launchOrder().Tell(result == InstanceLock::HeldByAnother ? LaunchOrder::HandsOver : LaunchOrder::Runs);
     switch (result) {
     case InstanceLock::Acquired:
         FirstInstance = true;
@@ -86,6 +93,12 @@ void AlterEgoSetUp()
 
 void AlterEgoCleanUp()
 {
+    launchOrder().End();
     if (FirstInstance)
         instanceMutex().release();
+}
+
+bool EarlierStartsHandedOver(std::int64_t deadlineMs)
+{
+    return launchOrder().WaitForEarlierHandOvers(deadlineMs);
 }

@@ -2,6 +2,8 @@
 
 #include "model/moviepaths.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <time.h>
 
 std::int64_t MonotonicMs()
@@ -33,10 +35,12 @@ QByteArray FileUriList(const QList<QByteArray>& paths)
     return list;
 }
 
-bool LaunchSeries::Continues(std::int64_t nowMs)
+bool LaunchSeries::Continues(std::int64_t startedMs)
 {
-    const bool continues = any_ && nowMs >= lastMs_ && nowMs - lastMs_ < SameSeriesMs;
+    // A start that arrives after a later one (its wait for the earlier
+    // starts gave up) still belongs to the series it was started in.
+    const bool continues = any_ && std::abs(startedMs - lastMs_) < SameSeriesMs;
+    lastMs_ = any_ ? std::max(lastMs_, startedMs) : startedMs;
     any_ = true;
-    lastMs_ = nowMs;
     return continues;
 }

@@ -15,6 +15,9 @@ struct ForwardedLaunch {
     // The start gives up waiting then (MonotonicMs; 0: never): a copy that
     // was too busy to answer must not take the launch afterwards.
     std::int64_t deadlineMs = 0;
+    // When the start was made (ProcessStartMs; 0: not known): what places
+    // it in a series, however long it took to arrive.
+    std::int64_t startedMs = 0;
 };
 
 // The system's monotonic clock, the same for every process, in milliseconds.
@@ -34,14 +37,16 @@ QList<QByteArray> LaunchedFiles(const ForwardedLaunch& launch);
 QByteArray FileUriList(const QList<QByteArray>& paths);
 
 // Launches that a file manager makes one after another, one per file or per
-// type: a launch that comes within a second of the one before it belongs to
+// type: a launch started within a second of the one before it belongs to
 // the same opening and adds to the list, where any other starts a new list.
+// The starts count, not the arrivals: on a busy machine a start may take
+// seconds to reach the running copy.
 class LaunchSeries {
 public:
     static constexpr std::int64_t SameSeriesMs = 1000;
-    // True when the launch taken now continues the series; it becomes the
-    // latest launch of the series either way.
-    bool Continues(std::int64_t nowMs);
+    // True when a launch started at `startedMs` continues the series; the
+    // series then reaches to the latest start either way.
+    bool Continues(std::int64_t startedMs);
 
 private:
     std::int64_t lastMs_ = 0;

@@ -9,7 +9,3 @@
 // the order they were started. False, and nothing handed over, without a
 // session bus or when no copy took the launch within `budgetMs`.
 bool ForwardLaunch(const QString& busName, const ForwardedLaunch& launch, int budgetMs = 2000);
-
-// Whether another process of this executable, started before this one,
-// still runs; `running` (the copy that takes the launches) is not counted.
-bool EarlierLaunchRunning(qint64 running);

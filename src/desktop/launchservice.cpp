@@ -1,5 +1,6 @@
 #include "desktop/launchservice.h"
 
+#include "desktop/launchorder.h"
 #include "playback/playercontrol.h"
 #include "widgets/filedrop.h"
 
@@ -41,7 +42,8 @@ bool LaunchService::Register(const QString& busName)
     return false;
 }
 
-void LaunchService::Open(const QList<QByteArray>& arguments, const QByteArray& folder, qint64 deadlineMs)
+void LaunchService::Open(const QList<QByteArray>& arguments, const QByteArray& folder, qint64 deadlineMs,
+                         qint64 startedMs)
 {
     if (calledFromDBus()) {
         // The bus is the user's own; a name on it that is another user's is refused all the same.
@@ -51,7 +53,7 @@ void LaunchService::Open(const QList<QByteArray>& arguments, const QByteArray& f
             return;
         }
     }
-    if (!Take(ForwardedLaunch{arguments, folder, deadlineMs}))
+    if (!Take(ForwardedLaunch{arguments, folder, deadlineMs, startedMs}))
         sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("nothing to play, or too late"));
 }
 
@@ -66,7 +68,7 @@ bool LaunchService::Take(const ForwardedLaunch& launch)
     // A launch with nothing to play changes nothing, and starts no series.
     if (UsableDroppedFiles(&drop).isEmpty())
         return false;
-    p.append = series_.Continues(MonotonicMs());
+    p.append = series_.Continues(launch.startedMs > 0 ? launch.startedMs : BootClockMs());
     pending_.append(p);
     runTimer_.start(0);
     return true;
@@ -74,7 +76,7 @@ bool LaunchService::Take(const ForwardedLaunch& launch)
 
 void LaunchService::StartedWithFiles()
 {
-    series_.Continues(MonotonicMs());
+    series_.Continues(ProcessStartMs());
 }
 
 void LaunchService::runPending()

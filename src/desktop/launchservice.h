@@ -12,8 +12,8 @@ class PlayerControl;
 // The running player takes the launches that later starts of the same
 // executable hand it over the session bus, as files dropped on its main
 // window: the list replaced, the window raised, the first movie played. A
-// launch within a second of the one before adds to the end of the list and
-// lets the movie play on. Only the calling user's own processes are heard.
+// launch started within a second of the one before adds to the end of the
+// list and lets the movie play on. Only the calling user's own processes are heard.
 class LaunchService : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.merlodisc.Launch")
@@ -25,14 +25,15 @@ public:
     // Takes a launch from the event loop, once no dialog waits for the user.
     // False when it names no file that could play: nothing changes then.
     bool Take(const ForwardedLaunch& launch);
-    // The copy's own command line began a series: launches that come within
-    // a second of its start add to its list (a file manager that opened the
-    // first of its files with this start).
+    // The copy's own command line began a series: launches started within
+    // a second of it add to its list (a file manager that opened the first
+    // of its files with this start).
     void StartedWithFiles();
 
 public slots:
-    // deadlineMs: when the caller stops waiting, on the monotonic clock.
-    void Open(const QList<QByteArray>& arguments, const QByteArray& folder, qint64 deadlineMs);
+    // deadlineMs: when the caller stops waiting, on the monotonic clock;
+    // startedMs: when the caller was started, on the boot clock.
+    void Open(const QList<QByteArray>& arguments, const QByteArray& folder, qint64 deadlineMs, qint64 startedMs);
 
 private:
     struct Pending {

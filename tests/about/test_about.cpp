@@ -328,8 +328,7 @@ private slots:
         form.hide();
         QVERIFY(!form.SecretPanel->Active());
         const int stopped = form.SecretPanel->Offset();
-        QTest::qWait(200);
-        QCOMPARE(form.SecretPanel->Offset(), stopped);
+        QVERIFY(holdsFor(200, [&] { return form.SecretPanel->Offset() == stopped; }));
         form.show();
         form.ImageIconDblClick();
         QVERIFY(form.SecretPanel->Active());

@@ -2,29 +2,18 @@
 # The player as a desktop sees it, under a real X server and a private session
 # bus: the desktop files it writes at its start (and leaves alone at the next),
 # media keys through playerctl, and F1's About window.
-bin=$1 media=$2
-source "$(dirname "$0")/../support/privatebus.sh"
-source "$(dirname "$0")/../support/xvfb.sh"
-
-# wait_for COMMAND...: until the command succeeds, at most 30 s
-wait_for() {
-  for _ in $(seq 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  fail "timed out: $*"
-}
-player() { playerctl -p merlodisc "$@" 2>/dev/null; }
-is() { [ "$("${@:2}")" = "$1" ]; }
+with_bus=1
+source "$(dirname "$0")/../support/desktop.sh"
 
 # The desktop's screensaver, to see it held off and let go.
-"$bin/merlo-fake-screensaver" >"$work/saver.log" 2>&1 &
-pids+=($!)
+start saver "$bin/merlo-fake-screensaver"
 wait_for grep -q ready "$work/saver.log"
 
 # A folder with a blank and a quote: the desktop entry must name it whole.
 dir="$work/my \"player\""
 mkdir -p "$dir"
 cp "$bin/merlodisc" "$dir/merlodisc"
-"$dir/merlodisc" "$media/long.mpg" "$media/green.mpg" "$media/blue.mpg" >"$work/player.log" 2>&1 &
-pids+=($!)
+start player "$dir/merlodisc" "$media/long.mpg" "$media/green.mpg" "$media/blue.mpg"
 wait_for_title "long - [1/3]"
 
 # The desktop files, and the databases refreshed from them.
@@ -38,7 +27,7 @@ grep -qxF "Exec=\"$esc/merlodisc\" %F /play" "$entry" || fail "Play action: $(gr
 grep -q '^MimeType=application/x-merlodisc-movielist;' "$entry" || fail "no MIME type in the entry"
 grep -qF '<glob pattern="*.mls"/>' "$XDG_DATA_HOME/mime/packages/merlodisc.xml" || fail "no glob"
 wait_for test -s "$XDG_DATA_HOME/mime/application/x-merlodisc-movielist.xml"
-grep -q '\*\.mls' "$XDG_DATA_HOME/mime/globs2" || fail "MIME database lacks the glob"
+wait_for grep -q '\*\.mls' "$XDG_DATA_HOME/mime/globs2"
 wait_for grep -q 'application/x-merlodisc-movielist=merlodisc.desktop' "$XDG_DATA_HOME/applications/mimeinfo.cache"
 test -s "$XDG_DATA_HOME/icons/hicolor/scalable/apps/merlodisc.svg" || fail "no program icon"
 
@@ -50,35 +39,37 @@ wait_for is Paused player status
 player play
 wait_for is Playing player status
 player next
-wait_for_title "green - [2/3]"
+wait_for_title "green - [2/3]" || fail "Next did not bring the second movie"
 wait_for is green player metadata title
 wait_for is Playing player status
 pos=$(player position)
 [[ $pos =~ ^[0-9]+(\.[0-9]+)?$ ]] || fail "position: $pos"
 case "$(player metadata xesam:url)" in file://*/green.mpg) ;; *) fail "url: $(player metadata xesam:url)" ;; esac
-# Bad requests change nothing.
+# Bad requests change nothing: answered, and nothing follows.
 dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.merlodisc /org/mpris/MediaPlayer2 \
   org.mpris.MediaPlayer2.Player.SetPosition objpath:/org/merlodisc/track/0 int64:-5 >/dev/null
 dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.merlodisc /org/mpris/MediaPlayer2 \
   org.mpris.MediaPlayer2.Player.OpenUri string:https://example.org/x.mpg >/dev/null
-sleep 0.5
-wait_for_title "green - [2/3]" 1
-[ "$(player status)" = Playing ] || fail "state changed by bad requests"
+green_plays() { shows_title "green - [2/3]" && is Playing player status; }
+expect_nothing_for 1 green_plays
 
 # Play holds the screensaver off, in full screen as in the window: pause
 # lets go, play holds again, and entering or leaving full screen (a
 # double-click on the picture) holds no second time and lets nothing go.
 holds() { grep -c '^inhibit ' "$work/saver.log"; }
-held() { tail -n 1 "$work/saver.log" | grep -q '^inhibit [0-9]* MerloDisc'; }
-let_go() { tail -n 1 "$work/saver.log" | grep -q '^uninhibit '; }
+calls() { tr '\n' '|' <"$work/saver.log"; }
+held() { tail -n 1 "$work/saver.log" | grep -q '^inhibit [0-9]* MerloDisc' || { calls; return 1; }; }
+let_go() { tail -n 1 "$work/saver.log" | grep -q '^uninhibit ' || { calls; return 1; }; }
+held_once_more() { held && [ "$(holds)" = $((n + 1)) ] || { calls; return 1; }; }
 fullscreen_shown() {
   local id
   for id in $(xwininfo -root -tree | grep '("merlodisc"' | grep ' 1280x800+0+0' | awk '{print $1}'); do
-    xwininfo -id "$id" | grep -q 'Map State: IsViewable' && return 0
+    viewable "$id" && return 0
   done
+  echo "no window of the player covers the screen"
   return 1
 }
-windowed() { ! fullscreen_shown; }
+windowed() { ! fullscreen_shown >/dev/null || { echo "a window covers the screen"; return 1; }; }
 wait_for held
 n=$(holds)
 main=$(window_id "green - [2/3]")
@@ -91,45 +82,44 @@ wait_for held
 xdotool mousemove 640 400 click --repeat 2 --delay 80 1
 wait_for windowed
 wait_for is Playing player status
-sleep 0.5
-held && [ "$(holds)" = $((n + 1)) ] || fail "screensaver calls: $(cat "$work/saver.log")"
+expect_nothing_for 1 held_once_more
 
 # F1: the About window with the version line and a memory figure.
 main=$(window_id "green - [2/3]")
-xdotool windowfocus --sync "$main" 2>/dev/null || true
-xdotool key F1
-wait_for_title "About this program"
+keys_to "$main" F1
+wait_for_title "About this program" || fail "F1 showed no About window"
 about=$(window_id "About this program")
-# read_about: the window's text as OCR reads it, four times enlarged
-read_about() {
-  import -window "$about" "$work/about.png" 2>/dev/null || return 1
+# about_reads: the window's text as OCR reads it, four times enlarged, has
+# the version line and a memory figure (it may not be drawn yet when it is
+# first mapped)
+about_reads() {
+  local text
+  import -window "$about" "$work/about.png" 2>/dev/null || { echo "no screenshot"; return 1; }
   convert "$work/about.png" -resize 400% -colorspace Gray "$work/about-big.png"
-  tesseract "$work/about-big.png" "$work/about" >/dev/null 2>&1
-  tr -s ' \n' ' ' <"$work/about.txt"
+  # One thread: on a busy machine its threads would wait for each other for tens of seconds.
+  OMP_THREAD_LIMIT=1 tesseract "$work/about-big.png" "$work/about" >/dev/null 2>&1
+  text=$(tr -s ' \n' ' ' <"$work/about.txt")
+  grep -q 'version 3\.0\.0\.0' <<<"$text" && grep -qE '[0-9],[0-9]{3} KB' <<<"$text" && return 0
+  echo "$text"
+  return 1
 }
-# The window may not be drawn yet when it is first mapped.
-shown=""
-for _ in $(seq 20); do
-  shown=$(read_about || true)
-  grep -q 'version 3\.0\.0\.0' <<<"$shown" && grep -qE '[0-9],[0-9]{3} KB' <<<"$shown" && break
-  sleep 0.5
-done
-grep -q 'version 3\.0\.0\.0' <<<"$shown" || fail "no version line: $shown"
-grep -qE '[0-9],[0-9]{3} KB' <<<"$shown" || fail "no memory figure: $shown"
-xdotool windowfocus --sync "$about" 2>/dev/null || true
-xdotool key Escape
-wait_for bash -c '! xwininfo -root -tree | grep -q "\"About this program\""'
+wait_for -t 20 about_reads
+keys_to "$about" Escape
+about_gone() { ! shows_title "About this program" >/dev/null; }
+wait_for about_gone
 
-# Quit through the bus; the second start finds its files as they are.
-stamps() { stat -c '%n %Y %i' "$entry" "$XDG_DATA_HOME/mime/packages/merlodisc.xml" "$XDG_DATA_HOME/mime/mime.cache"; }
+# Quit through the bus; the second start finds its files as they are. A
+# rewrite, even within the same second, shows in the time (to the
+# nanosecond) or the file (a new one takes the old one's place).
+stamps() { stat -c '%n %.9Y %i' "$entry" "$XDG_DATA_HOME/mime/packages/merlodisc.xml" "$XDG_DATA_HOME/mime/mime.cache"; }
 before=$(stamps)
 dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.merlodisc /org/mpris/MediaPlayer2 \
   org.mpris.MediaPlayer2.Quit >/dev/null
-wait_for bash -c "! xwininfo -root -tree | grep -q '(\"merlodisc\"'"
-sleep 1.1   # a rewrite within the same second would keep the time
-"$dir/merlodisc" >"$work/second.log" 2>&1 &
-pids+=($!)
-wait_for_title "Video CD Player"
-sleep 1
-[ "$(stamps)" = "$before" ] || fail "files rewritten on the second start: $before / $(stamps)"
+no_player_window() { [ -z "$(top_windows)" ] || { window_titles; return 1; }; }
+wait_for no_player_window
+start second "$dir/merlodisc"
+wait_for_title "Video CD Player" || fail "the second start showed no window"
+# The files are written before the window shows; the databases would be
+# refreshed just after.
+expect_nothing_for 2 is "$before" stamps
 echo "desktop integration: ok"

@@ -6,16 +6,9 @@
 # relative to another folder, replaces the list, and the window comes to the
 # front; without a bus, or with a player that cannot answer, a start ends by
 # itself and the player is left as it was.
-bin=$1 media=$(cd "$2" && pwd)
-source "$(dirname "$0")/../support/privatebus.sh"
-source "$(dirname "$0")/../support/xvfb.sh"
+with_bus=1
+source "$(dirname "$0")/../support/desktop.sh"
 
-wait_for() {
-  for _ in $(seq 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  fail "timed out: $*"
-}
-player() { playerctl -p merlodisc "$@" 2>/dev/null; }
-is() { [ "$("${@:2}")" = "$1" ]; }
 # url PATH: the address the player gives for a path, escaped byte by byte
 url() {
   local LC_ALL=C s=$1 out="" c i
@@ -25,7 +18,6 @@ url() {
   done
   printf 'file://%s' "$out"
 }
-has_window() { [ -n "$(window_id "$1")" ]; }
 # stuck PID: what a start that did not end is doing, for the failure's record
 stuck() {
   local t
@@ -37,7 +29,6 @@ stuck() {
 }
 # ended PID WHAT: the start PID ends in time, or the check fails saying what
 ended() { wait_for_exit "$1" 15 || { stuck "$1" >&2; fail "$2 did not end"; }; }
-active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(($1))" ]; }
 # launch FOLDER NAME...: one start per name, from FOLDER, a moment apart, as
 # a file manager opening several files makes them; the pids go to `launched`
 launch() {
@@ -47,7 +38,7 @@ launch() {
   for name; do
     (cd "$folder" && exec "$bin/merlodisc" "$name") >>"$work/launch.log" 2>&1 &
     launched+=($!)
-    pids+=($!)
+    # The file manager's pace, not a wait for anything.
     sleep 0.05
   done
 }
@@ -61,21 +52,8 @@ in_order() {
   done
 }
 
-# shown_titles: the titles of the player's windows on the screen. The
-# full-screen window may have an X window of its own, never mapped, that
-# no desktop shows; a second player would be mapped.
-shown_titles() {
-  local id
-  for id in $(xwininfo -root -tree 2>/dev/null | awk '
-    { match($0, /^ */); indent = RLENGTH }
-    inside && indent <= depth { inside = 0 }
-    /\("merlodisc"/ && !inside { print $1; inside = 1; depth = indent }'); do
-    xwininfo -id "$id" 2>/dev/null | grep -q IsViewable &&
-      xwininfo -id "$id" | sed -nE 's/^xwininfo: Window id: 0x[0-9a-f]+ "(.*)"$/\1/p'
-  done
-  true
-}
-
+# The full-screen window may have an X window of its own, never mapped, that
+# no desktop shows (shown_titles leaves it out); a second player would be mapped.
 start_window_manager
 clips="$work/my \"clips\""
 mkdir -p "$clips" "$work/lists dir"
@@ -89,8 +67,8 @@ for n in "${names[@]}"; do paths+=("$clips/$n.mpg"); done
 launch / "${paths[@]}"
 main_pid=${launched[0]}
 for p in "${launched[@]:1}"; do ended "$p" "a forwarded start"; done
-wait_for_title "one 'a' - [1/5]"
-[ "$(shown_titles | grep -c .)" -eq 1 ] || fail "windows: $(shown_titles | tr '\n' '|')"
+wait_for_title "one 'a' - [1/5]" || fail "the five files are not in the list"
+[ "$(shown_count)" -eq 1 ] || fail "windows: $(shown_titles | tr '\n' '|')"
 wait_for is Playing player status
 in_order "${paths[@]}"
 echo "five starts, the player among them: ok"
@@ -99,24 +77,27 @@ echo "five starts, the player among them: ok"
 # relative to its own folder. It replaces the list and plays; the window,
 # behind another one, comes to the front.
 printf '"../my ""clips""/two.mpg",Second\r\n"../my ""clips""/three.mpg",Third\r\n' >"$work/lists dir/evening.mls"
-"$bin/merlo-dragsource" "$clips/two.mpg" >"$work/other.log" 2>&1 &
-pids+=($!)
+start other "$bin/merlo-dragsource" "$clips/two.mpg"
 wait_for has_window "drag source"
-xdotool windowactivate --sync "$(window_id "drag source")" 2>/dev/null || true
+other=$(window_id "drag source")
+xdotool windowactivate "$other"
+wait_for is_active "$other"
 launch "$work/lists dir" evening.mls
 ended "${launched[0]}" "the start with a list"
-wait_for_title "Second - [1/2]"
+wait_for_title "Second - [1/2]" || fail "the list did not replace the movies"
 wait_for is Playing player status
 main=$(window_id "Second - [1/2]")
-wait_for active_is "$main"
+wait_for is_active "$main"
 echo "a list from another folder: ok"
 
 # Five quick starts to the running player, relative names: the list is
 # replaced by the first and the others are added, while the first plays on.
-sleep 1.2   # a new series, not the end of the last one
+# Started more than a second after the last start: a new opening, not the
+# end of the last one (the scenario's own time, not a wait for anything).
+sleep 1.2
 launch "$clips" "${names[@]/%/.mpg}"
 for p in "${launched[@]}"; do ended "$p" "a forwarded start"; done
-wait_for_title "one 'a' - [1/5]"
+wait_for_title "one 'a' - [1/5]" || fail "the five files are not in the list"
 wait_for is Playing player status
 in_order "${paths[@]}"
 echo "five starts to the running player: ok"
@@ -127,8 +108,7 @@ start=$(date +%s)
 DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" timeout 20 "$bin/merlodisc" "$clips/two.mpg" >"$work/nobus.log" 2>&1 \
   || fail "the start without a bus ended with $?"
 [ $(($(date +%s) - start)) -lt 10 ] || fail "the start without a bus did not end at once"
-sleep 1
-[ "$(shown_titles)" = "$before" ] || fail "the player changed: $(shown_titles | tr '\n' '|')"
+expect_nothing_for 1 is "$before" shown_titles
 
 # A player that cannot answer (stopped) is given up after two seconds, and
 # does not take the files when it goes on.
@@ -138,7 +118,7 @@ timeout 20 "$bin/merlodisc" "$clips/two.mpg" >"$work/stopped.log" 2>&1 || fail "
 took=$((($(date +%s%N) - start) / 1000000))
 kill -CONT "$main_pid"
 [ "$took" -ge 1900 ] && [ "$took" -lt 10000 ] || fail "the start gave up after $took ms"
-sleep 1.5
-[ "$(shown_titles)" = "$before" ] || fail "the player took a late start: $(shown_titles | tr '\n' '|')"
+# Going on, the player finds the late call, refuses it, and plays on.
 wait_for is Playing player status
+expect_nothing_for 1.5 is "$before" shown_titles
 echo "no bus, no answer: ok"

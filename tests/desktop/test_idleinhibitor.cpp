@@ -1,6 +1,7 @@
 // Keeping the desktop awake: which way holds, and that every hold is let go
 // once, whatever order the answers come in.
 #include "desktop/idleinhibitor.h"
+#include "testsupport.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -156,8 +157,8 @@ private slots:
             inhibitor.SetWanted(true);
             inhibitor.SetWanted(false);
             inhibitor.SetWanted(true);
-            QTest::qWait(200);
-            QCOMPARE(log, QStringList{"service hold"});
+            QTRY_COMPARE(log, QStringList{"service hold"});
+            QVERIFY(holdsFor(200, [&] { return log == QStringList{"service hold"}; }));
             // A pause lets go once it lasts.
             inhibitor.SetWanted(false);
             QCOMPARE(log.size(), 1);

@@ -8,67 +8,45 @@
 # On a server with shared memory the CPU path puts its pictures through it, and
 # no segment outlives the player, even one killed; MERLO_XVFB_ARGS and
 # MERLO_VIDEO_PATHS run the same on a server without it (check_noshm.sh).
-# A screenshot of each state is kept for a person to look at.
-bin=$1 media=$2
-source "$(dirname "$0")/../support/xvfb.sh"
-source "$(dirname "$0")/videopaths.sh"
-# MERLO_SHOTS names a folder that keeps the screenshots for a look afterwards.
-shots=${MERLO_SHOTS:-}
-[ -n "$shots" ] && { mkdir -p "$shots" 2>/dev/null || shots=""; }
+# With MERLO_SHOTS, a screenshot of each state is kept for a person to look at.
+source "$(dirname "$0")/../support/desktop.sh"
 
-# popup ITEM-KEY: right-click the middle of the Movie page, then the item's accelerator
-popup() {
-  read -r w h x y < <(geometry "$main")
-  xdotool mousemove $((x + w / 2)) $((y + (h - 109) / 2)) click 3
-  sleep 0.5
-  xdotool key "$1"
-  sleep 1
+# size_is W H: the main window's client area has that size; else its size is told
+size_is() {
+  local got
+  got=$(client_geometry "$main" | cut -d' ' -f3,4)
+  [ "$got" = "$1 $2" ] && return 0
+  echo "the window is $got"
+  return 1
 }
-expect_size() {
-  local want="$1 $2" got
-  for _ in $(seq 50); do
-    got=$(geometry "$main" | cut -d' ' -f1,2)
-    [ "$got" = "$want" ] && return 0
-    sleep 0.1
-  done
-  echo "$path: window is $got, expected $want" >&2
-  exit 1
-}
-# fullscreen_window: how many shown windows of the player cover the screen
-fullscreen_window() {
-  local n=0 id
-  for id in $(xwininfo -root -tree | grep '("merlodisc"' | grep ' 1280x800+0+0' | awk '{print $1}'); do
-    xwininfo -id "$id" | grep -q 'Map State: IsViewable' && n=$((n + 1))
-  done
-  echo "$n"
-}
-# rgb SHOT X Y: the colour of one pixel, "R G B"
-rgb() {
-  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:
-}
-near() { [ $(($1 - $2)) -le 70 ] && [ $(($2 - $1)) -le 70 ]; }
-# upright NAME X Y W H: a screenshot shows the clip upright in that area:
-# red top left, lime top right, blue bottom left, yellow bottom right.
-upright() {
-  local name=$1 x=$2 y=$3 w=$4 h=$5 r g b
-  import -window root "$work/$name.png" 2>/dev/null
-  [ -n "$shots" ] && cp "$work/$name.png" "$shots/fullscreen-$path-$name.png" 2>/dev/null || true
-  for corner in "1 1 255 0 0 top-left" "3 1 0 255 0 top-right" "1 3 0 0 255 bottom-left" "3 3 255 255 0 bottom-right"; do
-    read -r cx cy wr wg wb label <<<"$corner"
-    read -r r g b <<<"$(rgb "$work/$name.png" $((x + w * cx / 4)) $((y + h * cy / 4)))"
-    if ! { near "$r" "$wr" && near "$g" "$wg" && near "$b" "$wb"; }; then
-      echo "$path, $name: the $label quarter shows $r $g $b, not $wr $wg $wb (upside down or mirrored?)" >&2
-      exit 1
-    fi
-  done
+# shows_upright NAME X Y W H: a screenshot, taken now, shows the clip upright in that area
+shows_upright() {
+  shot "$path-$1" || { echo "no screenshot"; return 1; }
+  upright_in "$work/$path-$1.png" "${@:2}"
 }
 # page_upright NAME: the picture on the Movie page (the window less its 109-pixel panel)
 page_upright() {
-  local w h x y
-  read -r w h x y < <(geometry "$main")
-  sleep 1
-  upright "$1" "$x" "$y" "$w" $((h - 109))
+  local x y w h
+  read -r x y w h < <(client_geometry "$main")
+  shows_upright "$1" "$x" "$y" "$w" $((h - 109))
 }
+# fifty_percent: the page keeps the controls' width, the picture 176 x 144 in its middle, upright
+fifty_percent() {
+  local x y w h
+  read -r x y w h < <(client_geometry "$main")
+  [ "$h" = $((144 + 109)) ] && [ "$w" -gt 176 ] || { echo "the window is ${w}x$h"; return 1; }
+  shows_upright scale-50 $((x + (w - 176) / 2)) "$y" 176 144
+}
+# fullscreen_windows: the shown windows of the player that cover the screen
+fullscreen_windows() {
+  local id
+  for id in $(xwininfo -root -tree | grep '("merlodisc"' | grep ' 1280x800+0+0' | awk '{print $1}'); do
+    viewable "$id" && echo "$id"
+  done
+  return 0
+}
+full_screen() { [ -n "$(fullscreen_windows)" ] || { echo "no window covers the screen"; return 1; }; }
+windowed() { [ -z "$(fullscreen_windows)" ] || { echo "a window still covers the screen"; return 1; }; }
 
 # shm_pictures: how many shared memory segments of the player hold a picture
 # of the page's 352 x 288 (the pictures it puts into its video window)
@@ -78,12 +56,11 @@ shm_pictures() {
   [ -n "$ids" ] || { echo 0; return; }
   ipcs -m | awk -v ids=" $(echo $ids) " 'index(ids, " " $2 " ") && $5 == 352 * 4 * 288 {n++} END {print n + 0}'
 }
-# shm_left: how many segments the player made are still there
-shm_left() { ipcs -m -p | awk -v p="$1" '$3 == p {n++} END {print n + 0}'; }
-# shm_gone PID: waits for the segments of an ended player to go (the server
-# lets go of them once it has seen the connection close)
+shm_in_use() { [ "$(shm_pictures)" -gt 0 ] || { echo "no picture segment"; return 1; }; }
+# shm_gone PID: the segments of an ended player are gone (the server lets
+# go of them once it has seen the connection close)
 shm_gone() {
-  for _ in $(seq 50); do [ "$(shm_left "$1")" -eq 0 ] && return 0; sleep 0.1; done
+  ipcs -m -p | awk -v p="$1" '$3 == p {n++} END {exit n > 0}' && return 0
   ipcs -m -p
   return 1
 }
@@ -97,50 +74,42 @@ for path in ${MERLO_VIDEO_PATHS:-opengl software}; do
   play_quadrants "$path"
   # The path asked for is the one taken: only the OpenGL path loads a GL driver.
   if grep -q '/dri/' "/proc/$player/maps"; then gl=yes; else gl=no; fi
-  [ "$path" = opengl ] && [ "$gl" = no ] && { echo "the OpenGL path loaded no GL driver"; exit 1; }
-  [ "$path" = software ] && [ "$gl" = yes ] && { echo "the CPU path loaded a GL driver"; exit 1; }
+  [ "$path" = opengl ] && [ "$gl" = no ] && fail "the OpenGL path loaded no GL driver"
+  [ "$path" = software ] && [ "$gl" = yes ] && fail "the CPU path loaded a GL driver"
 
   popup 1   # 100%: the page takes the movie's own 352 x 288
-  expect_size 352 $((288 + 109))
-  page_upright scale-100
+  wait_for -t 10 size_is 352 $((288 + 109))
+  wait_for -t 15 page_upright scale-100
   if [ "$path" = software ]; then
-    shared=$(shm_pictures)
-    if [ "$shm" = yes ] && [ "$shared" -eq 0 ]; then echo "the CPU path puts no picture through shared memory"; exit 1; fi
-    if [ "$shm" = no ] && [ "$shared" -ne 0 ]; then echo "shared memory without the server's extension"; exit 1; fi
+    if [ "$shm" = yes ]; then
+      wait_for -t 10 shm_in_use
+    elif [ "$(shm_pictures)" -ne 0 ]; then
+      fail "shared memory without the server's extension"
+    fi
   fi
 
   popup 2   # 200%: the page becomes 704 x 576, the bottom panel keeps its 109
-  expect_size 704 $((576 + 109))
-  page_upright scale-200
+  wait_for -t 10 size_is 704 $((576 + 109))
+  wait_for -t 15 page_upright scale-200
 
   popup 5   # 50%: the page keeps the controls' width, the picture 176 x 144 in its middle
-  for _ in $(seq 50); do
-    read -r w h x y < <(geometry "$main")
-    [ "$h" = $((144 + 109)) ] && break
-    sleep 0.1
-  done
-  [ "$h" = $((144 + 109)) ] && [ "$w" -gt 176 ] || { echo "$path: at 50% the window is ${w}x$h" >&2; exit 1; }
-  sleep 1
-  upright scale-50 $((x + (w - 176) / 2)) "$y" 176 144
+  wait_for -t 15 fifty_percent
 
   popup 1   # back to 100% for a page large enough to double-click
-  expect_size 352 $((288 + 109))
-  read -r w h x y < <(geometry "$main")
+  wait_for -t 10 size_is 352 $((288 + 109))
+  read -r x y w h < <(client_geometry "$main")
   xdotool mousemove $((x + w / 2)) $((y + 144)) click --repeat 2 --delay 80 1
-  for _ in $(seq 50); do [ "$(fullscreen_window)" -ge 1 ] && break; sleep 0.1; done
-  [ "$(fullscreen_window)" -ge 1 ] || { echo "no window covers the screen"; xwininfo -root -tree | grep merlodisc; exit 1; }
-  sleep 1
-  upright fullscreen 0 0 1280 800
+  wait_for -t 10 full_screen
+  wait_for -t 15 shows_upright fullscreen 0 0 1280 800
 
-  xdotool key Escape
-  for _ in $(seq 50); do [ "$(fullscreen_window)" -eq 0 ] && break; sleep 0.1; done
-  [ "$(fullscreen_window)" -eq 0 ] || { echo "Escape did not leave full screen"; exit 1; }
-  expect_size 352 $((288 + 109))
-  page_upright after-escape
+  keys_to "$(fullscreen_windows | head -n 1)" Escape
+  wait_for -t 10 windowed
+  wait_for -t 10 size_is 352 $((288 + 109))
+  wait_for -t 15 page_upright after-escape
 
   gone=$player
-  stop_player "$path"
-  shm_gone "$gone" || { echo "$path: shared memory left after the player ended"; exit 1; }
+  stop "$player"
+  wait_for -t 5 shm_gone "$gone"
   echo "full screen, $path path: ok"
 done
 
@@ -149,12 +118,11 @@ if [ "$shm" = yes ] && [[ " ${MERLO_VIDEO_PATHS:-software} " = *" software "* ]]
   path=software
   play_quadrants software
   popup 1
-  expect_size 352 $((288 + 109))
-  for _ in $(seq 50); do [ "$(shm_pictures)" -gt 0 ] && break; sleep 0.1; done
-  [ "$(shm_pictures)" -gt 0 ] || { echo "the CPU path puts no picture through shared memory"; exit 1; }
+  wait_for -t 10 size_is 352 $((288 + 109))
+  wait_for -t 10 shm_in_use
   gone=$player
   kill -KILL "$player"
   wait "$player" 2>/dev/null || true
-  shm_gone "$gone" || { echo "shared memory left after the player was killed"; exit 1; }
+  wait_for -t 5 shm_gone "$gone"
   echo "shared memory after a killed player: none left"
 fi

@@ -6,19 +6,14 @@
 # monitor the main window is on; Escape brings the main window back exactly
 # where it was. The media interface's Fullscreen reads that state and
 # setting it enters and leaves full screen, as the Full box does.
-bin=$1 media=$2
-source "$(dirname "$0")/../support/privatebus.sh"
+with_bus=1
 XVFB_SCREEN=2304x800x24
-source "$(dirname "$0")/../support/xvfb.sh"
+source "$(dirname "$0")/../support/desktop.sh"
 # Two monitors: 1280x800 on the left, 1024x768 on the right.
 xrandr --setmonitor left 1280/338x800/211+0+0 screen >/dev/null
 xrandr --setmonitor right 1024/270x768/203+1280+0 none >/dev/null
 start_window_manager
 
-wait_for() {
-  for _ in $(seq 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  fail "timed out: $*"
-}
 property() {
   dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.merlodisc /org/mpris/MediaPlayer2 \
     org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2 "string:$1" | awk '/variant/{print $NF}'
@@ -27,16 +22,16 @@ set_fullscreen() {
   dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.merlodisc /org/mpris/MediaPlayer2 \
     org.freedesktop.DBus.Properties.Set string:org.mpris.MediaPlayer2 string:Fullscreen "variant:boolean:$1" >/dev/null
 }
-is() { [ "$("${@:2}")" = "$1" ]; }
 # fullscreen_window: the shown window of the player that the window manager holds full screen
 fullscreen_window() {
   local id
   for id in $(xdotool search --onlyvisible --class merlodisc 2>/dev/null); do
     xprop -id "$id" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN && { echo "$id"; return 0; }
   done
+  echo "no window in the full-screen state"
   return 1
 }
-no_fullscreen_window() { ! fullscreen_window; }
+no_fullscreen_window() { ! fullscreen_window >/dev/null || { echo "a window is in the full-screen state"; return 1; }; }
 name_of() { xprop -id "$1" _NET_WM_NAME | sed -E 's/^[^=]*= "(.*)"$/\1/'; }
 
 # enter_by_double_click: as a person does, on the middle of the picture
@@ -48,10 +43,9 @@ enter_by_double_click() {
 # check_full MONITOR-GEOMETRY: the full-screen window covers that monitor and is named as the player
 check_full() {
   wait_for fullscreen_window
-  local id got
+  local id
   id=$(fullscreen_window)
-  for _ in $(seq 50); do got=$(client_geometry "$id"); [ "$got" = "$1" ] && break; sleep 0.1; done
-  [ "$got" = "$1" ] || fail "the full-screen window is at $got, not over the monitor at $1"
+  wait_for -t 5 geometry_is "$id" "$1"
   [ "$(name_of "$id")" = "$(name_of "$main")" ] || fail "the full-screen window is named '$(name_of "$id")', the player '$(name_of "$main")'"
   is true property Fullscreen || fail "Fullscreen reads $(property Fullscreen) in full screen"
 }
@@ -59,17 +53,14 @@ check_full() {
 check_left() {
   wait_for no_fullscreen_window
   is false property Fullscreen || fail "Fullscreen reads $(property Fullscreen) after leaving"
-  local got
-  for _ in $(seq 50); do got=$(client_geometry "$main"); [ "$got" = "$1" ] && break; sleep 0.1; done
-  [ "$got" = "$1" ] || fail "the main window came back at $got, it was at $1"
-  xwininfo -id "$main" | grep -q 'Map State: IsViewable' || fail "the main window is not shown"
+  wait_for -t 5 geometry_is "$main" "$1"
+  viewable "$main" || fail "the main window is not shown"
 }
 
-"$bin/merlodisc" "$media/long.mpg" >"$work/player.log" 2>&1 &
-player_pid=$!
-pids+=("$player_pid")
+start_player player "$media/long.mpg"
+player_pid=$started
 title="long - [1/1]"
-wait_for_title "$title"
+wait_for_title "$title" || fail "the player did not start"
 main=$(window_id "$title")
 wait_for is Playing playerctl -p merlodisc status
 is true property CanSetFullscreen || fail "CanSetFullscreen is not true"
@@ -79,13 +70,15 @@ for monitor in "0 0 1280 800" "1280 0 1024 768"; do
   read -r mx my _ _ <<<"$monitor"
   # The user puts the main window on the monitor.
   wmctrl -i -r "$main" -e "0,$((mx + 100)),$((my + 80)),-1,-1"
-  sleep 0.5
+  on_the_monitor() { local x; x=$(client_geometry "$main" | cut -d' ' -f1); [ "$x" -ge "$mx" ] || { echo "the window is at $x"; return 1; }; }
+  wait_for -t 10 on_the_monitor
   place=$(client_geometry "$main")
-  [ "${place%% *}" -ge "$mx" ] || fail "the window did not move onto the monitor at $mx: $place"
 
   enter_by_double_click
   check_full "$monitor"
-  # The keys go where a person's would: to the full-screen window.
+  # The keys go where a person's would: to the full-screen window, once the
+  # window manager has handed it the keyboard.
+  wait_for -t 10 is_active "$(fullscreen_window)"
   xdotool key Escape
   check_left "$place"
 
@@ -96,7 +89,5 @@ for monitor in "0 0 1280 800" "1280 0 1024 768"; do
   echo "monitor at $mx,$my: ok"
 done
 
-kill "$player_pid"
-wait "$player_pid" 2>/dev/null || true
-grep -i "sanitizer\|runtime error" "$work/player.log" && fail "sanitizer report"
+stop "$player_pid"
 echo "full screen on the desktop: ok"

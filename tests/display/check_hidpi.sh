@@ -6,12 +6,9 @@
 # upright. Then, under a window manager, at scale 2 and at scale 1, every
 # zoom step keeps every control readable (desktop_hidpi); the placement
 # stored at scale 2 comes back at scale 1 with the page at 100%.
-bin=$1 media=$2
 XVFB_SCREEN=2560x1600x24
-source "$(dirname "$0")/../support/xvfb.sh"
-source "$(dirname "$0")/videopaths.sh"
+source "$(dirname "$0")/../support/desktop.sh"
 program="$bin/../tests/desktop_hidpi"
-[ -n "${MERLO_SHOTS:-}" ] && { mkdir -p "$MERLO_SHOTS" 2>/dev/null || unset MERLO_SHOTS; }
 
 export QT_SCALE_FACTOR=2
 panel=$((109 * 2))
@@ -20,41 +17,41 @@ box() {
   convert "$1" -crop "704x576+$x+$y" +repage -fuzz 30% -fill black +opaque "$2" -trim -format '%w %h %X %Y' info: | tr -d '+'
 }
 about() { [ $(($1 - $2)) -le 3 ] && [ $(($2 - $1)) -le 3 ]; }
+# page_is_twice_the_movie: the page is the movie's size in window units,
+# twice its pixels on the screen
+page_is_twice_the_movie() {
+  local x y w h
+  read -r x y w h < <(client_geometry "$main")
+  [ "$w $((h - panel))" = "704 576" ] || { echo "the page is ${w}x$((h - panel)) screen pixels"; return 1; }
+}
+# quarters_at_their_size: on a screenshot taken now, the red quarter is
+# 352 x 288 screen pixels at the page's top left, yellow at its bottom right
+quarters_at_their_size() {
+  local x y w h rw rh rx ry yw yh yx yy
+  read -r x y w h < <(client_geometry "$main")
+  shot "$path" || { echo "no screenshot"; return 1; }
+  read -r rw rh rx ry <<<"$(box "$work/$path.png" red)"
+  about "$rw" 352 && about "$rh" 288 || { echo "the red quarter is ${rw}x$rh screen pixels, not 352x288"; return 1; }
+  read -r yw yh yx yy <<<"$(box "$work/$path.png" yellow)"
+  about "$rx" 0 && about "$ry" 0 && about "$yx" 352 && about "$yy" 288 ||
+    { echo "red at $rx,$ry and yellow at $yx,$yy on the page"; return 1; }
+}
 
 for path in opengl software; do
   play_quadrants "$path"
-  read -r w h x y < <(geometry "$main")
-  xdotool mousemove $((x + w / 2)) $((y + (h - panel) / 2)) click 3
-  sleep 0.5
-  xdotool key 1
-  # The page is the movie's size in window units: twice its pixels on the screen.
-  for _ in $(seq 50); do
-    read -r w h x y < <(geometry "$main")
-    [ "$w $((h - panel))" = "704 576" ] && break
-    sleep 0.1
-  done
-  [ "$w $((h - panel))" = "704 576" ] || { echo "$path: page is ${w}x$((h - panel)) screen pixels, not 704x576"; exit 1; }
-  sleep 1
-  import -window root "$work/shot.png"
-  read -r rw rh rx ry <<<"$(box "$work/shot.png" red)"
-  if ! { about "$rw" 352 && about "$rh" 288; }; then
-    echo "$path: the red quarter is ${rw}x$rh screen pixels, not 352x288"; exit 1
-  fi
-  # Upright: red at the page's top left, yellow at its bottom right.
-  read -r yw yh yx yy <<<"$(box "$work/shot.png" yellow)"
-  if ! { about "$rx" 0 && about "$ry" 0 && about "$yx" 352 && about "$yy" 288; }; then
-    echo "$path: red at $rx,$ry and yellow at $yx,$yy on the page"; exit 1
-  fi
-  stop_player "$path"
+  popup 1
+  wait_for -t 10 page_is_twice_the_movie
+  wait_for -t 15 quarters_at_their_size
+  stop "$player"
   echo "scaled screen, $path path: ok"
 done
-unset QT_SCALE_FACTOR
+unset QT_SCALE_FACTOR panel
 
 start_window_manager
 # A fresh start at scale 2, then one at scale 1 that finds what it stored.
 QT_SCALE_FACTOR=2 "$program" zoomSteps neverNarrowerThanItsControls >"$work/scale2.log" 2>&1 \
-  || { cat "$work/scale2.log"; exit 1; }
-grep -q '^Width=' "$XDG_CONFIG_HOME/Merlo/MerloDisc/1.0.ini" || { echo "no placement stored"; exit 1; }
+  || { cat "$work/scale2.log"; fail "at scale 2"; }
+grep -q '^Width=' "$XDG_CONFIG_HOME/Merlo/MerloDisc/1.0.ini" || fail "no placement stored"
 QT_SCALE_FACTOR=1 "$program" startsWithThePageOfLastTime zoomSteps neverNarrowerThanItsControls >"$work/scale1.log" 2>&1 \
-  || { cat "$work/scale1.log"; exit 1; }
+  || { cat "$work/scale1.log"; fail "at scale 1"; }
 echo "controls at every zoom step, scales 2 and 1: ok"

@@ -2,34 +2,27 @@
 # Started as a user would with a file named as a movie that holds 20 GB of
 # zeros (taking no room): the error comes at once and the window lives on;
 # a clip after it still plays.
-bin=$1 media=$2
-source "$(dirname "$0")/../support/xvfb.sh"
+source "$(dirname "$0")/../support/desktop.sh"
 truncate -s 20G "$work/zeros.mpg"
 
-# shown: how many windows of the player are on the screen
-shown() {
-  local n=0 id
-  for id in $(xwininfo -root -tree | grep '("merlodisc"' | awk '{print $1}'); do
-    xwininfo -id "$id" | grep -q 'Map State: IsViewable' && n=$((n + 1))
-  done
-  echo "$n"
-}
-
-"$bin/merlodisc" "$work/zeros.mpg" "$media/red.mpg" >"$work/player.log" 2>&1 &
-player=$!
-pids+=("$player")
+start_player player "$work/zeros.mpg" "$media/red.mpg"
+player=$started
 # The error box shows beside the main window.
-for _ in $(seq 300); do [ "$(shown)" -ge 2 ] && break; sleep 0.1; done
-[ "$(shown)" -ge 2 ] || { echo "no error box; windows: $(window_titles | tr '\n' '|')"; exit 1; }
-xdotool key Return
-for _ in $(seq 100); do [ "$(shown)" -eq 1 ] && break; sleep 0.1; done
-[ "$(shown)" -eq 1 ] || { echo "the error box stayed"; exit 1; }
-kill -0 "$player" || { echo "the player ended"; cat "$work/player.log"; exit 1; }
-wait_for_title "zeros - [1/2]" 5
+wait_for_title "zeros - [1/2]" || fail "the player did not start"
+# with_box: the shown window of the player that holds a box
+with_box() {
+  local id
+  for id in $(shown_windows | cut -d' ' -f1); do box_of "$id" >/dev/null && { echo "$id"; return 0; }; done
+  echo "no box; windows: $(shown_titles | tr '\n' '|')"
+  return 1
+}
+wait_for with_box
+main=$(with_box)
+keys_to "$(box_of "$main")" Return
+wait_for no_box_of "$main"
+ours "$player" || fail "the player ended"
+wait_for_title "zeros - [1/2]" 5 || fail "the main window is gone"
 # V: the next clip plays.
-main=$(xwininfo -root -tree | grep -F '"zeros - [1/2]": ("merlodisc"' | awk '{print $1; exit}')
-xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
-xdotool key v
-wait_for_title "red - [2/2]" 10
-grep -i "sanitizer\|runtime error" "$work/player.log" && { echo "sanitizer report"; exit 1; }
+keys_to "$main" v
+wait_for_title "red - [2/2]" 10 || fail "V did not play the next clip"
 echo "no movie: ok"

@@ -5,6 +5,7 @@
 #include "playback/video/videosurface.h"
 #include "testsupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,6 +31,25 @@ qint64 memoryKb();
 int entries(const char* folder)
 {
     return static_cast<int>(QDir(QLatin1String(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+// The count of entries once it has stayed the same for 300 ms (at most 10 s):
+// the threads and files of the last cycle's engine may still be ending.
+int settledEntries(const char* folder)
+{
+    int last = entries(folder);
+    QElapsedTimer still;
+    still.start();
+    QDeadlineTimer deadline(10000);
+    while (still.elapsed() < 300 && !deadline.hasExpired()) {
+        QTest::qWait(20);
+        const int now = entries(folder);
+        if (now != last) {
+            last = now;
+            still.restart();
+        }
+    }
+    return last;
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
@@ -60,6 +80,7 @@ class TestMciSoak : public QObject {
             QCOMPARE_MCI(mciSendCommandA(id, MCI_WINDOW, MCI_DGV_WINDOW_HWND, &window), 0);
         }
         QCOMPARE_MCI(mciPlay(id, 0, 400), 0);
+        // Now and then it plays a moment before it is asked where it is.
         if (i % 25 == 0)
             QTest::qWait(50);
         QCoreApplication::processEvents();
@@ -85,9 +106,8 @@ private slots:
         surface.resize(176, 144);
         for (int i = 0; i < 6; ++i) // engine and Qt set up what they keep for the whole run
             cycle(file, i % 2 ? &surface : nullptr, i);
-        QTest::qWait(100);
-        const int threads = entries("/proc/self/task");
-        const int files = entries("/proc/self/fd");
+        const int threads = settledEntries("/proc/self/task");
+        const int files = settledEntries("/proc/self/fd");
         const qint64 rss = memoryKb();
 
         QElapsedTimer timer;
@@ -97,11 +117,11 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
         }
-        QTest::qWait(100);
         qInfo("%d cycles in %lld ms", cycles, timer.elapsed());
         QCOMPARE(openMciDeviceCount(), 0);
-        QCOMPARE(entries("/proc/self/task"), threads);
-        QCOMPARE(entries("/proc/self/fd"), files);
+        // What the last cycles' engines held ends a moment after them.
+        QTRY_COMPARE_WITH_TIMEOUT(entries("/proc/self/task"), threads, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(entries("/proc/self/fd"), files, 10000);
         const qint64 grown = memoryKb() - rss;
         QVERIFY2(grown < 64 * 1024, qPrintable(QStringLiteral("memory grew by %1 kB").arg(grown)));
     }

@@ -175,9 +175,7 @@ private slots:
         QVERIFY2(length >= 2900 && length <= 3100, qPrintable(QString::number(length)));
         // An opened movie stands at its start, whenever the engine has shown
         // its first picture (which may carry a time a little after it).
-        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), 0u);
-        QTest::qWait(200);
-        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), 0u);
+        QVERIFY(holdsFor(200, [&] { return mciStatus(id, MCI_STATUS_POSITION) == 0u; }));
         QCOMPARE(mciStatus(id, MCI_STATUS_MODE), MCI_MODE_STOP);
 
         char buffer[256] = {};
@@ -219,9 +217,9 @@ private slots:
         QVERIFY2(started >= 1000 && started < 1800, qPrintable(QString::number(started)));
         QVERIFY(waitForMode(id, MCI_MODE_STOP));
         QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), 1800u);
-        QTest::qWait(300);
-        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), 1800u);
-        QCOMPARE(mciStatus(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+        QVERIFY(holdsFor(300, [&] {
+            return mciStatus(id, MCI_STATUS_POSITION) == 1800u && mciStatus(id, MCI_STATUS_MODE) == MCI_MODE_STOP;
+        }));
 
         // A new range after the held end plays again.
         QCOMPARE_MCI(mciPlay(id, 200, 600), 0);
@@ -242,13 +240,13 @@ private slots:
     {
         const MCIDEVICEID id = open("long.mpg");
         QCOMPARE_MCI(mciPlay(id, 0, 20000), 0);
-        QTest::qWait(400);
+        // Paused once it has played a little.
+        QTRY_VERIFY_WITH_TIMEOUT(mciStatus(id, MCI_STATUS_POSITION) > 0, 5000);
         QCOMPARE_MCI(mciSendCommandA(id, MCI_PAUSE, 0, nullptr), 0);
         QCOMPARE(mciStatus(id, MCI_STATUS_MODE), MCI_MODE_PAUSE);
         const std::uint32_t paused = mciStatus(id, MCI_STATUS_POSITION);
         QVERIFY2(paused > 0 && paused < 3000, qPrintable(QString::number(paused)));
-        QTest::qWait(300);
-        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), paused);
+        QVERIFY(holdsFor(300, [&] { return mciStatus(id, MCI_STATUS_POSITION) == paused; }));
 
         QCOMPARE_MCI(mciSendCommandA(id, MCI_RESUME, 0, nullptr), 0);
         QCOMPARE(mciStatus(id, MCI_STATUS_MODE), MCI_MODE_PLAY);
@@ -265,8 +263,7 @@ private slots:
         QCOMPARE(mciStatus(id, MCI_STATUS_MODE), MCI_MODE_STOP);
         std::uint32_t pos = mciStatus(id, MCI_STATUS_POSITION);
         QVERIFY2(pos >= 12000 && pos <= 12040, qPrintable(QString::number(pos)));
-        QTest::qWait(200);
-        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), pos);
+        QVERIFY(holdsFor(200, [&] { return mciStatus(id, MCI_STATUS_POSITION) == pos; }));
 
         // Playing without a start goes on from the place sought.
         MCI_PLAY_PARMS play;
@@ -296,8 +293,7 @@ private slots:
             QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), to);
         }
         QCOMPARE(mciStatus(id, MCI_STATUS_MODE), MCI_MODE_STOP);
-        QTest::qWait(300);
-        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), 10000u);
+        QVERIFY(holdsFor(300, [&] { return mciStatus(id, MCI_STATUS_POSITION) == 10000u; }));
 
         MCI_PLAY_PARMS play;
         play.dwTo = 10800;
@@ -329,13 +325,13 @@ private slots:
     {
         const MCIDEVICEID id = open("long.mpg");
         QCOMPARE_MCI(mciPlay(id, 5000, 20000), 0);
-        QTest::qWait(300);
+        // Stopped once it has played a little.
+        QTRY_VERIFY_WITH_TIMEOUT(mciStatus(id, MCI_STATUS_POSITION) > 5000, 5000);
         QCOMPARE_MCI(mciSendCommandA(id, MCI_STOP, 0, nullptr), 0);
         QCOMPARE(mciStatus(id, MCI_STATUS_MODE), MCI_MODE_STOP);
         const std::uint32_t pos = mciStatus(id, MCI_STATUS_POSITION);
-        QVERIFY(pos >= 5000 && pos < 8000);
-        QTest::qWait(300);
-        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), pos);
+        QVERIFY2(pos > 5000 && pos < 8000, qPrintable(QString::number(pos)));
+        QVERIFY(holdsFor(300, [&] { return mciStatus(id, MCI_STATUS_POSITION) == pos; }));
         // Resume continues only what was paused, not what was stopped.
         QCOMPARE_MCI(mciSendCommandA(id, MCI_RESUME, 0, nullptr), 0);
         QCOMPARE(mciStatus(id, MCI_STATUS_MODE), MCI_MODE_STOP);
@@ -418,8 +414,7 @@ private slots:
         QCOMPARE_MCI(receiver.told[0].error, expected);
         if (!expected)
             QCOMPARE(mciStatus(m_id, MCI_STATUS_MODE), MCI_MODE_STOP);
-        QTest::qWait(100);
-        QCOMPARE(receiver.told.size(), 1);
+        QVERIFY(holdsFor(100, [&] { return receiver.told.size() == 1; }));
     }
 
     // A device closed while it opens says nothing, then or later.
@@ -433,8 +428,7 @@ private slots:
         open.lpstrElementName = path.constData();
         QCOMPARE_MCI(mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_NOTIFY, &open), 0);
         QCOMPARE_MCI(mciClose(open.wDeviceID), 0);
-        QTest::qWait(1000);
-        QVERIFY(receiver.told.isEmpty());
+        QVERIFY(holdsFor(1000, [&] { return receiver.told.isEmpty(); }));
     }
 
     void truncatedMoviePlaysWhatItHas()
@@ -479,8 +473,7 @@ private slots:
         QVERIFY(waitForMode(id, MCI_MODE_STOP, 15000));
         const std::uint32_t end = mciStatus(id, MCI_STATUS_POSITION);
         QVERIFY2(qAbs(int(end) - endsAt) <= 300, qPrintable(QString::number(end)));
-        QTest::qWait(300);
-        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), end);
+        QVERIFY(holdsFor(300, [&] { return mciStatus(id, MCI_STATUS_POSITION) == end; }));
         QCOMPARE(mciStatus(id, MCI_STATUS_LENGTH), 0u);
         // A place inside it plays again, up to a stop.
         play.dwFrom = 1000;

@@ -4,31 +4,20 @@
 # the closing of each of its dialogs (Add, Save, Edit); a click below the
 # last row keeps the selection, linked or not, and plays nothing; a time
 # typed as 1:30:00 is stored as typed.
-bin=$1 media=$(cd "$2" && pwd)
-source "$(dirname "$0")/../support/xvfb.sh"
+source "$(dirname "$0")/../support/desktop.sh"
 start_window_manager
 
-fail() {
-  echo "$*"
-  echo "windows: $(window_titles | tr '\n' '|')"
-  grep -v "ALSA\|pw\.\|libcuda" "$work/player.log" 2>/dev/null | tail -20
-  exit 1
-}
 # gone TITLE: waits until no window has that title
-gone() {
-  for _ in $(seq 100); do [ -z "$(window_id "$1")" ] && return 0; sleep 0.1; done
-  fail "the window '$1' stayed"
-}
-# active TITLE: waits until the window with that title has the keyboard
-active() {
+gone() { wait_for -t 10 no_window "$1"; }
+# active TITLE: waits until the window with that title has the keyboard:
+# the program gives it, as a person expects, without a click
+title_active() {
   local id
-  for _ in $(seq 100); do
-    id=$(window_id "$1")
-    [ -n "$id" ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$((id))" ] && return 0
-    sleep 0.1
-  done
-  fail "the window '$1' did not get the keyboard"
+  id=$(window_id "$1")
+  [ -n "$id" ] || { echo "no window '$1'"; return 1; }
+  is_active "$id"
 }
+active() { wait_for -t 10 title_active "$1"; }
 # dialog KEY TITLE: opens a dialog of the editor by its key and closes it
 # with Escape, as a user who changed their mind
 dialog() {
@@ -58,11 +47,9 @@ for t in One Two Three Four Five Six Seven Eight Nine; do
 done >"$list"
 editor="Movie List Editor"
 
-"$bin/merlodisc" "$list" >"$work/player.log" 2>&1 &
-pids+=($!)
-wait_for_title "One - [1/9]" 30 || fail "the player did not start on the list"
-xdotool windowactivate --sync "$(window_id "One - [1/9]")"
-xdotool key x   # stop: nothing moves on by itself meanwhile
+start_player player "$list"
+main=$(window_of "One - [1/9]")
+keys_to "$main" x   # stop: nothing moves on by itself meanwhile
 xdotool key alt+e
 wait_for_title "$editor" 10 || fail "Alt+E showed no editor"
 # A person types once the editor shows it has the keyboard; a busy window
@@ -113,8 +100,6 @@ wait_for_title "Save Movie List as" 10 || fail "after the Edit dialog's OK the e
 active "Save Movie List as"
 xdotool type --delay 15 "$work/saved"
 xdotool key Return
-for _ in $(seq 50); do [ -s "$work/saved.mls" ] && break; sleep 0.1; done
-line=$(sed -n 3p "$work/saved.mls" | tr -d '\r')
-[ "$line" = "\"$clips/long clip.mpg\",Eight,,\" 1:30:00\",\" 2:00:00\"" ] || fail "the typed start was stored as: $line"
-grep -i "sanitizer\|runtime error" "$work/player.log" && fail "sanitizer report"
+third_line() { sed -n 3p "$work/saved.mls" 2>/dev/null | tr -d '\r'; }
+wait_for -t 10 is "\"$clips/long clip.mpg\",Eight,,\" 1:30:00\",\" 2:00:00\"" third_line
 echo "editor keyboard: ok"

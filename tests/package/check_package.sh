@@ -5,9 +5,8 @@
 # its place, the installed programs' libraries all found, the options file a
 # configuration file that keeps its edits, and the installed player playing
 # a movie and a Video CD image under an X server.
-bin=$1 media=$(cd "$2" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
-source "$root/tests/support/xvfb.sh"
+source "$root/tests/support/desktop.sh"
 source "$root/tests/package/addresses.sh"
 build=$(cd "$bin/.." && pwd)/package
 
@@ -106,24 +105,23 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$tree/usr/bin/merlodisc-st
 grep -q '^\[FormMain\]' "$work/texts.str" || fail "the installed merlodisc-strings wrote no window texts"
 
 start_window_manager
-"$tree/usr/bin/merlodisc" "$media/quadrants.mpg" "$media/vcd/disc.cue" >"$work/player.log" 2>&1 &
-pids+=($!)
-wait_for_title "quadrants - [1/3]" 30
-id=$(window_id "quadrants - [1/3]")
+start player "$tree/usr/bin/merlodisc" "$media/quadrants.mpg" "$media/vcd/disc.cue"
+id=$(window_of "quadrants - [1/3]")
 # Playing: the picture shows the movie's colours and goes on changing.
-shot() { import -display "$DISPLAY" -window "$id" "$work/$1.png" 2>/dev/null; }
-colourful() { [ "$(convert "$work/$1.png" -format '%k' info: 2>/dev/null || echo 0)" -gt 4 ]; }
-for _ in $(seq 100); do shot first && colourful first && break; sleep 0.1; done
-colourful first || fail "the installed player shows no picture"
-moved=0
-for _ in $(seq 100); do
-  sleep 0.1
-  shot next || continue
-  compare -metric AE "$work/first.png" "$work/next.png" null: 2>"$work/ae.log" && continue
-  [ "$(cut -d' ' -f1 <"$work/ae.log")" -gt 0 ] && { moved=1; break; }
-done
-[ "$moved" = 1 ] || fail "the installed player's picture does not move"
-xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
-xdotool key v
-wait_for_title "AVSEQ01 - [2/3]" 30
+colourful() {
+  local colours
+  shot first "$id" || { echo "no screenshot"; return 1; }
+  colours=$(convert "$work/first.png" -format '%k' info: 2>/dev/null || echo 0)
+  [ "$colours" -gt 4 ] || { echo "$colours colours"; return 1; }
+}
+moves() {
+  local differ
+  shot next "$id" || { echo "no screenshot"; return 1; }
+  differ=$(compare -metric AE "$work/first.png" "$work/next.png" null: 2>&1 | cut -d' ' -f1)
+  [ "${differ:-0}" != 0 ] || { echo "the same picture"; return 1; }
+}
+wait_for -t 10 colourful
+wait_for -t 10 moves
+keys_to "$id" v
+wait_for_title "AVSEQ01 - [2/3]" 30 || fail "V did not play the disc's first track"
 echo "package: ok"

@@ -4,8 +4,7 @@
 # movie devices in the pop-up menu, choosing the other restarts the paused
 # movie, and a volume set in the device's settings dialog is there again
 # after the program is started anew.
-bin=$1
-source "$(dirname "$0")/../support/xvfb.sh"
+source "$(dirname "$0")/../support/desktop.sh"
 start_window_manager
 program="$bin/../tests/desktop_devices"
 # MERLO_SHOTS names a folder that keeps the screenshots for a look afterwards.
@@ -13,10 +12,10 @@ program="$bin/../tests/desktop_devices"
 
 # The submenu opened while empty, then filled, in a session of its own.
 XDG_CONFIG_HOME="$work/config-empty" "$program" emptyDeviceMenuOpensOnceFilled >"$work/empty.log" 2>&1 \
-  || { cat "$work/empty.log"; exit 1; }
+  || { cat "$work/empty.log"; fail "the empty submenu"; }
 "$program" updateDevicesListsTheTwoMovieDevices choosingTheOtherDeviceRestartsThePausedMovie \
-  configureChangesTheVolume >"$work/first.log" 2>&1 || { cat "$work/first.log"; exit 1; }
+  configureChangesTheVolume >"$work/first.log" 2>&1 || { cat "$work/first.log"; fail "the first run"; }
 grep -q "^CurrentDevice=MPEGVideo" "$XDG_CONFIG_HOME/Merlo/MerloDisc/1.0.ini" \
-  || { echo "the chosen device was not stored"; cat "$XDG_CONFIG_HOME/Merlo/MerloDisc/1.0.ini"; exit 1; }
-"$program" volumeKeptAfterRestart >"$work/second.log" 2>&1 || { cat "$work/second.log"; exit 1; }
+  || fail "the chosen device was not stored: $(cat "$XDG_CONFIG_HOME/Merlo/MerloDisc/1.0.ini")"
+"$program" volumeKeptAfterRestart >"$work/second.log" 2>&1 || { cat "$work/second.log"; fail "the second run"; }
 echo "device menu: ok"

@@ -3,8 +3,7 @@
 # X server: an MPEG-1 picture stream without its container and a program
 # stream followed by 20 MB of zeros each play whole and the list moves on;
 # a movie followed by a 20 GB tail of zeros plays.
-bin=$1 media=$(cd "$2" && pwd)
-source "$(dirname "$0")/../support/xvfb.sh"
+source "$(dirname "$0")/../support/desktop.sh"
 start_window_manager
 program="$bin/../tests/desktop_unknownlength"
 
@@ -16,9 +15,9 @@ truncate -s +20G "$work/sparse tail.mpg"
 
 printf '"%s"\r\n"%s"\r\n"%s"\r\n' "$work/pattern stream.m1v" "$work/zero tail.mpg" "$media/red.mpg" >"$work/list.mls"
 MERLO_LIST="$work/list.mls" "$program" eachPlaysToItsEndAndTheListMovesOn >"$work/list.log" 2>&1 \
-  || { cat "$work/list.log"; exit 1; }
+  || { cat "$work/list.log"; fail "the list of movies of unknown length"; }
 
 printf '"%s"\r\n' "$work/sparse tail.mpg" >"$work/sparse.mls"
 MERLO_LIST="$work/sparse.mls" "$program" playsBeforeASparseTail >"$work/sparse.log" 2>&1 \
-  || { cat "$work/sparse.log"; exit 1; }
+  || { cat "$work/sparse.log"; fail "the movie before a sparse tail"; }
 echo "unknown length: ok"

@@ -6,8 +6,7 @@
 # is again, with no gap in the sound; the choice holds for the movie after
 # a restart. A movie with two sound streams plays its first, # goes to the
 # second, and that one plays again after a restart.
-bin=$1 media=$2
-source "$(dirname "$0")/../support/xvfb.sh"
+source "$(dirname "$0")/../support/desktop.sh"
 source "$(dirname "$0")/../support/soundserver.sh"
 start_window_manager
 
@@ -17,12 +16,11 @@ mkdir -p "$movies"
 cp "$media/left-right.mpg" "$movies/left right.mpg"
 cp "$media/two-streams.mpg" "$movies/two streams.mpg"
 
-start_player() {
-  "$bin/merlodisc" "$1" >>"$work/player.log" 2>&1 &
-  pids+=($!)
-  player=$!
-  wait_for_title "$2 - [1/1]"
-  main=$(window_id "$2 - [1/1]")
+# launch FILE TITLE: the player on FILE, its main window in $main
+launch() {
+  start_player player "$1"
+  player=$started
+  main=$(window_of "$2 - [1/1]")
 }
 # quit: closes the main window through the window manager, as a person does
 quit() {
@@ -32,18 +30,11 @@ quit() {
 }
 press() { xdotool key --window "$main" "$1"; }
 # focus_main: the main window active, as after a click on its title bar
-focus_main() {
-  for _ in $(seq 50); do
-    wmctrl -i -a "$main"
-    [ "$(xdotool getactivewindow 2>/dev/null)" = "$((main))" ] && return 0
-    sleep 0.1
-  done
-  fail "the main window does not take the focus"
-}
+focus_main() { focus "$main"; }
 
 record_start
 tones="440 880"
-start_player "$movies/left right.mpg" "left right"
+launch "$movies/left right.mpg" "left right"
 focus_main
 wait_heard 440 880 || fail "the movie is not heard as it is"
 switched=$(record_seconds)
@@ -62,20 +53,20 @@ echo "longest silence while switching: $silence ms"
 press b
 wait_heard 440 440 || fail "B did not choose the left side"
 quit
-start_player "$movies/left right.mpg" "left right"
+launch "$movies/left right.mpg" "left right"
 wait_heard 440 440 15 || fail "the left side was not remembered after a restart"
 echo "left side remembered"
 quit
 
 # The movie with two sound streams: the first, then the second with #, remembered.
 tones="330 1320"
-start_player "$movies/two streams.mpg" "two streams"
+launch "$movies/two streams.mpg" "two streams"
 focus_main
 wait_heard 330 330 || fail "the first sound stream is not heard"
 press numbersign
 wait_heard 1320 1320 || fail "# did not go to the second sound stream"
 quit
-start_player "$movies/two streams.mpg" "two streams"
+launch "$movies/two streams.mpg" "two streams"
 wait_heard 1320 1320 15 || fail "the second sound stream was not remembered after a restart"
 echo "second stream remembered"
 quit

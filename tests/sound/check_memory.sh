@@ -6,80 +6,70 @@
 # and Home, or a click on the offer, starts the movie from its start. A
 # movie played to its end starts from its start. With a sound server, as a
 # desktop has one.
-bin=$1 media=$2
-source "$(dirname "$0")/../support/privatebus.sh"
-source "$(dirname "$0")/../support/xvfb.sh"
+with_bus=1
+source "$(dirname "$0")/../support/desktop.sh"
 source "$(dirname "$0")/../support/soundserver.sh"
 start_window_manager
 
 movie="$work/a movie's place.mpg"
 cp "$media/left-right.mpg" "$movie"
 title="a movie's place - [1/1]"
-mp() { playerctl -p merlodisc "$@" 2>/dev/null; }
-position() { mp position || echo -1; }
+position() { player position || echo -1; }
 # near WANT TOLERANCE: the position lies within TOLERANCE seconds of WANT
 near() { awk -v p="$(position)" -v w="$1" -v t="$2" 'BEGIN { exit !(p >= 0 && p - w <= t && w - p <= t) }'; }
-wait_for() {
+# await WHAT COMMAND...: the command holds within 15 s, or the check fails saying WHAT
+await() {
   local what=$1; shift
-  for _ in $(seq 150); do "$@" && return 0; sleep 0.1; done
-  fail "$what (position $(position), status $(mp status))"
+  poll 15 "$@" || fail "$what (position $(position), status $(player status))"
 }
-start_player() {
-  "$bin/merlodisc" "$movie" >>"$work/player.log" 2>&1 &
-  pids+=($!)
-  player=$!
-  wait_for_title "$title"
-  main=$(window_id "$title")
-  wait_for "the movie does not play" is_status Playing
+# launch: the player on the movie, playing, its main window in $main
+launch() {
+  start_player player "$movie"
+  pid=$started
+  main=$(window_of "$title")
+  await "the movie does not play" is_status Playing
 }
-is_status() { [ "$(mp status)" = "$1" ]; }
+is_status() { [ "$(player status)" = "$1" ] || { echo "status $(player status)"; return 1; }; }
 quit() {
   wmctrl -i -c "$main"
-  wait_for_exit "$player" 20 || fail "the player did not end after its window was closed"
-  wait "$player" 2>/dev/null || true
+  wait_for_exit "$pid" 20 || fail "the player did not end after its window was closed"
+  wait "$pid" 2>/dev/null || true
 }
-focus_main() {
-  for _ in $(seq 50); do
-    wmctrl -i -a "$main"
-    [ "$(xdotool getactivewindow 2>/dev/null)" = "$((main))" ] && return 0
-    sleep 0.1
-  done
-  fail "the main window does not take the focus"
-}
+focus_main() { focus "$main"; }
 
 # Left at 0:20, paused, and quit.
-start_player
-mp position 20
-wait_for "the movie did not go to 0:20" near 20 1
-mp pause
-wait_for "the movie did not pause" is_status Paused
+launch
+player position 20
+await "the movie did not go to 0:20" near 20 1
+player pause
+await "the movie did not pause" is_status Paused
 quit
-start_player
+launch
 # The place is taken once the store is read and the movie known: it goes on from there.
-wait_for "the movie did not go on from 0:20 after a quit" near 20.5 1.5
+await "the movie did not go on from 0:20 after a quit" near 20.5 1.5
 echo "resumed at $(position) after a quit"
 # The offer stands: Home takes the movie to its start.
 focus_main
 xdotool key --window "$main" Home
-wait_for "Home did not start the movie over" near 1 1.5
+await "Home did not start the movie over" near 1 1.5
 echo "Home started over"
 quit
 
 # Killed while it plays at 0:20.
-start_player
-mp position 20
-wait_for "the movie did not go to 0:20" near 20 1
-awk -v p="$(position)" 'BEGIN { exit !(p >= 20) }' || wait_for "the movie does not play on" near 20.5 0.5
-kill -KILL "$player"
-wait "$player" 2>/dev/null || true
-start_player
-wait_for "the movie did not go on near 0:20 after it was killed" near 18 3
+launch
+player position 20
+await "the movie did not go to 0:20" near 20 1
+awk -v p="$(position)" 'BEGIN { exit !(p >= 20) }' || await "the movie does not play on" near 20.5 0.5
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null || true
+launch
+await "the movie did not go on near 0:20 after it was killed" near 18 3
 resumed=$(position)
 echo "resumed at $resumed after SIGKILL"
 # A click on the offer in the information panel starts it over too.
 read -r x y w h < <(client_geometry "$main")
 xdotool mousemove $((x + w / 2)) $((y + h - 109 + 14)) click 1
-wait_for "a click on the offer did not start the movie over" near 1 1.5
+await "a click on the offer did not start the movie over" near 1 1.5
 echo "a click started over"
 quit
 
@@ -87,22 +77,21 @@ quit
 short="$work/short.mpg"
 cp "$media/long.mpg" "$short"
 "$bin/merlodisc" "$short" >>"$work/player.log" 2>&1 &
-pids+=($!)
-player=$!
+pid=$!
 wait_for_title "short - [1/1]"
 main=$(window_id "short - [1/1]")
-wait_for "the short movie does not play" is_status Playing
-mp position 25
-wait_for "the short movie did not end" is_status Stopped
+await "the short movie does not play" is_status Playing
+player position 25
+await "the short movie did not end" is_status Stopped
 quit
 "$bin/merlodisc" "$short" >>"$work/player.log" 2>&1 &
-pids+=($!)
-player=$!
+pid=$!
 wait_for_title "short - [1/1]"
 main=$(window_id "short - [1/1]")
-wait_for "the short movie does not play" is_status Playing
-sleep 1
-near 1.5 1.5 || fail "a movie played to its end went on from $(position), not from its start"
+await "the short movie does not play" is_status Playing
+# For a while after it starts, it stays near its start: it went on from nowhere.
+started_over() { near 1.5 1.5 || { echo "a movie played to its end went on from $(position), not from its start"; return 1; }; }
+expect_nothing_for 2 started_over
 echo "a movie played to its end starts over"
 quit
 

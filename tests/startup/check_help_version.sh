@@ -2,9 +2,8 @@
 # "--help" and "--version" print the usage and the version and end, with no
 # display and with no window, also while a copy of the player runs (which is
 # left as it was); a file of that name in the current folder is a movie.
-bin=$1 media=$(cd "$2" && pwd)
-source "$(dirname "$0")/../support/privatebus.sh"
-source "$(dirname "$0")/../support/xvfb.sh"
+with_bus=1
+source "$(dirname "$0")/../support/desktop.sh"
 
 # info NAME ARG...: runs the player without a screen from an empty folder;
 # it must end by itself, with status 0, its output in $work/NAME.out
@@ -15,7 +14,6 @@ info() {
   (cd "$work/empty" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/merlodisc" "$@") \
     >"$work/$name.out" 2>"$work/$name.err" &
   local pid=$!
-  pids+=($pid)
   wait_for_exit "$pid" 15 || fail "merlodisc $* did not end"
   local rc=0
   wait "$pid" || rc=$?
@@ -39,26 +37,23 @@ info later "$media/red.mpg" --version
 # While the player runs: the usage, and nothing handed over. A start of
 # another movie right after replaces the list, as a start long after the
 # last one does; a "--help" handed over would have come before it.
-"$bin/merlodisc" "$media/red.mpg" >"$work/player.log" 2>&1 &
-running=$!
-pids+=($running)
-wait_for_title "red - [1/1]" 30 || { cat "$work/player.log"; exit 1; }
+start_player player "$media/red.mpg"
+running=$started
+wait_for_title "red - [1/1]" 30 || fail "the player did not start"
 # Past the second in which a start adds to what the one before it brought.
-for _ in $(seq 100); do [ "$(ps -o etimes= -p "$running" | tr -d ' ')" -ge 2 ] && break; sleep 0.1; done
+older_than_two() { [ "$(ps -o etimes= -p "$running" | tr -d ' ')" -ge 2 ] || { echo "started less than 2 s ago"; return 1; }; }
+wait_for older_than_two
 info beside --help
 grep -q '^Usage: merlodisc' "$work/beside.out" || fail "--help beside a running copy printed no usage"
-"$bin/merlodisc" "$media/green.mpg" >>"$work/player.log" 2>&1 &
-pids+=($!)
-wait_for_title "green - [1/1]" 30 || { cat "$work/player.log"; fail "the running copy took --help as a movie"; }
-stop_job "$running"
-wait_for_exit "$running" 15 || fail "the player did not end"
+start_player second "$media/green.mpg"
+wait_for_title "green - [1/1]" 30 || fail "the running copy took --help as a movie"
+stop "$running"
 
 # A file of that name in the current folder is a movie, as every argument.
 mkdir -p "$work/named"
 cp "$media/red.mpg" "$work/named/--help"
 cp "$media/green.mpg" "$work/named/--version"
 (cd "$work/named" && exec "$bin/merlodisc" --help --version) >"$work/named.log" 2>&1 &
-pids+=($!)
-wait_for_title "--help - [1/2]" 30 || { cat "$work/named.log"; fail "a file named --help was not taken as a movie"; }
+wait_for_title "--help - [1/2]" 30 || fail "a file named --help was not taken as a movie"
 grep -q 'Usage' "$work/named.log" && fail "the usage was printed for a file named --help"
 echo "help and version: ok"

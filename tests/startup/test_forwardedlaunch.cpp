@@ -1,21 +1,30 @@
 // A second start's files, handed to the copy that runs: the names as they
 // arrive, and how the copy takes them (a new list, or added to the list of a
 // launch a moment before).
-#include "desktop/launchservice.h"
-#include "playback/playercontrol.h"
+#include "desktop/alterego.h"
 #include "desktop/forwardedlaunch.h"
+#include "desktop/launchorder.h"
+#include "desktop/launchservice.h"
+#include "platform/application.h"
+#include "playback/playercontrol.h"
+#include "testsupport.h"
 #include "widgets/filedrop.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QMimeData>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 #include <QTimer>
 
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -115,7 +124,7 @@ private slots:
 
     void launchesInOneSeries_data()
     {
-        QTest::addColumn<QList<qint64>>("arrivals");   // ms
+        QTest::addColumn<QList<qint64>>("starts");   // ms, in the order the launches arrive
         QTest::addColumn<QList<bool>>("continues");
         QTest::newRow("first") << QList<qint64>{5000} << QList<bool>{false};
         QTest::newRow("file manager, five files") << QList<qint64>{0, 80, 150, 900, 1850}
@@ -123,17 +132,85 @@ private slots:
         QTest::newRow("a second apart") << QList<qint64>{0, 1000, 2500} << QList<bool>{false, false, false};
         QTest::newRow("later, a new list") << QList<qint64>{0, 300, 4000, 4100}
                                            << QList<bool>{false, true, false, true};
-        QTest::newRow("clock went back") << QList<qint64>{5000, 4900} << QList<bool>{false, false};
+        // A start whose wait for the earlier ones gave up arrives after a later one.
+        QTest::newRow("arrived after a later start") << QList<qint64>{5000, 5300, 5100, 5900}
+                                                     << QList<bool>{false, true, true, true};
+        QTest::newRow("from an older opening") << QList<qint64>{5000, 3000} << QList<bool>{false, false};
     }
     void launchesInOneSeries()
     {
-        QFETCH(QList<qint64>, arrivals);
+        QFETCH(QList<qint64>, starts);
         QFETCH(QList<bool>, continues);
         LaunchSeries series;
         QList<bool> got;
-        for (qint64 ms : arrivals)
+        for (qint64 ms : starts)
             got << series.Continues(ms);
         QCOMPARE(got, continues);
+    }
+
+    // What places a launch is when it was started, not when it arrived: on a
+    // busy machine a file manager's starts reach the running copy late and
+    // together, and the files of one opening must still add up to one list.
+    void theStartPlacesALaunchNotItsArrival()
+    {
+        QTemporaryDir tmp;
+        const QByteArray dir = QFile::encodeName(tmp.path());
+        for (const char* name : {"a.mpg", "b.mpg", "c.mpg", "d.mpg"})
+            touch(dir + '/' + name);
+        DropRecorder player;
+        LaunchService service(&player);
+        const qint64 started = BootClockMs() - 60000;
+        // Arriving together, a minute late: the second started a moment
+        // after the first, the third seconds later, the fourth a moment after it.
+        QVERIFY(service.Take({{"a.mpg"}, dir, 0, started}));
+        QVERIFY(service.Take({{"b.mpg"}, dir, 0, started + 300}));
+        QVERIFY(service.Take({{"c.mpg"}, dir, 0, started + 5000}));
+        QVERIFY(service.Take({{"d.mpg"}, dir, 0, started + 5400}));
+        QTRY_COMPARE(player.log, (QStringList{"play a.mpg", "add b.mpg", "play c.mpg", "add d.mpg"}));
+    }
+
+    // Starts made one after another take their part in the order they were
+    // made, however late each reaches its own beginning (the first here
+    // the latest): the first runs, the others hand over one after another.
+    void startsTakeTheirPartInTheOrderTheyWereMade()
+    {
+        QTemporaryDir tmp;
+        const QString log = tmp.filePath(QStringLiteral("parts"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp.path());
+        // A bus of their own: this test, an earlier start of the same
+        // program, is not theirs to wait for.
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + tmp.filePath(QStringLiteral("bus")));
+        env.insert(QStringLiteral("MERLO_ORDER_LOG"), log);
+        constexpr int starts = 4;
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (int i = 0; i < starts; ++i) {
+            env.insert(QStringLiteral("MERLO_ORDER_START"), QString::number(i));
+            // As a busy machine makes it: the earlier a start, the later it
+            // gets going.
+            env.insert(QStringLiteral("MERLO_ORDER_DELAY_MS"), QString::number((starts - 1 - i) * 150));
+            auto& p = processes.emplace_back(std::make_unique<QProcess>());
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationFilePath(), QStringList());
+            QVERIFY(p->waitForStarted());
+        }
+        // Each notes its part; the running copy then stays until its input ends.
+        const auto parts = [&] {
+            QFile file(log);
+            return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                                  : QStringList();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(parts().size(), starts, 20000);
+        for (const auto& p : processes) {
+            p->closeWriteChannel();
+            QVERIFY(p->state() == QProcess::NotRunning || p->waitForFinished(20000));
+        }
+        // The running copy notes its part when it likes; the hand-overs come in their order.
+        QCOMPARE(parts().filter(QStringLiteral("runs")), QStringList{"runs 0"});
+        QCOMPARE(parts().filter(QStringLiteral("hands over")), (QStringList{"hands over 1", "hands over 2", "hands over 3"}));
+        for (const auto& p : processes)
+            QCOMPARE(p->exitCode(), 0);
     }
 
     void runningCopyTakesLaunches()
@@ -148,32 +225,71 @@ private slots:
         LaunchService service(&player);
 
         // Nothing that exists: refused, and no series begins.
-        QVERIFY(!service.Take({{"missing.mpg", "/play"}, dir}));
-        QVERIFY(service.Take({{"/play", "a.mpg", "missing.mpg", "b\xe9.mpg"}, dir}));
-        QVERIFY(service.Take({{dir + "/c.mls"}, "/"}));
+        const qint64 started = BootClockMs();
+        QVERIFY(!service.Take({{"missing.mpg", "/play"}, dir, 0, started}));
+        QVERIFY(service.Take({{"/play", "a.mpg", "missing.mpg", "b\xe9.mpg"}, dir, 0, started + 10}));
+        QVERIFY(service.Take({{dir + "/c.mls"}, "/", 0, started + 20}));
         // A launch whose start stopped waiting is not taken behind its back.
-        QVERIFY(!service.Take({{"d.mpg"}, dir, MonotonicMs() - 1}));
+        QVERIFY(!service.Take({{"d.mpg"}, dir, MonotonicMs() - 1, started + 30}));
         // Taken from the event loop, in their order, once the player's own
         // command line is in: the first a new list, the next added.
-        QTest::qWait(100);
-        QVERIFY(player.log.isEmpty());
+        QVERIFY(holdsFor(100, [&] { return player.log.isEmpty(); }));
         player.opened = true;
         QTRY_COMPARE(player.log, (QStringList{"play a.mpg,b%E9.mpg", "add c.mls"}));
 
-        // A dialog waits for the user: the launch waits with it, and is not lost.
-        QTest::qWait(int(LaunchSeries::SameSeriesMs) + 100);
+        // A dialog waits for the user: the launch (of a later opening) waits
+        // with it, and is not lost.
         player.log.clear();
         QDialog dialog;
         QTimer::singleShot(0, &dialog, [&] {
-            QVERIFY(service.Take({{"d.mpg"}, dir}));
-            QTest::qWait(300);
-            QVERIFY(player.log.isEmpty());
+            QVERIFY(service.Take({{"d.mpg"}, dir, 0, started + 5000}));
+            QVERIFY(holdsFor(300, [&] { return player.log.isEmpty(); }));
             dialog.reject();
         });
         dialog.exec();
         QTRY_COMPARE(player.log, QStringList{"play d.mpg"});
+        // By its bytes: the temporary folder cannot remove a name that is not UTF-8.
+        ::unlink((dir + "/b\xe9.mpg").constData());
     }
 };
 
-QTEST_MAIN(TestForwardedLaunch)
+// One of the starts of startsTakeTheirPartInTheOrderTheyWereMade: takes the
+// guard as the program does, then notes its part, a start that hands over
+// once the earlier ones have handed theirs.
+int orderedStart()
+{
+    QThread::msleep(qEnvironmentVariableIntValue("MERLO_ORDER_DELAY_MS"));
+    const QByteArray n = qgetenv("MERLO_ORDER_START");
+    Application::setExeName("/opt/merlo/ordered player");
+    AlterEgoSetUp();
+    QByteArray line;
+    if (FirstInstance)
+        line = "runs " + n + '\n';
+    else if (EarlierStartsHandedOver(MonotonicMs() + 10000))
+        line = "hands over " + n + '\n';
+    else
+        line = "gave up " + n + '\n';
+    const int fd = ::open(qgetenv("MERLO_ORDER_LOG").constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const bool written = fd >= 0 && ::write(fd, line.constData(), size_t(line.size())) == line.size();
+    if (fd >= 0)
+        ::close(fd);
+    // The running copy holds the guard until its input ends.
+    if (FirstInstance) {
+        char c;
+        while (::read(0, &c, 1) > 0) {
+        }
+    }
+    AlterEgoCleanUp();
+    return written ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("MERLO_ORDER_START"))
+        return orderedStart();
+    QApplication app(argc, argv);
+    TestForwardedLaunch test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "test_forwardedlaunch.moc"

@@ -1,4 +1,4 @@
-# Sourced by the sound checks after xvfb.sh: a PulseAudio server of the
+# Sourced by the sound checks after desktop.sh: a PulseAudio server of the
 # check's own with a null sink, as a desktop would route a player's sound,
 # whose monitor the check records. Works as root and without a session:
 # the server runs in the check's folder, with a socket there and no cookie.

@@ -1,6 +1,8 @@
 #pragma once
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
+#include <QTest>
 
 // Folder of the generated clips and pictures.
 inline QString mediaDir() { return QStringLiteral(MERLO_MEDIA_DIR); }
@@ -14,3 +16,18 @@ void isolateUserFolders();
 
 // Writes bytes to path, replacing what was there; a failure ends the test run.
 void writeTestFile(const QByteArray& path, const QByteArray& bytes);
+
+// A check that nothing happens: true when `holds` stays true, looked at
+// every 10 ms with the event loop running, for the whole `ms` (so it waits
+// that long by design), false at the first look where it does not.
+template <class Predicate>
+bool holdsFor(int ms, Predicate holds)
+{
+    QDeadlineTimer deadline(ms);
+    do {
+        if (!holds())
+            return false;
+        QTest::qWait(10);
+    } while (!deadline.hasExpired());
+    return holds();
+}

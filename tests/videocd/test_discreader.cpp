@@ -146,10 +146,22 @@ private slots:
             answer = RunDiscReader({"cue", fifo}, fd, 4000);
             done = true;
         });
+        // On every way out, a failed check's too: the run, and with it the
+        // reader, ends in its time before the test goes on.
+        struct Join {
+            std::thread& thread;
+            ~Join()
+            {
+                if (thread.joinable())
+                    thread.join();
+            }
+        } join{run};
         pid_t pid = 0;
         QTRY_VERIFY_WITH_TIMEOUT((pid = childRunning("merlodisc-discinfo")) != 0 || done, 4000);
         QVERIFY(pid != 0);
-        QTRY_COMPARE(limitOf(pid, "Max cpu time"), QByteArray("5"));
+        // The reader sets its limits one after another, the address space last.
+        QTRY_VERIFY(limitOf(pid, "Max address space").toLongLong() > 0);
+        QCOMPARE(limitOf(pid, "Max cpu time"), QByteArray("5"));
         QCOMPARE(limitOf(pid, "Max core file size"), QByteArray("0"));
         // What it may add to the address space it started with.
         const qint64 addressSpace = limitOf(pid, "Max address space").toLongLong();

@@ -1,5 +1,7 @@
 // merlo-dragsource FILE...: a window that, when pressed, drags its arguments
-// as local file addresses, the way a file manager does. For the desktop checks.
+// as local file addresses, the way a file manager does. For the desktop checks:
+// it prints "taken" when the window under the pointer answers that it takes
+// the drop, and then "dropped" or "refused" at the end of the drag.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
@@ -25,6 +27,12 @@ protected:
         data->setData(QStringLiteral("text/uri-list"), uris_);
         auto* drag = new QDrag(this);
         drag->setMimeData(data);
+        QObject::connect(drag, &QDrag::actionChanged, drag, [](Qt::DropAction action) {
+            if (action == Qt::CopyAction) {
+                std::printf("taken\n");
+                std::fflush(stdout);
+            }
+        });
         const Qt::DropAction done = drag->exec(Qt::CopyAction);
         std::printf("%s\n", done == Qt::CopyAction ? "dropped" : "refused");
         std::fflush(stdout);

@@ -128,7 +128,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("disc");
         QTest::addColumn<QByteArray>("way");
-        for (const char* disc : {"vcd11", "entries", "svcd"})
+        // Two-second tracks: each plays to its end in real time.
+        for (const char* disc : {"short-vcd11", "short-vcd20", "short-svcd"})
             for (const char* way : {"image", "mounted"})
                 QTest::addRow("%s, %s", disc, way) << QByteArray(disc) << QByteArray(way);
     }
@@ -136,8 +137,8 @@ private slots:
     {
         QFETCH(QByteArray, disc);
         QFETCH(QByteArray, way);
-        const int tracks = disc == "vcd11" ? 2 : 3;
-        const bool super = disc == "svcd";
+        const int tracks = disc == "short-vcd11" ? 2 : 3;
+        const bool super = disc == "short-svcd";
         VideoCdImage image;
         image.make(disc);
         if (way == "image") {
@@ -150,7 +151,7 @@ private slots:
             ::mkdir(cd.constData(), 0700);
             ::mkdir(folder.constData(), 0700);
             for (int n = 1; n <= tracks; ++n) {
-                QFile clip(mediaDir() + QStringLiteral("/seconds-%1%2.mpg").arg(QLatin1String(super ? "svcd" : "vcd")).arg(n));
+                QFile clip(mediaDir() + QStringLiteral("/short-%1%2.mpg").arg(QLatin1String(super ? "svcd" : "vcd")).arg(n));
                 QVERIFY(clip.open(QIODevice::ReadOnly));
                 writeBytes(folder + "/AVSEQ0" + QByteArray::number(n) + (super ? ".MPG" : ".DAT"), clip.readAll());
             }

@@ -216,29 +216,6 @@ driver_id_t driverOf(DiscRequest::Kind kind)
     return DRIVER_LINUX;
 }
 
-// The image's layout, checked before the libraries parse the image.
-std::optional<ImageLayout> layoutOf(const DiscRequest& request)
-{
-    struct stat st {};
-    if (request.dataFd < 0 || ::fstat(request.dataFd, &st) != 0)
-        return std::nullopt;
-    if (request.kind == DiscRequest::NrgImage)
-        return ReadNrgLayout(request.dataFd);
-    QByteArray text(qsizetype(maxCueSheetSize), '\0');
-    const int fd = ::open(request.name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    const ssize_t n = ::read(fd, text.data(), std::size_t(text.size()));
-    ::close(fd);
-    text.resize(n < 0 ? 0 : n);
-    std::optional<CueSheet> sheet = ParseCueSheet(request.name, text);
-    if (!sheet)
-        return std::nullopt;
-    const std::uint64_t blocks = std::uint64_t(st.st_size) / sheet->sectors.blockSize;
-    sheet->sectors.count = std::uint32_t(std::min<std::uint64_t>(blocks, 0xFFFFFFFFu));
-    return ImageLayout{sheet->sectors};
-}
-
 // The files of the answer placed in the image, each checked against the
 // libraries' own reading of it.
 bool placeFiles(const DiscRequest& request, const OpenedDisc& disc, QList<DiscFile>& files)
@@ -397,6 +374,21 @@ QList<std::uint32_t> entryTimesOf(CdIo_t* cdio, const Volume& volume, const Disc
 }
 } // namespace
 
+std::optional<ImageLayout> ImageLayoutOf(DiscRequest::Kind kind, const QByteArray& sheet, int dataFd)
+{
+    struct stat st {};
+    if (kind == DiscRequest::Drive || dataFd < 0 || ::fstat(dataFd, &st) != 0)
+        return std::nullopt;
+    if (kind == DiscRequest::NrgImage)
+        return ReadNrgLayout(dataFd);
+    std::optional<CueSheet> parsed = ParseCueSheet("/disc.cue", sheet);
+    if (!parsed)
+        return std::nullopt;
+    const std::uint64_t blocks = std::uint64_t(st.st_size) / parsed->sectors.blockSize;
+    parsed->sectors.count = std::uint32_t(std::min<std::uint64_t>(blocks, 0xFFFFFFFFu));
+    return ImageLayout{parsed->sectors};
+}
+
 DiscAnswer ReadDisc(const DiscRequest& request)
 {
     cdio_log_set_handler([](cdio_log_level_t, const char*) {});
@@ -404,12 +396,7 @@ DiscAnswer ReadDisc(const DiscRequest& request)
     const bool image = request.kind != DiscRequest::Drive;
     const DiscError damaged = image ? DiscError::BadImage : DiscError::NotVideoCD;
     OpenedDisc disc;
-    if (image) {
-        std::optional<ImageLayout> layout = layoutOf(request);
-        if (!layout)
-            return failure(DiscError::BadImage);
-        disc.layout = *layout;
-    }
+    disc.layout = request.layout;
     disc.cdio = cdio_open(request.name.constData(), driverOf(request.kind));
     if (!disc.cdio)
         return failure(image ? DiscError::BadImage : DiscError::ReadFailed);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Folder of the generated clips and pictures.
@@ -14,3 +15,17 @@ void isolateUserFolders();
 
 // Writes bytes to path, replacing what was there; a failure ends the test run.
 void writeTestFile(const QByteArray& path, const QByteArray& bytes);
+
+// Processes as /proc shows them, for tests that look at a child from outside.
+// A child of this process running program (its name as the kernel keeps
+// it, the first 15 bytes), or 0.
+int childRunning(const QByteArray& program);
+// The soft limit of a resource as /proc/PID/limits shows it ("unlimited",
+// or a number).
+QByteArray limitOf(int pid, const QByteArray& name);
+// A field of /proc/PID/status ("Seccomp"), its value without blanks.
+QByteArray statusOf(int pid, const QByteArray& field);
+// The fields of /proc/PID/stat after the name (state, ppid, pgrp, session...).
+QList<QByteArray> statOf(int pid);
+// The process is gone, or a zombie that nothing will run again.
+bool processEnded(int pid);

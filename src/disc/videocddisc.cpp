@@ -199,7 +199,8 @@ std::optional<DiscAnswer> ask(const Source& source, const QByteArray& path, Disc
         if (drive ? f.stride != 0 : (f.stride == 0 || !FitToDataFile(f, source.dataSize)))
             return std::nullopt;
     }
-    if (answer->files.isEmpty() || (!path.isEmpty() && answer->files.size() != 1))
+    if (answer->files.isEmpty() || (!path.isEmpty() && answer->files.size() != 1)
+        || answer->files.size() > maxDiscTracks)
         return std::nullopt;
     *error = DiscError::None;
     return answer;

@@ -1,6 +1,7 @@
-// Discs crafted against the disc libraries, and a reader that tries to get
-// out once it is confined: the reader is ended, the player says the disc
-// cannot be read, and nothing outside the disc is touched.
+// Discs crafted against the disc libraries, a reader that tries to get out
+// once it is confined, and readers whose answers no disc could give: the
+// reader is ended, the player says the disc cannot be read, and nothing
+// outside the disc is touched.
 #include "disc/discreader.h"
 #include "disc/videocddisc.h"
 #include "playback/mci/mci.h"
@@ -186,6 +187,60 @@ private slots:
         ::kill(-pid, SIGKILL);
         QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
         QCOMPARE(error, DiscError::BadImage);
+    }
+
+    // Answers outside what a disc can be are no answers, however the
+    // data file is made: a stride of 4 GB over a sparse file of 300 GB would
+    // make one read take hundreds of gigabytes. A disc of 99 tracks is one.
+    void answersNoDiscCouldGiveAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("files");
+        QTest::addColumn<int>("tracks"); // 0: refused
+        const auto track = [](int n, std::uint64_t lsn, std::uint64_t stride) {
+            return "file path=/MPEGAV/AVSEQ" + QByteArray::number(n).rightJustified(2, '0') + ".DAT lsn="
+                + QByteArray::number(lsn) + " sectors=297 form2=1 size=690228 offset=" + QByteArray::number(lsn * 2352 + 24)
+                + " stride=" + QByteArray::number(stride) + "\n";
+        };
+        QTest::newRow("a sound answer") << track(1, 450, 2352) << 1;
+        QTest::newRow("a stride of 4 GB") << track(1, 450, 4294967295u) << 0;
+        QTest::newRow("a stride wider than a raw sector") << track(1, 450, 2353) << 0;
+        QTest::newRow("sectors past the longest disc") << track(1, maxDiscSectors - 100, 2352) << 0;
+        QByteArray many;
+        for (int n = 1; n <= 99; ++n)
+            many += track(n, 450 + 300 * std::uint64_t(n), 2352);
+        QTest::newRow("99 tracks") << many << 99;
+        QTest::newRow("100 tracks") << many + track(100, 450 + 300 * 100, 2352) << 0;
+    }
+    void answersNoDiscCouldGiveAreRefused()
+    {
+        QFETCH(QByteArray, files);
+        QFETCH(int, tracks);
+        QTemporaryDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path());
+        const QByteArray data = folder + "/disc.bin";
+        writeTestFile(data, QByteArray());
+        if (::truncate(data.constData(), 300ll * 1024 * 1024 * 1024) != 0)
+            QSKIP("no sparse file of 300 GB here");
+        writeTestFile(folder + "/disc.cue", "FILE \"disc.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n");
+        writeTestFile(folder + "/reader.answer", "merlodisc-disc 1\n" + files + "end\n");
+        writeTestFile(folder + "/reader", "#!/bin/sh\nexec cat \"$0.answer\"\n");
+        ::chmod((folder + "/reader").constData(), 0700);
+        SetDiscReaderPath(folder + "/reader");
+
+        DiscError error = DiscError::None;
+        const std::unique_ptr<VideoCdDisc> disc = VideoCdDisc::open(folder + "/disc.cue", &error);
+        if (tracks == 0) {
+            QVERIFY(!disc);
+            QCOMPARE(error, DiscError::BadImage);
+            return;
+        }
+        QVERIFY(disc);
+        QCOMPARE(disc->tracks().size(), tracks);
+        // Its sectors are read as a disc's are, a run at a time.
+        DiscFileReader reader(VideoCdDisc::openForReading(folder + "/disc.cue", &error), disc->tracks().first());
+        QByteArray buffer(4096, 'x');
+        QCOMPARE(reader.read(buffer.data(), 4096), 4096);
+        QCOMPARE(buffer, QByteArray(4096, '\0'));
     }
 };
 

@@ -142,6 +142,15 @@ struct Fd {
     throw Exception(text);
 }
 
+// The system's own words for why a call failed (no space left, a read-only
+// file system...), then what it means for a save, when that helps.
+[[noreturn]] void failFor(int reason, const char* what, const QByteArray& fileName, const char* meaning = nullptr) {
+    std::string why = SystemReason(reason).toStdString();
+    if (meaning)
+        why += why.empty() ? meaning : std::string(" (") + meaning + ")";
+    fail(what, fileName, why.empty() ? nullptr : why.c_str());
+}
+
 }  // namespace
 
 namespace {
@@ -201,17 +210,21 @@ void WriteMovieListFile(const QByteArray& fileName, const QList<QByteArray>& lin
         if (lines[i].contains('\r') || lines[i].contains('\n') || lines[i].contains('\0'))
             fail("Cannot write file", fileName,
                  ("entry " + std::to_string(i + 1) + " holds a line break, which a list line cannot keep").c_str());
-    switch (ReplaceFileContent(fileName, MovieListText(lines))) {
+    int reason = 0;
+    switch (ReplaceFileContent(fileName, MovieListText(lines), &reason)) {
     case ReplaceResult::Ok:
         return;
     case ReplaceResult::LinkLoop:
         fail("Cannot create file", fileName, "it is a link that never reaches a file (a loop)");
-    case ReplaceResult::FolderNotWritable:
+    case ReplaceResult::ForeignLink:
         fail("Cannot create file", fileName,
-             "its folder cannot be written, and a list is saved by putting a new file in the old one's place");
+             "it is another user's link in a folder that everyone may write to, and such a link is not followed");
+    case ReplaceResult::FolderNotWritable:
+        failFor(reason, "Cannot create file", fileName,
+                "its folder cannot be written, and a list is saved by putting a new file in the old one's place");
     case ReplaceResult::CannotWrite:
-        fail("Cannot write file", fileName);
+        failFor(reason, "Cannot write file", fileName);
     default:
-        fail("Cannot create file", fileName);
+        failFor(reason, "Cannot create file", fileName);
     }
 }

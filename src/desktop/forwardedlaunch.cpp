@@ -25,14 +25,6 @@ QList<QByteArray> LaunchedFiles(const ForwardedLaunch& launch)
     return files;
 }
 
-QByteArray FileUriList(const QList<QByteArray>& paths)
-{
-    QByteArray list;
-    for (const QByteArray& path : paths)
-        list += "file://" + path.toPercentEncoding("/") + "\r\n";
-    return list;
-}
-
 bool LaunchSeries::Continues(std::int64_t nowMs)
 {
     const bool continues = any_ && nowMs >= lastMs_ && nowMs - lastMs_ < SameSeriesMs;

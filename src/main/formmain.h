@@ -162,6 +162,8 @@ public:
     void AddMoviesThen(const QList<QByteArray>& names, bool changeDir, std::function<void()> then = {},
                        bool keepFolder = false);
     static constexpr qint64 LargeListBytes = 256 * 1024;
+    // As many names at once (a launch can name a million) are read there too.
+    static constexpr qsizetype LargeNameCount = 10000;
     bool LoadingMovies() const { return !pendingAdds_.empty(); }
     void SaveMovies(const QByteArray& fileName) { model.SaveMovies(fileName); }
     void DeleteMovie(int index) { model.DeleteMovie(index); }
@@ -172,6 +174,9 @@ public:
     int RandomUnplayedIndex() { return model.RandomUnplayedIndex(); }
     // Adds the local files of a drop to the list (formmain_drop.cpp).
     void AddDroppedFiles(const QMimeData* drop, std::function<void()> then = {});
+    // The same for names already found to be plain files.
+    void AddFiles(const QList<QByteArray>& names, std::function<void()> then = {});
+    void PlayFiles(const QList<QByteArray>& names);
     // A drop on this window: replaces the list and plays it.
     void WMDropFiles(const QMimeData* drop);
 

@@ -30,6 +30,8 @@ public:
     void AddMovies(const QList<QByteArray>& names) override { form_->AddMoviesThen(names, false); }
     void AddDroppedFiles(const QMimeData* drop) override { form_->AddDroppedFiles(drop); }
     void PlayDroppedFiles(const QMimeData* drop) override { form_->WMDropFiles(drop); }
+    void AddFiles(const QList<QByteArray>& files) override { form_->AddFiles(files); }
+    void PlayFiles(const QList<QByteArray>& files) override { form_->PlayFiles(files); }
     void ClearMovies() override { form_->ClearMovies(); }
     bool CommandLineOpened() const override { return !form_->TimerOpen->isActive(); }
 

@@ -15,7 +15,11 @@ void TFormMain::AcceptDroppedFiles()
 
 void TFormMain::AddDroppedFiles(const QMimeData* drop, std::function<void()> then)
 {
-    const QList<QByteArray> names = UsableDroppedFiles(drop);
+    AddFiles(UsableDroppedFiles(drop), std::move(then));
+}
+
+void TFormMain::AddFiles(const QList<QByteArray>& names, std::function<void()> then)
+{
     // A dropped list's relative entries belong to its own folder, as on the
     // command line; the current folder moves only onto an empty list.
     if (!names.isEmpty())
@@ -24,8 +28,13 @@ void TFormMain::AddDroppedFiles(const QMimeData* drop, std::function<void()> the
 
 void TFormMain::WMDropFiles(const QMimeData* drop)
 {
+    PlayFiles(UsableDroppedFiles(drop));
+}
+
+void TFormMain::PlayFiles(const QList<QByteArray>& names)
+{
     // A drop with nothing to play leaves the list and the player alone.
-    if (UsableDroppedFiles(drop).isEmpty())
+    if (names.isEmpty())
         return;
     ClearMovies();
     {
@@ -34,7 +43,7 @@ void TFormMain::WMDropFiles(const QMimeData* drop)
             bool& flag;
             ~Restore() { flag = false; }
         } restore{SuppressCover};
-        AddDroppedFiles(drop, [this] {
+        AddFiles(names, [this] {
             SuppressCover = false;
             raise();
             activateWindow();

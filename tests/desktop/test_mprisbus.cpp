@@ -64,8 +64,9 @@ class TestMprisBus : public QObject {
     // answer to a call comes after every signal sent before it.
     void settle()
     {
-        // Commands, then the announcement they lead to: a turn each.
-        for (int turn = 0; turn < 3; ++turn)
+        // Commands, a turn each, then the announcement they lead to.
+        const QDeadlineTimer limit(10000);
+        for (int turn = 0; turn < 3 || (mpris->CommandsWaiting() && !limit.hasExpired()); ++turn)
             QCoreApplication::processEvents();
         QDBusMessage get = QDBusMessage::createMethodCall(
             QDBusConnection::sessionBus().baseService(), QStringLiteral("/org/mpris/MediaPlayer2"),

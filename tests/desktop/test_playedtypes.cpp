@@ -127,10 +127,8 @@ private slots:
         QCOMPARE(entryTypes(MovieListDesktopFiles(".mls", "/usr/bin/merlodisc")), PlayerMimeTypes());
         TFormMain form;
         auto* service = new MprisService(form.Player(), &form);
-        auto* root = service->findChild<MprisRootAdaptor*>();
-        QVERIFY(root);
         QList<QByteArray> announced;
-        for (const QString& t : root->SupportedMimeTypes())
+        for (const QString& t : service->SupportedMimeTypes())
             announced << t.toLatin1();
         QCOMPARE(announced, PlayerMimeTypes());
     }

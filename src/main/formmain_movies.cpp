@@ -52,7 +52,8 @@ void TFormMain::AddMoviesThen(const QList<QByteArray>& names, bool changeDir, st
                               bool keepFolder)
 {
     // A small list, with nothing read before it, is added at once, as ever.
-    if (pendingAdds_.empty() && MovieListBytes(names, CurrentDirectory()) < LargeListBytes) {
+    if (pendingAdds_.empty() && names.size() < LargeNameCount
+        && MovieListBytes(names, CurrentDirectory()) < LargeListBytes) {
         {
             FolderKeeper keeper(keepFolder);
             model.AddMovies(names, changeDir);
@@ -73,17 +74,18 @@ void TFormMain::StartPendingAdds()
     while (!pendingAdds_.empty()) {
         PendingAdd& add = pendingAdds_.front();
         const QByteArray startDir = CurrentDirectory();
-        if (MovieListBytes(add.names, startDir) >= LargeListBytes) {
+        if (add.names.size() >= LargeNameCount || MovieListBytes(add.names, startDir) >= LargeListBytes) {
             FolderKeeper keeper(add.keepFolder);
             // The folder changes now, as a synchronous add would change it,
             // and the entries of other lists resolve against the new one.
             if (add.changeDir && !add.names.isEmpty())
-                ChangeToFolderOf(add.names.first());
+                ChangeToFolderOf(add.names.constFirst());
             if (!listLoader_)
                 listLoader_ = std::make_unique<MovieListLoader>();
             // Meanwhile the window shows the list as it stands.
             UpdateControls();
-            listLoader_->read(add.names, add.changeDir, startDir, CurrentDirectory(),
+            // The names are the reader's now, to be let go of on its thread.
+            listLoader_->read(std::exchange(add.names, {}), add.changeDir, startDir, CurrentDirectory(),
                               [this](MovieBatch batch) { FinishPendingAdd(std::move(batch)); });
             return;
         }

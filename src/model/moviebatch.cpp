@@ -63,12 +63,23 @@ MovieBatch ReadMovieBatch(const QList<QByteArray>& names, bool changeDir, const 
     for (const QByteArray& name : names) {
         if (cancelled(cancel))
             break;
-        MovieBatch::Part part;
         if (!IsMovieListName(name)) {
-            part.name = name;
-            batch.parts.append(std::move(part));
+            // Names in a row make one part.
+            if (batch.parts.isEmpty() || batch.parts.last().isList)
+                batch.parts.append(MovieBatch::Part());
+            MovieBatch::Part& run = batch.parts.last();
+            for (const QByteArray& movie : MovieListModel::ExpandName(name).value_or(QList<QByteArray>{name})) {
+                if (!CanStoreMovieField(movie)) {
+                    run.refused.append(movie);
+                    continue;
+                }
+                QByteArray line = QuotedNameLine(movie);
+                ResolveEntryPaths(line, cwd, work);
+                run.lines.append(std::move(line));
+            }
             continue;
         }
+        MovieBatch::Part part;
         part.isList = true;
         // With changeDir the entries of a list resolve against the list's
         // own folder; otherwise, as the other entries, against cwd.

@@ -5,14 +5,15 @@
 #include <atomic>
 
 // The reading half of adding movies to a list: the movie lists named are
-// read and their entries' paths resolved, apart from any list, so that it
-// may run on another thread. MovieListModel::AddMovies(MovieBatch) adds the
-// result where a synchronous AddMovies would have added it.
+// read, the other names made lines (a disc image's as its tracks), and all
+// the lines' paths resolved, apart from any list, so that it may run on
+// another thread. MovieListModel::AddMovies(MovieBatch) adds the result
+// where a synchronous AddMovies would have added it.
 struct MovieBatch {
     struct Part {
-        bool isList = false;
-        QByteArray name;           // a name to add as it is (not a list)
-        QList<QByteArray> lines;   // a list's entries, their paths resolved
+        bool isList = false;       // a list's entries; else those of names in a row
+        QList<QByteArray> lines;   // their paths resolved
+        QList<QByteArray> refused; // names that no line can keep
     };
     QList<Part> parts;
 };

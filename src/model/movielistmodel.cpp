@@ -18,8 +18,9 @@ MovieListHost& silentHost() {
     return host;
 }
 
-// The line added for a plain file name: the name as one quoted field.
-QByteArray quotedName(const QByteArray& name) {
+}  // namespace
+
+QByteArray QuotedNameLine(const QByteArray& name) {
     QByteArray line;
     line.reserve(name.size() + 2);
     line += '"';
@@ -33,8 +34,6 @@ QByteArray quotedName(const QByteArray& name) {
     line += '"';
     return line;
 }
-
-}  // namespace
 
 bool CanStoreMovieField(const QByteArray& value) {
     return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
@@ -118,6 +117,10 @@ void MovieListModel::SetNameExpander(NameExpander expander) {
     nameExpander() = std::move(expander);
 }
 
+std::optional<QList<QByteArray>> MovieListModel::ExpandName(const QByteArray& name) {
+    return nameExpander() ? nameExpander()(name) : std::nullopt;
+}
+
 void MovieListModel::AddMovies(const QList<QByteArray>& names, bool changeDir) {
     // Relative names and the lists' folders are taken from where we stand;
     // the entries of lists read without changeDir, from where we then stand.
@@ -136,18 +139,10 @@ void MovieListModel::AddMovies(MovieBatch batch) {
             qsizetype first, end;
         };
         QList<Span> resolved;
+        // Every part comes with its lines made, the names of plain files
+        // among them: they are taken as they are, a million at once.
         for (MovieBatch::Part& part : batch.parts) {
-            if (!part.isList) {
-                const std::optional<QList<QByteArray>> parts =
-                    nameExpander() ? nameExpander()(part.name) : std::nullopt;
-                for (const QByteArray& name : parts.value_or(QList<QByteArray>{part.name})) {
-                    if (CanStoreMovieField(name))
-                        insertLine(m_movies.size(), quotedName(name), 0);
-                    else
-                        refused.append(name);
-                }
-                continue;
-            }
+            refused.append(part.refused);
             const qsizetype first = m_movies.size();
             if (m_movies.isEmpty())
                 m_movies = std::move(part.lines);

@@ -21,8 +21,11 @@ void MovieListLoader::read(const QList<QByteArray>& names, bool changeDir, const
     auto run = std::make_shared<Run>();
     run->done = std::move(done);
     running_ = run;
-    thread_ = std::thread([this, run, names, changeDir, startDir, cwd] {
+    thread_ = std::thread([this, run, names = QList<QByteArray>(names), changeDir, startDir, cwd]() mutable {
         MovieBatch batch = ReadMovieBatch(names, changeDir, startDir, cwd, &run->cancelled);
+        // Let go of here, not on the window's thread: a million names take
+        // a while to free.
+        names = QList<QByteArray>();
         if (run->cancelled)
             return;
         // Handed over on the loader's thread; a loader that has gone by

@@ -11,6 +11,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCall>
+#include <QPointer>
 #include <QProcess>
 #include <QSlider>
 #include <QStandardPaths>
@@ -54,7 +55,8 @@ public slots:
 class TestMprisBus : public QObject {
     Q_OBJECT
     PlayerFixture f;
-    MprisService* mpris = nullptr;
+    // Gone with the window at the end of each test.
+    QPointer<MprisService> mpris;
     QProcess bus;
     Listener listener;
 
@@ -66,7 +68,7 @@ class TestMprisBus : public QObject {
     {
         // Commands, a turn each, then the announcement they lead to.
         const QDeadlineTimer limit(10000);
-        for (int turn = 0; turn < 3 || (mpris->CommandsWaiting() && !limit.hasExpired()); ++turn)
+        for (int turn = 0; turn < 3 || (mpris && mpris->CommandsWaiting() && !limit.hasExpired()); ++turn)
             QCoreApplication::processEvents();
         QDBusMessage get = QDBusMessage::createMethodCall(
             QDBusConnection::sessionBus().baseService(), QStringLiteral("/org/mpris/MediaPlayer2"),

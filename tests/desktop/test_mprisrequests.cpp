@@ -174,9 +174,9 @@ private slots:
     }
     void cleanup()
     {
-        delete mpris;
-        delete player;
         settle();
+        delete std::exchange(mpris, nullptr);
+        delete std::exchange(player, nullptr);
     }
 
     // Each command has a turn of the event loop of its own: the window's

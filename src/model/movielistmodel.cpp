@@ -332,6 +332,9 @@ void MovieListModel::removeLine(qsizetype at) {
 }
 
 void MovieListModel::giveNewIds() {
-    while (m_ids.size() < size_t(m_movies.size()))
-        m_ids.push_back(++m_lastId);
+    // In one piece: a million lines may come at once.
+    size_t at = m_ids.size();
+    m_ids.resize(std::max(at, size_t(m_movies.size())));
+    for (; at < m_ids.size(); ++at)
+        m_ids[at] = ++m_lastId;
 }

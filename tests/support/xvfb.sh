@@ -60,10 +60,21 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME"; chmod 700 "$XDG
 # one; an address that leads nowhere also keeps a bus from being started.
 [ "${MERLO_PRIVATE_BUS:-}" = 1 ] || export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
 
+# root_tree: the window tree as xwininfo lists it. A window that goes away
+# while it is being listed (a tooltip, a window being made) breaks the
+# listing off: it is read again, a few times.
+root_tree() {
+  local out
+  for _ in 1 2 3 4 5; do
+    out=$(xwininfo -root -tree 2>/dev/null) && break
+  done
+  printf '%s\n' "$out"
+}
+
 # window_titles: the titles of the top-level windows named merlodisc (the
 # native windows inside them, such as the video's, are left out)
 window_titles() {
-  xwininfo -root -tree 2>/dev/null | awk '
+  root_tree | awk '
     { match($0, /^ */); indent = RLENGTH }
     inside && indent <= depth { inside = 0 }
     /\("merlodisc"/ && !inside { print; inside = 1; depth = indent }' |
@@ -110,6 +121,6 @@ wait_for_exit() {
 
 # window_id TITLE: the id of the top-level window with that title, or nothing
 # (awk reads to the end: an early exit would break the pipe under pipefail)
-window_id() { { xwininfo -root -tree 2>/dev/null || true; } | awk -v t="\"$1\": (" 'index($0, t) && !id { id = $1 } END { if (id) print id }'; }
+window_id() { root_tree | awk -v t="\"$1\": (" 'index($0, t) && !id { id = $1 } END { if (id) print id }'; }
 
 fail() { echo "$*" >&2; exit 1; }

@@ -27,14 +27,6 @@ QList<QByteArray> LaunchedFiles(const ForwardedLaunch& launch)
     return files;
 }
 
-QByteArray FileUriList(const QList<QByteArray>& paths)
-{
-    QByteArray list;
-    for (const QByteArray& path : paths)
-        list += "file://" + path.toPercentEncoding("/") + "\r\n";
-    return list;
-}
-
 bool LaunchSeries::Continues(std::int64_t startedMs)
 {
     // A start that arrives after a later one (its wait for the earlier

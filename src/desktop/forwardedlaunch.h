@@ -32,10 +32,6 @@ constexpr char LaunchInterface[] = "org.merlodisc.Launch";
 // and names that no path can have left out.
 QList<QByteArray> LaunchedFiles(const ForwardedLaunch& launch);
 
-// The files as a drag would carry them: a URI list of file:// addresses,
-// escaped byte by byte, so that no name changes on the way.
-QByteArray FileUriList(const QList<QByteArray>& paths);
-
 // Launches that a file manager makes one after another, one per file or per
 // type: a launch started within a second of the one before it belongs to
 // the same opening and adds to the list, where any other starts a new list.

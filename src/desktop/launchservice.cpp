@@ -1,24 +1,31 @@
 #include "desktop/launchservice.h"
 
+#include "desktop/buscaller.h"
 #include "desktop/launchorder.h"
+#include "disc/videocddisc.h"
 #include "playback/playercontrol.h"
-#include "widgets/filedrop.h"
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusError>
-#include <QDBusReply>
 #include <QDBusMetaType>
-#include <QMimeData>
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace {
-constexpr char UriList[] = "text/uri-list";
 // How often a launch that waits for a dialog looks again.
 constexpr int DialogWaitMs = 200;
 constexpr int StartWaitMs = 20;
+
+// The launch's files that could play: plain files (links followed) and the
+// tracks of disc images, named as a first start names them; a folder, a
+// pipe or a device is no movie.
+QList<QByteArray> playable(const ForwardedLaunch& launch)
+{
+    QList<QByteArray> files = LaunchedFiles(launch);
+    files.removeIf([](const QByteArray& path) { return !MovieFileExists(path); });
+    return files;
+}
 } // namespace
 
 LaunchService::LaunchService(PlayerControl* player, QObject* parent) : QObject(parent), player_(player)
@@ -26,6 +33,17 @@ LaunchService::LaunchService(PlayerControl* player, QObject* parent) : QObject(p
     runTimer_.setSingleShot(true);
     runTimer_.setInterval(0);
     connect(&runTimer_, &QTimer::timeout, this, [this] { runPending(); });
+    thread_.setObjectName(QStringLiteral("launches"));
+}
+
+LaunchService::~LaunchService()
+{
+    if (receiver_) {
+        QDBusConnection::sessionBus().unregisterObject(QLatin1String(LaunchObjectPath));
+        receiver_->deleteLater();
+        thread_.quit();
+        thread_.wait();
+    }
 }
 
 bool LaunchService::Register(const QString& busName)
@@ -34,26 +52,30 @@ bool LaunchService::Register(const QString& busName)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
-    if (!bus.registerObject(QLatin1String(LaunchObjectPath), this, QDBusConnection::ExportAllSlots))
-        return false;
-    if (bus.registerService(busName))
-        return true;
-    bus.unregisterObject(QLatin1String(LaunchObjectPath));
+    // Calls are delivered on the thread of the object they are for.
+    receiver_ = new LaunchReceiver(this);
+    receiver_->moveToThread(&thread_);
+    thread_.start();
+    if (bus.registerObject(QLatin1String(LaunchObjectPath), receiver_, QDBusConnection::ExportAllSlots)) {
+        if (bus.registerService(busName))
+            return true;
+        bus.unregisterObject(QLatin1String(LaunchObjectPath));
+    }
+    receiver_->deleteLater();
+    receiver_ = nullptr;
+    thread_.quit();
+    thread_.wait();
     return false;
 }
 
-void LaunchService::Open(const QList<QByteArray>& arguments, const QByteArray& folder, qint64 deadlineMs,
-                         qint64 startedMs)
+void LaunchReceiver::Open(const QList<QByteArray>& arguments, const QByteArray& folder, qint64 deadlineMs,
+                          qint64 startedMs)
 {
-    if (calledFromDBus()) {
-        // The bus is the user's own; a name on it that is another user's is refused all the same.
-        const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
-        if (!uid.isValid() || uid.value() != uint(getuid())) {
-            sendErrorReply(QDBusError::AccessDenied, QStringLiteral("not the player's user"));
-            return;
-        }
+    if (calledFromDBus() && !CallerIsThisUser(connection(), message())) {
+        sendErrorReply(QDBusError::AccessDenied, QLatin1String(CallerRefusal));
+        return;
     }
-    if (!Take(ForwardedLaunch{arguments, folder, deadlineMs, startedMs}))
+    if (!service_->Take(ForwardedLaunch{arguments, folder, deadlineMs, startedMs}))
         sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("nothing to play, or too late"));
 }
 
@@ -62,21 +84,29 @@ bool LaunchService::Take(const ForwardedLaunch& launch)
     // The start gave up and ended: the launch is not taken behind its back.
     if (launch.deadlineMs && MonotonicMs() > launch.deadlineMs)
         return false;
-    Pending p{FileUriList(LaunchedFiles(launch)), false};
-    QMimeData drop;
-    drop.setData(QLatin1String(UriList), p.uriList);
+    Pending p{playable(launch), false};
     // A launch with nothing to play changes nothing, and starts no series.
-    if (UsableDroppedFiles(&drop).isEmpty())
+    if (p.files.isEmpty() || (launch.deadlineMs && MonotonicMs() > launch.deadlineMs))
         return false;
-    p.append = series_.Continues(launch.startedMs > 0 ? launch.startedMs : BootClockMs());
-    pending_.append(p);
-    runTimer_.start(0);
+    {
+        QMutexLocker lock(&seriesMutex_);
+        // By the launch's own start, however late it arrives.
+        p.append = series_.Continues(launch.startedMs > 0 ? launch.startedMs : BootClockMs());
+    }
+    QMetaObject::invokeMethod(this, [this, p] { queue(p); });
     return true;
 }
 
 void LaunchService::StartedWithFiles()
 {
+    QMutexLocker lock(&seriesMutex_);
     series_.Continues(ProcessStartMs());
+}
+
+void LaunchService::queue(const Pending& pending)
+{
+    pending_.append(pending);
+    runTimer_.start(0);
 }
 
 void LaunchService::runPending()
@@ -91,17 +121,16 @@ void LaunchService::runPending()
         runTimer_.start(DialogWaitMs);
         return;
     }
-    while (!pending_.isEmpty()) {
-        const Pending p = pending_.takeFirst();
-        QMimeData drop;
-        drop.setData(QLatin1String(UriList), p.uriList);
-        if (p.append)
-            player_->AddDroppedFiles(&drop);
-        else
-            player_->PlayDroppedFiles(&drop);
-        if (QApplication::activeModalWidget()) {
-            runTimer_.start(DialogWaitMs);
-            return;
-        }
-    }
+    // One a turn, the window's own events between them.
+    if (pending_.isEmpty())
+        return;
+    const Pending p = pending_.takeFirst();
+    if (p.append)
+        player_->AddFiles(p.files);
+    else
+        player_->PlayFiles(p.files);
+    // A launch is a user's start of the player: its window comes to the front.
+    emit Launched();
+    if (!pending_.isEmpty())
+        runTimer_.start(QApplication::activeModalWidget() ? DialogWaitMs : 0);
 }

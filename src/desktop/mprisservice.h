@@ -1,6 +1,7 @@
 #pragma once
-#include <QDBusAbstractAdaptor>
 #include <QDBusObjectPath>
+#include <QDBusVirtualObject>
+#include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -8,9 +9,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class PlayerControl;
 class QWidget;
+
+// A call refused, as the bus tells its caller why: an error name of
+// org.freedesktop.DBus.Error and a text.
+struct BusRefusal {
+    QString name;
+    QString message;
+};
 
 // The player on the session bus as org.mpris.MediaPlayer2.merlodisc, for
 // media keys and desktop controls. Every command goes to the player as its
@@ -18,11 +27,21 @@ class QWidget;
 // A command is answered at once and run from the event loop: it may end in a
 // message box, which waits for the user, not for the caller's time limit.
 // Changes are announced once per turn of the event loop, as they stand then.
-class MprisService : public QObject {
+//
+// Callers send as fast as they like (a desktop's slider sends a call per
+// movement), and the window must go on answering its user: commands run
+// one per turn of the event loop; of seeks waiting in a row only where they
+// lead is made (the last position; offsets add up), of OpenUri in a row
+// only the last is opened, and a written volume is kept at once and saved
+// once when the writes stop. Every message is read as it came: a property
+// written with a value of another type is refused (InvalidArgs) and changes
+// nothing, and a caller of another user is refused (buscaller.h).
+class MprisService : public QDBusVirtualObject {
     Q_OBJECT
 public:
     // window: the player's main window, raised and closed from the bus.
     MprisService(PlayerControl* player, QWidget* window);
+    ~MprisService() override;
 
     // Registers the service on the session bus; false, and nothing else, when
     // there is no bus or the name is taken.
@@ -34,6 +53,7 @@ public:
     // The Full box: set as the box is, from the event loop.
     bool Fullscreen() const;
     void SetFullscreen(bool on);
+    QStringList SupportedMimeTypes() const;
     // org.mpris.MediaPlayer2.Player
     void Play();
     void Pause();
@@ -43,7 +63,10 @@ public:
     void Previous();
     void Seek(qlonglong offset);
     void SetPosition(const QDBusObjectPath& trackId, qlonglong position);
-    void OpenUri(const QString& uri);
+    // A local file played in place of the list; anything else is refused,
+    // and the refusal says why (an address of another kind, a file that is
+    // missing or is no plain file, a name a list cannot keep).
+    std::optional<BusRefusal> OpenUri(const QString& uri);
 
     QString PlaybackStatus() const;
     QVariantMap Metadata() const;
@@ -61,117 +84,60 @@ public:
     bool CanSeek() const;
     // Names the current list entry for as long as it is in the list.
     QDBusObjectPath TrackId() const;
+    // Commands taken wait for their turn, or one runs.
+    bool CommandsWaiting() const;
+
+    // The bus's messages to the object.
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+    QString introspect(const QString& path) const override;
 
 signals:
     void Seeked(qlonglong position);
 
 private:
+    // A command waiting for its turn. Seeks and opens in a row are merged.
+    struct Command {
+        enum Kind { Other, SeekTo, SeekBy, Open } kind = Other;
+        std::function<void()> run;
+        QDBusObjectPath track;   // of SeekTo
+        qlonglong value = 0;     // the position of SeekTo, the offset of SeekBy
+        QString uri;             // of Open
+    };
     bool usable() const;   // no modal window keeps the keys away
     void later(std::function<void()> command);
-    void runCommands();
+    void queue(Command command);
+    void runNextCommand();
+    void seekTo(const QDBusObjectPath& trackId, qlonglong position);
+    void seekBy(qlonglong offset);
+    void saveVolume();
     qlonglong lengthUs() const;
     std::uint32_t placeMs(qlonglong position) const;
     void changed();
     void announce();
     QVariantMap playerProperties() const;
     QVariantMap rootProperties() const;
+    QVariant propertyValue(const QString& name) const;
+    QVariantMap allProperties(const QString& interface) const;
     void announceChanges(const char* interface, const QVariantMap& now, QVariantMap& sent);
+    std::optional<BusRefusal> setProperty(const QString& interface, const QString& name, const QVariant& value);
+    std::optional<BusRefusal> call(const QDBusMessage& message, QVariantList& results);
+
     PlayerControl* player_;
     QWidget* window_;
-    QList<std::function<void()>> commands_;
+    QList<Command> commands_;
     // A command is run from the event loop, never in the caller's call.
     QTimer commandTimer_;
     QTimer announceTimer_;
+    // A volume written and not yet saved, and the device it is for; saved
+    // once the writes pause.
+    std::optional<int> pendingVolume_;
+    QByteArray pendingDevice_;
+    QTimer volumeTimer_;
     QVariantMap sent_;       // the properties last announced
     QVariantMap sentRoot_;   // those of org.mpris.MediaPlayer2
     QString sentTrack_;      // the track id last announced
     quint32 sentDevice_ = 0; // the device open when last announced
     bool jumped_ = false;    // a seek since the last announcement
+    bool running_ = false;   // a command runs (it may wait on a box)
     bool registered_ = false;
-};
-
-class MprisRootAdaptor : public QDBusAbstractAdaptor {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
-    Q_PROPERTY(bool CanQuit READ CanQuit)
-    Q_PROPERTY(bool CanRaise READ CanRaise)
-    Q_PROPERTY(bool HasTrackList READ HasTrackList)
-    Q_PROPERTY(QString Identity READ Identity)
-    Q_PROPERTY(QString DesktopEntry READ DesktopEntry)
-    Q_PROPERTY(QStringList SupportedUriSchemes READ SupportedUriSchemes)
-    Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
-    Q_PROPERTY(bool Fullscreen READ Fullscreen WRITE SetFullscreen)
-    Q_PROPERTY(bool CanSetFullscreen READ CanSetFullscreen)
-public:
-    explicit MprisRootAdaptor(MprisService* service) : QDBusAbstractAdaptor(service), s_(service) {}
-    bool CanQuit() const { return true; }
-    bool CanRaise() const { return true; }
-    bool HasTrackList() const { return false; }
-    QString Identity() const { return QStringLiteral("MerloDisc"); }
-    QString DesktopEntry() const { return QStringLiteral("merlodisc"); }
-    QStringList SupportedUriSchemes() const { return {QStringLiteral("file")}; }
-    QStringList SupportedMimeTypes() const;
-    bool Fullscreen() const { return s_->Fullscreen(); }
-    void SetFullscreen(bool v) { s_->SetFullscreen(v); }
-    bool CanSetFullscreen() const { return true; }
-public slots:
-    void Raise() { s_->Raise(); }
-    void Quit() { s_->Quit(); }
-
-private:
-    MprisService* s_;
-};
-
-class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
-    Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
-    Q_PROPERTY(QString LoopStatus READ LoopStatus WRITE SetLoopStatus)
-    Q_PROPERTY(double Rate READ Rate WRITE SetRate)
-    Q_PROPERTY(bool Shuffle READ Shuffle WRITE SetShuffle)
-    Q_PROPERTY(QVariantMap Metadata READ Metadata)
-    Q_PROPERTY(double Volume READ Volume WRITE SetVolume)
-    Q_PROPERTY(qlonglong Position READ Position)
-    Q_PROPERTY(double MinimumRate READ Rate)
-    Q_PROPERTY(double MaximumRate READ Rate)
-    Q_PROPERTY(bool CanGoNext READ CanGoNext)
-    Q_PROPERTY(bool CanGoPrevious READ CanGoPrevious)
-    Q_PROPERTY(bool CanPlay READ CanPlay)
-    Q_PROPERTY(bool CanPause READ CanPause)
-    Q_PROPERTY(bool CanSeek READ CanSeek)
-    Q_PROPERTY(bool CanControl READ CanControl)
-public:
-    explicit MprisPlayerAdaptor(MprisService* service);
-    QString PlaybackStatus() const { return s_->PlaybackStatus(); }
-    QString LoopStatus() const { return s_->LoopStatus(); }
-    void SetLoopStatus(const QString& v) { s_->SetLoopStatus(v); }
-    double Rate() const { return 1.0; }
-    void SetRate(double) {}
-    bool Shuffle() const { return s_->Shuffle(); }
-    void SetShuffle(bool v) { s_->SetShuffle(v); }
-    QVariantMap Metadata() const { return s_->Metadata(); }
-    double Volume() const { return s_->Volume(); }
-    void SetVolume(double v) { s_->SetVolume(v); }
-    qlonglong Position() const { return s_->Position(); }
-    bool CanGoNext() const { return s_->CanGoNext(); }
-    bool CanGoPrevious() const { return s_->CanGoPrevious(); }
-    bool CanPlay() const { return s_->CanPlay(); }
-    bool CanPause() const { return s_->CanPause(); }
-    bool CanSeek() const { return s_->CanSeek(); }
-    bool CanControl() const { return true; }
-public slots:
-    void Next() { s_->Next(); }
-    void Previous() { s_->Previous(); }
-    void Pause() { s_->Pause(); }
-    void PlayPause() { s_->PlayPause(); }
-    void Stop() { s_->Stop(); }
-    void Play() { s_->Play(); }
-    void Seek(qlonglong Offset) { s_->Seek(Offset); }
-    void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position) { s_->SetPosition(TrackId, Position); }
-    void OpenUri(const QString& Uri) { s_->OpenUri(Uri); }
-signals:
-    void Seeked(qlonglong Position);
-
-private:
-    MprisService* s_;
 };

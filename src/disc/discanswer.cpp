@@ -157,11 +157,11 @@ std::optional<DiscFile> parseFile(const QByteArray& line)
     }
     if (!path || !lsn || !sectors || !form2 || !size || offset != stride)
         return std::nullopt;
-    // The figures must agree with each other.
-    if (std::uint64_t(file.lsn) + file.sectors > max32 + 1
+    // The figures must agree with each other, and with what a disc can be.
+    if (std::uint64_t(file.lsn) + file.sectors > maxDiscSectors
         || file.size > std::uint64_t(file.sectors) * file.bytesPerSector())
         return std::nullopt;
-    if (stride && file.stride < file.bytesPerSector())
+    if (stride && (file.stride < file.bytesPerSector() || file.stride > maxImageStride))
         return std::nullopt;
     return file;
 }

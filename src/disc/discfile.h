@@ -22,6 +22,13 @@ enum class DiscError {
 constexpr std::uint32_t form2Bytes = 2324;
 constexpr std::uint32_t form1Bytes = 2048;
 
+// What a disc can be: at most 99 tracks, of at most 100 minutes of 75
+// sectors a second; in an image, from one sector to the next at most the
+// 2352 bytes of a raw sector (and at least the data of one).
+constexpr qsizetype maxDiscTracks = 99;
+constexpr std::uint32_t maxDiscSectors = 100 * 60 * 75;
+constexpr std::uint32_t maxImageStride = 2352;
+
 struct DiscFile {
     QByteArray path;          // on the disc, from its root: "/MPEGAV/AVSEQ01.DAT"
     std::uint32_t lsn = 0;    // first sector

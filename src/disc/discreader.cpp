@@ -57,24 +57,29 @@ int msLeft(Clock::time_point deadline)
 }
 
 // Waits for the child to end until the deadline, or until it is no longer
-// wanted, then ends it; true when it ended by itself with success.
-bool reap(pid_t pid, Clock::time_point deadline, const std::stop_token& stop)
+// wanted, then ends its whole group (the child is left unreaped until
+// then, so that its number, which names the group, cannot pass to another
+// process meanwhile); true when it ended by itself with success.
+bool reap(pid_t pid, Clock::time_point deadline, const std::stop_token& stop, int* waitStatus)
 {
-    int status = 0;
     for (;;) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (done < 0 && errno != EINTR)
-            return false;
+        siginfo_t info{};
+        const int waited = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (waited == 0 && info.si_pid == pid)
+            break;
+        if (waited < 0 && errno != EINTR)
+            break;
         if (Clock::now() >= deadline || stop.stop_requested())
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ::kill(pid, SIGKILL);
+    ::kill(-pid, SIGKILL);
+    int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    return false;
+    if (waitStatus)
+        *waitStatus = status;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 } // namespace
 
@@ -95,8 +100,11 @@ QByteArray DiscReaderPath()
     return self.left(self.lastIndexOf('/') + 1) + readerName;
 }
 
-std::optional<DiscAnswer> RunDiscReader(const QList<QByteArray>& arguments, int dataFd, int timeoutMs)
+std::optional<DiscAnswer> RunDiscReader(const QList<QByteArray>& arguments, int dataFd, int timeoutMs,
+                                        int* waitStatus)
 {
+    if (waitStatus)
+        *waitStatus = -1;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     // A job that no one wants any more wakes the wait below and ends the
     // reader: a stalled drive keeps neither the job's thread nor the reader.
@@ -138,7 +146,9 @@ std::optional<DiscAnswer> RunDiscReader(const QList<QByteArray>& arguments, int 
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A session of its own from its first instruction: the group that is
+    // ended at the deadline holds all it may have started.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
 
     QList<QByteArray> words{program};
     words += arguments;
@@ -178,7 +188,7 @@ std::optional<DiscAnswer> RunDiscReader(const QList<QByteArray>& arguments, int 
         if (answer.size() > maxDiscAnswerBytes)
             break;
     }
-    const bool succeeded = reap(pid, complete ? deadline : Clock::now(), stop);
+    const bool succeeded = reap(pid, complete ? deadline : Clock::now(), stop, waitStatus);
     if (!complete || !succeeded)
         return std::nullopt;
     return ParseDiscAnswer(answer);

@@ -16,9 +16,13 @@
 #include <optional>
 
 // The reader's answer to arguments, its descriptor 3 a copy of dataFd when
-// that is not -1; nullopt when it could not be started, crashed, ran out of
-// time or memory, or gave no answer of the right form.
-std::optional<DiscAnswer> RunDiscReader(const QList<QByteArray>& arguments, int dataFd, int timeoutMs);
+// that is not -1; nullopt when it could not be started, crashed, broke a
+// rule of its confinement, ran out of time or memory, or gave no answer of
+// the right form. The reader runs in a session of its own, and whatever of
+// it still runs at the end (a process it started, say) is ended with it.
+// waitStatus: how it ended, as waitpid tells it (-1: it did not start).
+std::optional<DiscAnswer> RunDiscReader(const QList<QByteArray>& arguments, int dataFd, int timeoutMs,
+                                        int* waitStatus = nullptr);
 
 // The reader beside the running program, or the one tests put in its place.
 QByteArray DiscReaderPath();

@@ -52,7 +52,10 @@ enum class Check { Sound, Damaged, Unreadable };
 struct Entry {
     QByteArray name;
     bool folder = false;
-    std::uint64_t recordedSize = 0; // bytes, as the directory record says
+    std::uint64_t recordedSize = 0;    // bytes, as the directory records say
+    std::uint64_t recordedSectors = 0; // the sectors they claim
+    // Claims what no disc can hold, or sections that do not follow each other.
+    bool damaged = false;
     DiscFile file;
 };
 
@@ -140,18 +143,37 @@ std::optional<QList<Entry>> readFolder(CdIo_t* cdio, const QByteArray& folder, c
             continue;
         e.folder = st->type == iso9660_stat_s::_STAT_DIR;
         e.recordedSize = st->size;
+        e.recordedSectors = st->secsize;
+        e.damaged = st->lsn < 0;
         e.file.lsn = std::uint32_t(st->lsn);
         e.file.form2 = st->b_xa && (uint16_from_be(st->xa.attributes) & XA_ATTR_MODE2FORM2);
-        // A damaged record must not send the reader past the disc.
-        if (volume.lastLsn == 0 || st->lsn < 0 || e.file.lsn > volume.lastLsn)
-            e.file.sectors = 0;
-        else
-            e.file.sectors = std::min<std::uint32_t>(st->secsize, volume.lastLsn - e.file.lsn + 1);
-        e.file.size = e.file.form2 ? std::uint64_t(e.file.sectors) * form2Bytes
-                                   : std::min<std::uint64_t>(st->size, std::uint64_t(e.file.sectors) * form1Bytes);
+        // A file larger than one extent is recorded in sections, one record
+        // each under the same name, in order: one file when each section
+        // takes whole sectors and the next starts where it ends.
+        Entry* whole = entries.isEmpty() ? nullptr : &entries.last();
+        if (whole && !e.folder && !whole->folder && whole->name == e.name) {
+            const bool follows = !e.damaged && e.file.form2 == whole->file.form2
+                && whole->recordedSize % ISO_BLOCKSIZE == 0
+                && std::uint64_t(whole->file.lsn) + whole->recordedSectors == e.file.lsn;
+            whole->damaged = whole->damaged || !follows;
+            whole->recordedSize += e.recordedSize;
+            whole->recordedSectors += e.recordedSectors;
+            continue;
+        }
         entries.append(e);
     }
     iso9660_filelist_free(list);
+    for (Entry& e : entries) {
+        // A claim past the end of the longest disc is damage; a file past the
+        // end of this disc (an image cut short) has only what the disc has.
+        e.damaged = e.damaged || std::uint64_t(e.file.lsn) + e.recordedSectors > maxDiscSectors;
+        if (e.damaged || volume.lastLsn == 0 || e.file.lsn > volume.lastLsn)
+            e.file.sectors = 0;
+        else
+            e.file.sectors = std::uint32_t(std::min<std::uint64_t>(e.recordedSectors, volume.lastLsn - e.file.lsn + 1));
+        e.file.size = e.file.form2 ? std::uint64_t(e.file.sectors) * form2Bytes
+                                   : std::min<std::uint64_t>(e.recordedSize, std::uint64_t(e.file.sectors) * form1Bytes);
+    }
     return entries;
 }
 
@@ -217,29 +239,6 @@ driver_id_t driverOf(DiscRequest::Kind kind)
     return DRIVER_LINUX;
 }
 
-// The image's layout, checked before the libraries parse the image.
-std::optional<ImageLayout> layoutOf(const DiscRequest& request)
-{
-    struct stat st {};
-    if (request.dataFd < 0 || ::fstat(request.dataFd, &st) != 0)
-        return std::nullopt;
-    if (request.kind == DiscRequest::NrgImage)
-        return ReadNrgLayout(request.dataFd);
-    QByteArray text(qsizetype(maxCueSheetSize), '\0');
-    const int fd = ::open(request.name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    const ssize_t n = ::read(fd, text.data(), std::size_t(text.size()));
-    ::close(fd);
-    text.resize(n < 0 ? 0 : n);
-    std::optional<CueSheet> sheet = ParseCueSheet(request.name, text);
-    if (!sheet)
-        return std::nullopt;
-    const std::uint64_t blocks = std::uint64_t(st.st_size) / sheet->sectors.blockSize;
-    sheet->sectors.count = std::uint32_t(std::min<std::uint64_t>(blocks, 0xFFFFFFFFu));
-    return ImageLayout{sheet->sectors};
-}
-
 // The files of the answer placed in the image, each checked against the
 // libraries' own reading of it.
 bool placeFiles(const DiscRequest& request, const OpenedDisc& disc, QList<DiscFile>& files)
@@ -273,6 +272,8 @@ DiscAnswer fileAt(const QByteArray& path, CdIo_t* cdio, const Volume& volume, Di
         const Entry* match = entries ? entryNamed(*entries, parts[i]) : nullptr;
         if (!match || match->folder == last)
             break;
+        if (match->damaged)
+            return failure(damaged);
         if (last) {
             DiscAnswer answer;
             DiscFile file = match->file;
@@ -315,7 +316,11 @@ DiscAnswer videoCdTracks(const DiscRequest& request, CdIo_t* cdio, const Volume&
             continue;
         const QByteArray folder = '/' + tracks->name + '/';
         for (const Entry& e : readFolder(cdio, folder, volume).value_or(QList<Entry>())) {
-            if (e.folder || extensionOf(e.name) != kind.extension || e.file.sectors == 0)
+            if (e.folder || extensionOf(e.name) != kind.extension)
+                continue;
+            if (e.damaged)
+                return failure(damaged);
+            if (e.file.sectors == 0)
                 continue;
             DiscFile file = e.file;
             file.path = folder + e.name;
@@ -443,6 +448,21 @@ std::optional<DiscControl> controlOf(CdIo_t* cdio, const Volume& volume, const Q
 }
 } // namespace
 
+std::optional<ImageLayout> ImageLayoutOf(DiscRequest::Kind kind, const QByteArray& sheet, int dataFd)
+{
+    struct stat st {};
+    if (kind == DiscRequest::Drive || dataFd < 0 || ::fstat(dataFd, &st) != 0)
+        return std::nullopt;
+    if (kind == DiscRequest::NrgImage)
+        return ReadNrgLayout(dataFd);
+    std::optional<CueSheet> parsed = ParseCueSheet("/disc.cue", sheet);
+    if (!parsed)
+        return std::nullopt;
+    const std::uint64_t blocks = std::uint64_t(st.st_size) / parsed->sectors.blockSize;
+    parsed->sectors.count = std::uint32_t(std::min<std::uint64_t>(blocks, 0xFFFFFFFFu));
+    return ImageLayout{parsed->sectors};
+}
+
 DiscAnswer ReadDisc(const DiscRequest& request)
 {
     cdio_log_set_handler([](cdio_log_level_t, const char*) {});
@@ -450,12 +470,7 @@ DiscAnswer ReadDisc(const DiscRequest& request)
     const bool image = request.kind != DiscRequest::Drive;
     const DiscError damaged = image ? DiscError::BadImage : DiscError::NotVideoCD;
     OpenedDisc disc;
-    if (image) {
-        std::optional<ImageLayout> layout = layoutOf(request);
-        if (!layout)
-            return failure(DiscError::BadImage);
-        disc.layout = *layout;
-    }
+    disc.layout = request.layout;
     disc.cdio = cdio_open(request.name.constData(), driverOf(request.kind));
     if (!disc.cdio)
         return failure(image ? DiscError::BadImage : DiscError::ReadFailed);

@@ -12,8 +12,6 @@
 #include <cdio/logging.h>
 
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QThread>
 
 #include <algorithm>
@@ -198,68 +196,18 @@ DiscError prepare(const QByteArray& source, int waitMs, Source& prepared)
     return DiscError::None;
 }
 
-// A private folder for the disc reader: the libraries read a cue sheet's
-// data from the file named like the sheet, so the reader is given a copy of
-// the sheet beside a link to the data file that was checked here.
-class ReaderFolder {
-public:
-    ~ReaderFolder()
-    {
-        for (const QByteArray& f : m_files)
-            ::unlink(f.constData());
-        if (!m_folder.isEmpty())
-            ::rmdir(m_folder.constData());
-    }
-
-    bool make(const QByteArray& sheet)
-    {
-        QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/merlodisc-XXXXXX";
-        if (!::mkdtemp(folder.data()))
-            return false;
-        m_folder = folder;
-        // Descriptor 3 of the reader is the data file.
-        const QByteArray data = folder + "/disc.bin";
-        if (::symlink("/proc/self/fd/3", data.constData()) != 0)
-            return false;
-        m_files.append(data);
-        const QByteArray copy = CueSheetNaming(sheet, "disc.bin");
-        const QByteArray cue = folder + "/disc.cue";
-        m_files.append(cue);
-        const int fd = ::open(cue.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return false;
-        const bool written = ::write(fd, copy.constData(), std::size_t(copy.size())) == copy.size();
-        ::close(fd);
-        m_cue = cue;
-        return written;
-    }
-    const QByteArray& cue() const { return m_cue; }
-
-private:
-    QByteArray m_folder;
-    QByteArray m_cue;
-    QList<QByteArray> m_files;
-};
-
 // What the disc reader says of a prepared source: the tracks of a Video
 // CD, or the one file at path, with its entry points when asked. Its
 // answer is checked as the disc would be.
 std::optional<DiscAnswer> ask(const Source& source, const QByteArray& path, DiscError* error, bool entries = false)
 {
-    QList<QByteArray> arguments;
-    ReaderFolder folder;
+    // The reader reads the sheet for itself; the data file it is given is
+    // the one checked here, whatever the sheet says by then.
     const bool drive = source.dataFd < 0;
-    if (drive) {
-        arguments = {"drive", source.device};
-    } else if (source.cue) {
-        if (!folder.make(source.sheet)) {
-            *error = DiscError::ReadFailed;
-            return std::nullopt;
-        }
-        arguments = {"cue", folder.cue()};
-    } else {
-        arguments = {"nrg", "/proc/self/fd/3"};
-    }
+    const QList<QByteArray> kind = drive ? QList<QByteArray>{"drive", source.device}
+        : source.cue                     ? QList<QByteArray>{"cue", source.image}
+                                         : QList<QByteArray>{"nrg", source.image};
+    QList<QByteArray> arguments = kind;
     if (!path.isEmpty())
         arguments.append(path);
     if (!path.isEmpty() && entries)
@@ -281,7 +229,8 @@ std::optional<DiscAnswer> ask(const Source& source, const QByteArray& path, Disc
         if (drive ? f.stride != 0 : (f.stride == 0 || !FitToDataFile(f, source.dataSize)))
             return std::nullopt;
     }
-    if (answer->files.isEmpty() || (!path.isEmpty() && answer->files.size() != 1))
+    if (answer->files.isEmpty() || (!path.isEmpty() && answer->files.size() != 1)
+        || answer->files.size() > maxDiscTracks)
         return std::nullopt;
     *error = DiscError::None;
     return answer;

@@ -43,6 +43,15 @@ namespace {
     throw Exception(text);
 }
 
+// The system's own words for why a call failed (no space left, a read-only
+// file system...), then what it means for a save, when that helps.
+[[noreturn]] void failFor(int reason, const char* what, const QByteArray& fileName, const char* meaning = nullptr) {
+    std::string why = SystemReason(reason).toStdString();
+    if (meaning)
+        why += why.empty() ? meaning : std::string(" (") + meaning + ")";
+    fail(what, fileName, why.empty() ? nullptr : why.c_str());
+}
+
 }  // namespace
 
 namespace {
@@ -104,18 +113,22 @@ void CheckListLines(const QByteArray& fileName, const QList<QByteArray>& lines) 
 }
 
 void ReplaceListFile(const QByteArray& fileName, const QByteArray& text) {
-    switch (ReplaceFileContent(fileName, text)) {
+    int reason = 0;
+    switch (ReplaceFileContent(fileName, text, &reason)) {
     case ReplaceResult::Ok:
         return;
     case ReplaceResult::LinkLoop:
         fail("Cannot create file", fileName, "it is a link that never reaches a file (a loop)");
-    case ReplaceResult::FolderNotWritable:
+    case ReplaceResult::ForeignLink:
         fail("Cannot create file", fileName,
-             "its folder cannot be written, and a list is saved by putting a new file in the old one's place");
+             "it is another user's link in a folder that everyone may write to, and such a link is not followed");
+    case ReplaceResult::FolderNotWritable:
+        failFor(reason, "Cannot create file", fileName,
+                "its folder cannot be written, and a list is saved by putting a new file in the old one's place");
     case ReplaceResult::CannotWrite:
-        fail("Cannot write file", fileName);
+        failFor(reason, "Cannot write file", fileName);
     default:
-        fail("Cannot create file", fileName);
+        failFor(reason, "Cannot create file", fileName);
     }
 }
 

@@ -83,17 +83,28 @@ MovieBatch ReadMovieBatch(const QList<QByteArray>& names, bool changeDir, const 
     for (const QByteArray& name : names) {
         if (cancelled(cancel))
             break;
-        MovieBatch::Part part;
-        part.name = name;
         const ListFormat format = ListFormatOf(name);
         if (format == ListFormat::None) {
-            // A disc image is read here, off the window's thread when the
-            // batch is; it may take the disc reader seconds.
-            part.expansion = ExpandMovieName(name);
-            batch.parts.append(std::move(part));
+            // Names in a row make one part, made lines here: a disc image as
+            // its tracks, which may take the disc reader seconds, off the
+            // window's thread when the batch is read there.
+            if (batch.parts.isEmpty() || batch.parts.last().isList)
+                batch.parts.append(MovieBatch::Part());
+            MovieBatch::Part& run = batch.parts.last();
+            for (const QByteArray& movie : ExpandMovieName(name).value_or(QList<QByteArray>{name})) {
+                if (!CanStoreMovieField(movie)) {
+                    run.refused.append(movie);
+                    continue;
+                }
+                QByteArray line = QuotedNameLine(movie);
+                ResolveEntryPaths(line, cwd, work);
+                run.lines.append(std::move(line));
+            }
             continue;
         }
+        MovieBatch::Part part;
         part.isList = true;
+        part.name = name;
         if (format != ListFormat::Mls) {
             // Another player's entries are where its own folder says,
             // however the list was named.

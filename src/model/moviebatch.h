@@ -7,17 +7,16 @@
 #include <optional>
 
 // The reading half of adding movies to a list: the movie lists named are
-// read and their entries' paths resolved, apart from any list, so that it
-// may run on another thread. MovieListModel::AddMovies(MovieBatch) adds the
-// result where a synchronous AddMovies would have added it.
+// read, the other names made lines (a disc image's as its tracks), and all
+// the lines' paths resolved, apart from any list, so that it may run on
+// another thread. MovieListModel::AddMovies(MovieBatch) adds the result
+// where a synchronous AddMovies would have added it.
 struct MovieBatch {
     struct Part {
-        bool isList = false;
-        QByteArray name;           // a name to add as it is, or the list's
-        QList<QByteArray> lines;   // a list's entries, their paths resolved
-        // The movies a name stands for (a disc image's tracks), found where
-        // the batch was read: none for an ordinary name.
-        std::optional<QList<QByteArray>> expansion;
+        bool isList = false;       // a list's entries; else those of names in a row
+        QByteArray name;           // the list's name
+        QList<QByteArray> lines;   // their paths resolved
+        QList<QByteArray> refused; // names that no line can keep
         // Another player's playlist: entries that name no local movie file
         // were left out, and reading stopped at what it cannot read.
         qsizetype leftOut = 0;

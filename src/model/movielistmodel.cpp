@@ -19,8 +19,9 @@ MovieListHost& silentHost() {
     return host;
 }
 
-// The line added for a plain file name: the name as one quoted field.
-QByteArray quotedName(const QByteArray& name) {
+}  // namespace
+
+QByteArray QuotedNameLine(const QByteArray& name) {
     QByteArray line;
     line.reserve(name.size() + 2);
     line += '"';
@@ -34,8 +35,6 @@ QByteArray quotedName(const QByteArray& name) {
     line += '"';
     return line;
 }
-
-}  // namespace
 
 bool CanStoreMovieField(const QByteArray& value) {
     return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
@@ -139,16 +138,10 @@ void MovieListModel::AddMovies(MovieBatch batch) {
             qsizetype first, end;
         };
         QList<Span> resolved;
+        // Every part comes with its lines made, the names of plain files
+        // among them: they are taken as they are, a million at once.
         for (MovieBatch::Part& part : batch.parts) {
-            if (!part.isList) {
-                for (const QByteArray& name : part.expansion.value_or(QList<QByteArray>{part.name})) {
-                    if (CanStoreMovieField(name))
-                        insertLine(m_movies.size(), quotedName(name), 0);
-                    else
-                        refused.append(name);
-                }
-                continue;
-            }
+            refused.append(part.refused);
             const qsizetype first = m_movies.size();
             if (m_movies.isEmpty())
                 m_movies = std::move(part.lines);
@@ -340,6 +333,9 @@ void MovieListModel::removeLine(qsizetype at) {
 }
 
 void MovieListModel::giveNewIds() {
-    while (m_ids.size() < size_t(m_movies.size()))
-        m_ids.push_back(++m_lastId);
+    // In one piece: a million lines may come at once.
+    size_t at = m_ids.size();
+    m_ids.resize(std::max(at, size_t(m_movies.size())));
+    for (; at < m_ids.size(); ++at)
+        m_ids[at] = ++m_lastId;
 }

@@ -19,6 +19,8 @@ enum MovieField : quint8 { mfFile, mfTitle, mfCover, mfStart, mfStop };
 // edit the list check a value with it before SetMovieField, which refuses
 // such a value with an Exception.
 bool CanStoreMovieField(const QByteArray& value);
+// The line added for a plain file name: the name as one quoted field.
+QByteArray QuotedNameLine(const QByteArray& name);
 
 // The movie list: one comma-text line per movie link (its MovieFields),
 // each with a played mark, plus the current entry. Every change ends in the host's refreshes;

@@ -237,9 +237,9 @@ QByteArray ProfileDocument::toBytes() const
     return out;
 }
 
-bool ProfileDocument::save(const QByteArray& path) const
+bool ProfileDocument::save(const QByteArray& path, int* reason) const
 {
-    return ReplaceFileContent(path, toBytes()) == ReplaceResult::Ok;
+    return ReplaceFileContent(path, toBytes(), reason) == ReplaceResult::Ok;
 }
 
 QByteArray ProfileDocument::readString(const QByteArray& section, const QByteArray& key,

@@ -33,7 +33,8 @@ public:
 
     QByteArray toBytes() const;
     // Replaces the file atomically: a failed save leaves the old file whole.
-    bool save(const QByteArray& path) const;
+    // reason: the system's error number of a failure (safefile.h).
+    bool save(const QByteArray& path, int* reason = nullptr) const;
 
     // The value, trimmed, without one pair of enclosing quotes, at most
     // MaxValueLength bytes; `fallback` when the section or the key is absent.

@@ -141,23 +141,48 @@ ReadResult ReadRegularFile(const QByteArray& path, qint64 maxBytes, QByteArray& 
     return ReadResult::Ok;
 }
 
-QByteArray FinalLinkTarget(const QByteArray& path)
+namespace {
+// As the kernel decides with fs.protected_symlinks on, whatever this
+// system's setting: the follower owns the link, or its folder is not both
+// sticky and writable by all, or the link's owner owns the folder too.
+bool followable(const QByteArray& link, const struct stat& linkStat)
+{
+    if (linkStat.st_uid == geteuid())
+        return true;
+    struct stat folder;
+    if (::stat(folderOf(link).constData(), &folder) != 0)
+        return false;
+    if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH))
+        return true;
+    return folder.st_uid == linkStat.st_uid;
+}
+} // namespace
+
+LinkTarget FinalLinkTarget(const QByteArray& path)
 {
     QByteArray p = path;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
         if (lstat(p.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return p;
+            return {LinkTarget::Found, p};
+        if (!followable(p, st))
+            return {LinkTarget::Foreign, p};
         QByteArray target(size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
         const ssize_t n = readlink(p.constData(), target.data(), size_t(target.size()));
         if (n < 0 || n >= target.size())
-            return QByteArray();
+            return {LinkTarget::Loop, QByteArray()};
         target.truncate(n);
         if (target.isEmpty())
-            return QByteArray();
+            return {LinkTarget::Loop, QByteArray()};
         p = target.startsWith('/') ? target : (folderOf(p) == "/" ? "/" + target : folderOf(p) + '/' + target);
     }
-    return QByteArray();
+    return {LinkTarget::Loop, QByteArray()};
+}
+
+QByteArray SystemReason(int reason)
+{
+    char buffer[256];
+    return reason ? QByteArray(strerror_r(reason, buffer, sizeof buffer)) : QByteArray();
 }
 
 QByteArray SaveTempPrefix(const QByteArray& target)
@@ -171,23 +196,36 @@ QByteArray SaveTempPrefix(const QByteArray& target)
     return ".merlo-save-" + QByteArray::number(h, 16).rightJustified(8, '0') + '.';
 }
 
-ReplaceResult ReplaceFileContent(const QByteArray& path, const QByteArray& content)
+ReplaceResult ReplaceFileContent(const QByteArray& path, const QByteArray& content, int* reason)
 {
+    int ignored = 0;
+    int& why = reason ? *reason : ignored;
+    why = 0;
+    // The result of a failed call, with its reason.
+    const auto failed = [&why](ReplaceResult result) {
+        why = errno;
+        return result;
+    };
     if (path.isEmpty() || path.contains('\0'))
         return ReplaceResult::BadName;
-    const QByteArray target = FinalLinkTarget(path);
-    if (target.isEmpty())
+    const LinkTarget link = FinalLinkTarget(path);
+    if (link.kind == LinkTarget::Loop)
         return ReplaceResult::LinkLoop;
+    if (link.kind == LinkTarget::Foreign)
+        return ReplaceResult::ForeignLink;
+    const QByteArray& target = link.path;
     const QByteArray folder = folderOf(target);
 
     struct stat old;
     const bool exists = ::stat(target.constData(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode))
-        return ReplaceResult::IsFolder;
+    if (exists && S_ISDIR(old.st_mode)) {
+        errno = EISDIR;
+        return failed(ReplaceResult::IsFolder);
+    }
     if (exists && access(target.constData(), W_OK) != 0)
-        return ReplaceResult::NotWritable;
+        return failed(ReplaceResult::NotWritable);
     if (access(folder.constData(), W_OK | X_OK) != 0)
-        return errno == EACCES || errno == EROFS ? ReplaceResult::FolderNotWritable : ReplaceResult::CannotCreate;
+        return failed(errno == EACCES || errno == EROFS ? ReplaceResult::FolderNotWritable : ReplaceResult::CannotCreate);
 
     const QByteArray prefix = SaveTempPrefix(target);
     removeStaleTemps(folder, prefix);
@@ -195,7 +233,7 @@ ReplaceResult ReplaceFileContent(const QByteArray& path, const QByteArray& conte
     ScopedFd f;
     f.fd = mkostemp(temp.data(), O_CLOEXEC);
     if (f.fd < 0)
-        return errno == EACCES || errno == EROFS ? ReplaceResult::FolderNotWritable : ReplaceResult::CannotCreate;
+        return failed(errno == EACCES || errno == EROFS ? ReplaceResult::FolderNotWritable : ReplaceResult::CannotCreate);
     // Held until the file takes the target's place: a save in progress is
     // never taken for a stale one.
     (void)flock(f.fd, LOCK_EX | LOCK_NB);
@@ -205,8 +243,11 @@ ReplaceResult ReplaceFileContent(const QByteArray& path, const QByteArray& conte
         bool& committed;
         ~Cleanup()
         {
-            if (!committed)
+            if (!committed) {
+                const int saved = errno;
                 ::unlink(temp.constData());
+                errno = saved;
+            }
         }
     } cleanup{temp, committed};
 
@@ -224,15 +265,15 @@ ReplaceResult ReplaceFileContent(const QByteArray& path, const QByteArray& conte
         mode = 0666 & ~mask;
     }
     if (fchmod(f.fd, mode) != 0)
-        return ReplaceResult::CannotCreate;
+        return failed(ReplaceResult::CannotCreate);
     if (!writeAll(f.fd, content) || fsync(f.fd) != 0)
-        return ReplaceResult::CannotWrite;
+        return failed(ReplaceResult::CannotWrite);
     if (::rename(temp.constData(), target.constData()) != 0)
-        return ReplaceResult::CannotCreate;
+        return failed(ReplaceResult::CannotCreate);
     committed = true;
     const int fd = f.fd;
     f.fd = -1;
     if (::close(fd) != 0)
-        return ReplaceResult::CannotWrite;
+        return failed(ReplaceResult::CannotWrite);
     return ReplaceResult::Ok;
 }

@@ -34,19 +34,37 @@ ReadResult ReadRegularFile(const QByteArray& path, qint64 maxBytes, QByteArray& 
 // hidden name of our own for that target (".merlo-save-<digest>.XXXXXX"),
 // and those that a killed save left behind are removed by the next save of
 // the same file.
+//
+// A link is followed only where the system itself follows one for us
+// (fs.protected_symlinks): a link of our own, one whose owner also owns its
+// folder, or one in a folder that is not both sticky and writable by all.
+// Another user's link in /tmp could otherwise make a save write our own
+// file with lines that user chose.
 enum class ReplaceResult {
     Ok,
     BadName,         // empty, or a byte 0
     LinkLoop,        // a link that never ends (a loop, or too deep)
+    ForeignLink,     // another user's link in a shared folder, not followed
     IsFolder,
     NotWritable,     // the file itself may not be written
     FolderNotWritable,   // no new file can be made in its folder
     CannotCreate,    // the temporary file could not be made (other reasons)
     CannotWrite,     // writing or committing the content failed
 };
-ReplaceResult ReplaceFileContent(const QByteArray& path, const QByteArray& content);
+// reason, when given: the system's error number of the call that failed
+// (0 for a failure of our own finding: a bad name, a loop, a foreign link).
+ReplaceResult ReplaceFileContent(const QByteArray& path, const QByteArray& content, int* reason = nullptr);
+
+// The system's own words for the reason of a failed save ("No space left
+// on device"); empty for 0.
+QByteArray SystemReason(int reason);
+
 // The path a save writes to: the final target of a link chain (which may not
-// exist yet); empty for a loop.
-QByteArray FinalLinkTarget(const QByteArray& path);
+// exist yet), following links as above.
+struct LinkTarget {
+    enum Kind { Found, Loop, Foreign } kind = Found;
+    QByteArray path;   // of Found; of Foreign, the link that is not followed
+};
+LinkTarget FinalLinkTarget(const QByteArray& path);
 // The name prefix of the temporary files for that target (no folder).
 QByteArray SaveTempPrefix(const QByteArray& target);

@@ -14,8 +14,12 @@ void MovieListLoader::read(const QList<QByteArray>& names, bool changeDir, const
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     cancelled_ = cancelled;
     job_.start(
-        [cancelled, names, changeDir, startDir, cwd] {
-            return ReadMovieBatch(names, changeDir, startDir, cwd, cancelled.get());
+        [cancelled, names = QList<QByteArray>(names), changeDir, startDir, cwd]() mutable {
+            MovieBatch batch = ReadMovieBatch(names, changeDir, startDir, cwd, cancelled.get());
+            // Let go of here, not on the window's thread: a million names
+            // take a while to free.
+            names = QList<QByteArray>();
+            return batch;
         },
         [done = std::move(done)](MovieBatch batch) { done(std::move(batch)); });
 }

@@ -101,6 +101,8 @@ public:
     void AddMovies(const QList<QByteArray>& names) override { AddMoviesThen(names, false); }
     void AddDroppedFiles(const QMimeData* drop) override;
     void PlayDroppedFiles(const QMimeData* drop) override;
+    void AddFiles(const QList<QByteArray>& files) override;
+    void PlayFiles(const QList<QByteArray>& files) override;
     void ClearMovies() override;
     bool CommandLineOpened() const override { return !commandLinePending_; }
     bool CanPress(PlayerButton button) const override;
@@ -165,6 +167,8 @@ public:
     void AddMoviesThen(const QList<QByteArray>& names, bool changeDir, std::function<void()> then = {},
                        bool keepFolder = false);
     static constexpr qint64 LargeListBytes = LargeMovieListBytes;
+    // As many names at once (a launch can name a million) are read there too.
+    static constexpr qsizetype LargeNameCount = 10000;
     // Disc images are read in the background too: the disc reader may take seconds.
     bool LoadingMovies() const { return !pendingAdds_.empty(); }
 

@@ -47,10 +47,12 @@ void enterFolder(const QByteArray& folder)
 constexpr int searchTimeoutMs = 20000;
 
 // Adds read on a thread of their own while the windows go on answering:
-// large lists, and disc images, whose reading waits for the disc reader.
+// large lists, many names (a launch can name a million), and disc images,
+// whose reading waits for the disc reader.
 bool readInBackground(const QList<QByteArray>& names, const QByteArray& folder)
 {
-    return std::any_of(names.cbegin(), names.cend(), [](const QByteArray& name) { return IsDiscImageName(name); })
+    return names.size() >= Player::LargeNameCount
+        || std::any_of(names.cbegin(), names.cend(), [](const QByteArray& name) { return IsDiscImageName(name); })
         || ReadsInBackground(names, folder);
 }
 } // namespace
@@ -93,12 +95,13 @@ void Player::StartPendingAdds()
             // The folder changes now, as a synchronous add would change it,
             // and the entries of other lists resolve against the new one.
             if (add.changeDir && !add.names.isEmpty())
-                ChangeToFolderOf(add.names.first());
+                ChangeToFolderOf(add.names.constFirst());
             if (!listLoader_)
                 listLoader_ = std::make_unique<MovieListLoader>();
             // Meanwhile the windows show the list as it stands.
             UpdateControls();
-            listLoader_->read(add.names, add.changeDir, startDir, CurrentDirectory(),
+            // The names are the reader's now, to be let go of on its thread.
+            listLoader_->read(std::exchange(add.names, {}), add.changeDir, startDir, CurrentDirectory(),
                               guarded([this](MovieBatch batch) { FinishPendingAdd(std::move(batch)); }));
             return;
         }
@@ -133,7 +136,11 @@ void Player::FinishPendingAdd(MovieBatch batch)
 
 void Player::AddDroppedFiles(const QMimeData* drop)
 {
-    const QList<QByteArray> names = PlayableDroppedFiles(drop);
+    AddFiles(PlayableDroppedFiles(drop));
+}
+
+void Player::AddFiles(const QList<QByteArray>& names)
+{
     // A dropped list's relative entries belong to its own folder, as on the
     // command line; the current folder moves only onto an empty list.
     if (!names.isEmpty())
@@ -142,9 +149,13 @@ void Player::AddDroppedFiles(const QMimeData* drop)
 
 void Player::PlayDroppedFiles(const QMimeData* drop)
 {
+    PlayFiles(PlayableDroppedFiles(drop));
+}
+
+void Player::PlayFiles(const QList<QByteArray>& names)
+{
     // A drop with nothing to play leaves the list and the player alone; so
     // does one whose names a list cannot keep, which is told.
-    const QList<QByteArray> names = PlayableDroppedFiles(drop);
     if (names.isEmpty())
         return;
     if (std::none_of(names.cbegin(), names.cend(), CanStoreMovieField)) {

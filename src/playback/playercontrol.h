@@ -43,6 +43,10 @@ public:
     virtual void AddDroppedFiles(const QMimeData* drop) = 0;
     // The local files of a drop in place of the list, played.
     virtual void PlayDroppedFiles(const QMimeData* drop) = 0;
+    // The same for files already found to be plain files, off the window's
+    // thread (a launch can name a million): they are not looked at again.
+    virtual void AddFiles(const QList<QByteArray>& files);
+    virtual void PlayFiles(const QList<QByteArray>& files);
     virtual void ClearMovies() = 0;
     // The player's own command line is in the list, or being read into it:
     // files that come later go after it.

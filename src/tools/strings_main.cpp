@@ -7,6 +7,7 @@
 #include "app/appforms.h"
 #include "model/moviepaths.h"
 #include "platform/profilefile.h"
+#include "platform/safefile.h"
 #include "strings/fatalmessages.h"
 #include "strings/stringcontainer.h"
 
@@ -49,8 +50,10 @@ int main(int argc, char** argv)
         }
         for (QWidget* form : ApplicationForms())
             AddMissingFormTexts(form, document);
-        if (!document.save(file))
-            throw Exception(("Cannot write file " + file).toStdString());
+        int reason = 0;
+        if (!document.save(file, &reason))
+            throw Exception(("Cannot write file " + file + (reason ? ": " + SystemReason(reason) : QByteArray()))
+                                .toStdString());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         DestroyApplicationForms();

@@ -86,6 +86,14 @@ QList<QByteArray> UsableDroppedFiles(const QMimeData* data)
     return names;
 }
 
+QByteArray FileUriList(const QList<QByteArray>& paths)
+{
+    QByteArray list;
+    for (const QByteArray& path : paths)
+        list += "file://" + path.toPercentEncoding("/") + "\r\n";
+    return list;
+}
+
 FileDropTarget::FileDropTarget(QWidget* window, std::function<void(const QMimeData*)> onDrop)
     : QObject(window), onDrop_(std::move(onDrop))
 {

@@ -18,6 +18,10 @@ QList<QByteArray> DroppedFileNames(const QMimeData* data);
 // device is no movie, and reading a FIFO would hang the player.
 QList<QByteArray> UsableDroppedFiles(const QMimeData* data);
 
+// The files as a drag would carry them: a URI list of file:// addresses,
+// escaped byte by byte, so that no name changes on the way.
+QByteArray FileUriList(const QList<QByteArray>& paths);
+
 // Makes a window take drops of local files. A drag that carries no usable
 // file is refused, so the cursor says so and nothing changes. The handler runs
 // from the event loop once the drop is over, with a copy of what was dropped.

@@ -48,8 +48,13 @@ case "$(player metadata xesam:url)" in file://*/green.mpg) ;; *) fail "url: $(pl
 # Bad requests change nothing: answered, and nothing follows.
 dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.merlodisc /org/mpris/MediaPlayer2 \
   org.mpris.MediaPlayer2.Player.SetPosition objpath:/org/merlodisc/track/0 int64:-5 >/dev/null
-dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.merlodisc /org/mpris/MediaPlayer2 \
-  org.mpris.MediaPlayer2.Player.OpenUri string:https://example.org/x.mpg >/dev/null
+# An address it does not play is refused with an error that says why, and
+# changes nothing.
+if out=$(dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.merlodisc /org/mpris/MediaPlayer2 \
+  org.mpris.MediaPlayer2.Player.OpenUri string:https://example.org/x.mpg 2>&1); then
+  fail "OpenUri of an https: address answered success"
+fi
+grep -q "NotSupported.*https:" <<<"$out" || fail "OpenUri of an https: address answered: $out"
 green_plays() { shows_title "green - [2/3]" && is Playing player status; }
 expect_nothing_for 1 green_plays
 

@@ -15,9 +15,15 @@ class TestMpris : public QObject {
     PlayerFixture f;
     MprisService* mpris = nullptr;
 
-    // Lets the event loop run the commands the service has taken, and the
-    // opens they start.
-    void settle() const { f.settle(); }
+    // Lets the event loop run the commands the service has taken, one a
+    // turn, and the opens they start.
+    void settle() const
+    {
+        const QDeadlineTimer limit(10000);
+        do
+            f.settle();
+        while (mpris->CommandsWaiting() && !limit.hasExpired());
+    }
 
     void playing(const QList<QByteArray>& paths)
     {

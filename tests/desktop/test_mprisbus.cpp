@@ -11,6 +11,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCall>
+#include <QPointer>
 #include <QProcess>
 #include <QSlider>
 #include <QStandardPaths>
@@ -54,7 +55,8 @@ public slots:
 class TestMprisBus : public QObject {
     Q_OBJECT
     PlayerFixture f;
-    MprisService* mpris = nullptr;
+    // Gone with the window at the end of each test.
+    QPointer<MprisService> mpris;
     QProcess bus;
     Listener listener;
 
@@ -64,8 +66,9 @@ class TestMprisBus : public QObject {
     // answer to a call comes after every signal sent before it.
     void settle()
     {
-        // Commands, then the announcement they lead to: a turn each.
-        for (int turn = 0; turn < 3; ++turn)
+        // Commands, a turn each, then the announcement they lead to.
+        const QDeadlineTimer limit(10000);
+        for (int turn = 0; turn < 3 || (mpris && mpris->CommandsWaiting() && !limit.hasExpired()); ++turn)
             QCoreApplication::processEvents();
         QDBusMessage get = QDBusMessage::createMethodCall(
             QDBusConnection::sessionBus().baseService(), QStringLiteral("/org/mpris/MediaPlayer2"),

@@ -150,10 +150,8 @@ private slots:
         PlayerWindow w;
         w.make();
         auto* service = new MprisService(w.player.get(), w.form.get());
-        auto* root = service->findChild<MprisRootAdaptor*>();
-        QVERIFY(root);
         QList<QByteArray> announced;
-        for (const QString& t : root->SupportedMimeTypes())
+        for (const QString& t : service->SupportedMimeTypes())
             announced << t.toLatin1();
         QCOMPARE(announced, PlayerMimeTypes());
     }

@@ -1,4 +1,5 @@
 // Adding files and lists to the model, and saving it.
+#include "platform/safefile.h"
 #include "model/moviepaths.h"
 #include "model/movielistmodel.h"
 #include "recordinghost.h"
@@ -213,7 +214,7 @@ void TestAddMovies::failedSaveChangesNothing() {
         model.SaveMovies(target);
         QFAIL("no error");
     } catch (const Exception& e) {
-        QCOMPARE(QByteArray(e.what()), "Cannot create file " + target);
+        QCOMPARE(QByteArray(e.what()), "Cannot create file " + target + ": " + SystemReason(EISDIR));
     }
     QCOMPARE(model.Lines(), before);
     QCOMPARE(host.calls, QStringList{});

@@ -10,6 +10,7 @@
 #include <random>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +33,12 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+static void writeTestBytes(const QByteArray& path, const QByteArray& bytes) {
+    QFile f(QFile::decodeName(path));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", path.constData());
+}
 
 static QByteArray contentOf(const QByteArray& path) {
     QFile f(QFile::decodeName(path));
@@ -64,7 +71,17 @@ private slots:
     void writeThroughLinks();
     void killedSaveLeavesNothingForGood();
     void readOnlyFolderSaysWhy();
+    void saveErrorsSayTheSystemsReason_data();
+    void saveErrorsSayTheSystemsReason();
+    void linksOfOtherUsers_data();
+    void linksOfOtherUsers();
 };
+
+// The system's words for an error number, as a save's message gives them.
+static QByteArray reasonOf(int error) {
+    char buffer[256];
+    return strerror_r(error, buffer, sizeof buffer);
+}
 
 void TestMlsFile::parse_data() {
     QTest::addColumn<QByteArray>("data");
@@ -245,15 +262,17 @@ void TestMlsFile::roundTrip() {
 
 void TestMlsFile::writeFailureNamesFileAndKeepsOld_data() {
     QTest::addColumn<QByteArray>("kind");
-    QTest::newRow("over a folder") << QByteArray("folder");
-    QTest::newRow("missing folder") << QByteArray("missing");
-    QTest::newRow("file system without files") << QByteArray("proc");
-    QTest::newRow("read-only file") << QByteArray("readonly");
-    QTest::newRow("empty name") << QByteArray("empty");
+    QTest::addColumn<QByteArray>("reason");   // after the name; none for our own refusal
+    QTest::newRow("over a folder") << QByteArray("folder") << reasonOf(EISDIR);
+    QTest::newRow("missing folder") << QByteArray("missing") << reasonOf(ENOENT);
+    QTest::newRow("file system without files") << QByteArray("proc") << QByteArray("any");
+    QTest::newRow("read-only file") << QByteArray("readonly") << reasonOf(EACCES);
+    QTest::newRow("empty name") << QByteArray("empty") << QByteArray();
 }
 
 void TestMlsFile::writeFailureNamesFileAndKeepsOld() {
     QFETCH(QByteArray, kind);
+    QFETCH(QByteArray, reason);
     Scratch dir;
     QByteArray name;
     if (kind == "folder") {
@@ -274,7 +293,13 @@ void TestMlsFile::writeFailureNamesFileAndKeepsOld() {
         WriteMovieListFile(name, {"new"});
         QFAIL("no error");
     } catch (const Exception& e) {
-        QCOMPARE(QByteArray(e.what()), "Cannot create file " + name);
+        const QByteArray told(e.what());
+        if (reason.isEmpty())
+            QCOMPARE(told, "Cannot create file " + name);
+        else if (reason == "any")   // the system's own, whichever it is
+            QVERIFY2(told.startsWith("Cannot create file " + name + ": ") && told.size() > name.size() + 22, e.what());
+        else
+            QCOMPARE(told, "Cannot create file " + name + ": " + reason);
     }
     if (kind == "folder")
         QCOMPARE(contentOf(dir.path("x.mls/inside")), QByteArray("keep"));
@@ -307,7 +332,7 @@ void TestMlsFile::interruptedWriteKeepsOldFile() {
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, oldHandler);
 
-    QCOMPARE(error, "Cannot write file " + name);
+    QCOMPARE(error, "Cannot write file " + name + ": " + reasonOf(EFBIG));
     QCOMPARE(contentOf(name), old);
     QCOMPARE(dir.entries(), QStringList{"x.mls"});
 }
@@ -454,8 +479,116 @@ void TestMlsFile::readOnlyFolderSaysWhy() {
         error = e.what();
     }
     chmod(dir.path("").constData(), 0755);
-    QVERIFY2(error.startsWith("Cannot create file " + name + ": its folder cannot be written"), error.constData());
+    QVERIFY2(error.startsWith("Cannot create file " + name + ": " + reasonOf(EACCES) + " (its folder cannot be written"),
+             error.constData());
     QCOMPARE(contentOf(name), QByteArray("old\r\n"));
+}
+
+// A full disk and a read-only file system, each a small file system of the
+// test's own (mounting one takes root): the message gives the system's
+// reason, and the old list is kept whole.
+void TestMlsFile::saveErrorsSayTheSystemsReason_data() {
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<QByteArray>("error");
+    QTest::newRow("no space left") << QByteArray("full") << "Cannot write file %1: " + reasonOf(ENOSPC);
+    QTest::newRow("read-only file system")
+        << QByteArray("read-only") << "Cannot create file %1: " + reasonOf(EROFS);
+}
+
+void TestMlsFile::saveErrorsSayTheSystemsReason() {
+    QFETCH(QByteArray, kind);
+    QFETCH(QByteArray, error);
+    Scratch dir;
+    const QByteArray mountPoint = dir.path("small disk");
+    QVERIFY(mkdir(mountPoint.constData(), 0755) == 0);
+    if (::mount("merlo-test", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("no small file system of the test's own: mounting one takes root");
+    struct Unmount {
+        const QByteArray& at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{mountPoint};
+    const QByteArray name = mountPoint + "/my list.mls";
+    const QByteArray old("/m/old.mpg\r\n");
+    writeTestBytes(name, old);
+    Lines lines;
+    if (kind == "full") {
+        for (int i = 0; i < 2000; ++i)
+            lines << "/m/a-line-long-enough-to-fill-the-disk-" + QByteArray::number(i) + ".mpg";
+    } else {
+        lines << "/m/new.mpg";
+        QVERIFY(::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0);
+    }
+    QByteArray told;
+    try {
+        WriteMovieListFile(name, lines);
+    } catch (const Exception& e) {
+        told = e.what();
+    }
+    const QByteArray expected = QByteArray(error).replace("%1", name);
+    QVERIFY2(told.startsWith(expected), told.constData());
+    QCOMPARE(contentOf(name), old);
+    QCOMPARE(QDir(QFile::decodeName(mountPoint)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"my list.mls"});
+}
+
+// A link is followed only where the system follows one: in a folder that
+// is sticky and writable by all (/tmp), another user's link, dangling or
+// not, would have the save write the saving user's own file with lines that
+// user chose. Making a link another user's takes root.
+void TestMlsFile::linksOfOtherUsers_data() {
+    QTest::addColumn<QByteArray>("owner");    // of the link: "me" or "other"
+    QTest::addColumn<QByteArray>("folder");   // where the link is: "shared" (sticky, writable by all), "plain"
+    QTest::addColumn<bool>("dangling");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("another user's link in a shared folder") << QByteArray("other") << QByteArray("shared") << false << false;
+    QTest::newRow("another user's dangling link in a shared folder")
+        << QByteArray("other") << QByteArray("shared") << true << false;
+    QTest::newRow("my link in a shared folder") << QByteArray("me") << QByteArray("shared") << false << true;
+    QTest::newRow("another user's link in a shared folder of theirs")
+        << QByteArray("other") << QByteArray("theirs") << false << true;
+    QTest::newRow("another user's link in a plain folder") << QByteArray("other") << QByteArray("plain") << false << true;
+}
+
+void TestMlsFile::linksOfOtherUsers() {
+    QFETCH(QByteArray, owner);
+    QFETCH(QByteArray, folder);
+    QFETCH(bool, dangling);
+    QFETCH(bool, followed);
+    const uid_t other = geteuid() == 65534 ? 65533 : 65534;
+    Scratch dir;
+    const QByteArray mine = dir.path("my own");
+    QVERIFY(mkdir(mine.constData(), 0700) == 0);
+    const QByteArray victim = mine + "/victim.mls";
+    if (!dangling)
+        writeTestBytes(victim, "/m/mine.mpg\r\n");
+    const QByteArray shared = dir.path("shared");
+    QVERIFY(mkdir(shared.constData(), 0755) == 0);
+    QVERIFY(chmod(shared.constData(), folder == "plain" ? 0755 : 01777) == 0);
+    const QByteArray link = shared + "/list.mls";
+    QVERIFY(symlink(victim.constData(), link.constData()) == 0);
+    if (owner == "other" && lchown(link.constData(), other, other) != 0)
+        QSKIP("the link cannot be made another user's: that takes root");
+    if (folder == "theirs" && chown(shared.constData(), other, other) != 0)
+        QSKIP("the folder cannot be made another user's: that takes root");
+
+    QByteArray told;
+    try {
+        WriteMovieListFile(link, {"/m/chosen-by-them.mpg"});
+    } catch (const Exception& e) {
+        told = e.what();
+    }
+    struct stat st;
+    QVERIFY(lstat(link.constData(), &st) == 0 && S_ISLNK(st.st_mode));
+    if (followed) {
+        QCOMPARE(told, QByteArray());
+        QCOMPARE(contentOf(victim), QByteArray("/m/chosen-by-them.mpg\r\n"));
+        return;
+    }
+    QCOMPARE(told, "Cannot create file " + link
+                 + ": it is another user's link in a folder that everyone may write to, and such a link is not followed");
+    QCOMPARE(contentOf(victim), dangling ? QByteArray("<unreadable>") : QByteArray("/m/mine.mpg\r\n"));
+    QCOMPARE(QDir(QFile::decodeName(mine)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             dangling ? QStringList() : QStringList{"victim.mls"});
 }
 
 QTEST_GUILESS_MAIN(TestMlsFile)

@@ -1,6 +1,7 @@
 // Translating and storing the texts of a window over a made-up form.
 #include "strings/stringcontainer.h"
 #include "strings/ui/formtextregistry.h"
+#include "platform/safefile.h"
 
 #include "testsupport.h"
 
@@ -436,7 +437,8 @@ void TestFormTranslation::storeFailuresNameTheFile()
         StringContainer.StoreForm(f.window.get());
         QFAIL("a file in a missing folder was written");
     } catch (const Exception& e) {
-        QCOMPARE(QByteArray(e.what()), "Cannot write file " + nowhere);
+        // With the system's reason.
+        QCOMPARE(QByteArray(e.what()), "Cannot write file " + nowhere + ": " + SystemReason(ENOENT));
     }
 }
 

@@ -269,8 +269,18 @@ with_window_manager() { wmctrl -m >/dev/null 2>&1; }
 
 # top_windows: "ID TITLE" of each top-level window named merlodisc (the
 # native windows inside them, such as the video's, are left out)
+# root_tree: the window tree as xwininfo lists it. A window that goes away
+# while it is being listed (a tooltip, a window being made) breaks the
+# listing off: it is read again, a few times.
+root_tree() {
+  local out="" _
+  for _ in 1 2 3 4 5; do
+    out=$(xwininfo -root -tree 2>/dev/null) && break
+  done
+  printf '%s\n' "$out"
+}
 top_windows() {
-  { xwininfo -root -tree 2>/dev/null || true; } | awk '
+  root_tree | awk '
     { match($0, /^ */); indent = RLENGTH }
     inside && indent <= depth { inside = 0 }
     /\("merlodisc"/ && !inside { print; inside = 1; depth = indent }' |
@@ -280,7 +290,7 @@ top_windows() {
 window_titles() { top_windows | cut -d' ' -f2-; }
 # window_id TITLE: the id of a window with that title, of any program, or nothing
 # (awk reads to the end: an early exit would break the pipe under pipefail)
-window_id() { { xwininfo -root -tree 2>/dev/null || true; } | awk -v t="\"$1\": (" 'index($0, t) && !id { id = $1 } END { if (id) print id }'; }
+window_id() { root_tree | awk -v t="\"$1\": (" 'index($0, t) && !id { id = $1 } END { if (id) print id }'; }
 # has_window TITLE: a window of that title is there (shown or not)
 has_window() { [ -n "$(window_id "$1")" ] || { echo "no window titled '$1'"; return 1; }; }
 # viewable ID: the window is mapped and shown

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QList>
 #include <QString>
 #include <QTest>
 
@@ -31,3 +32,16 @@ bool holdsFor(int ms, Predicate holds)
     } while (!deadline.hasExpired());
     return holds();
 }
+// Processes as /proc shows them, for tests that look at a child from outside.
+// A child of this process running program (its name as the kernel keeps
+// it, the first 15 bytes), or 0.
+int childRunning(const QByteArray& program);
+// The soft limit of a resource as /proc/PID/limits shows it ("unlimited",
+// or a number).
+QByteArray limitOf(int pid, const QByteArray& name);
+// A field of /proc/PID/status ("Seccomp"), its value without blanks.
+QByteArray statusOf(int pid, const QByteArray& field);
+// The fields of /proc/PID/stat after the name (state, ppid, pgrp, session...).
+QList<QByteArray> statOf(int pid);
+// The process is gone, or a zombie that nothing will run again.
+bool processEnded(int pid);

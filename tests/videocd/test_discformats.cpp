@@ -115,8 +115,12 @@ private slots:
         DiscAnswer odd;
         // Bytes a naive writer would spread over fields or lines.
         odd.files = {file(QByteArray("/A B/x=1 %\n\xff\x01.DAT"), 0, 0, false, 0),
-                     file("/BIG", 4294967295u, 1, false, 2048)};
+                     file("/BIG", maxDiscSectors - 1, 1, false, 2048)};
         QTest::newRow("odd names and the last sector, from a drive") << odd;
+        DiscAnswer widest;
+        widest.files = {file("/ISO", 16, 1, false, 2048, 16 * 2048, 2048),
+                        file("/RAW", 450, 2, true, 2 * 2324, 450 * 2352 + 24, maxImageStride)};
+        QTest::newRow("the narrowest and widest strides of an image") << widest;
         QTest::newRow("no files") << DiscAnswer{};
         for (DiscError e : {DiscError::NotFound, DiscError::BadImage, DiscError::NotVideoCD, DiscError::ReadFailed}) {
             DiscAnswer failed;
@@ -165,6 +169,12 @@ private slots:
         QTest::newRow("form2 not a flag") << head + "file path=/A.DAT lsn=20 sectors=3 form2=2 size=6972\nend\n";
         QTest::newRow("offset without stride") << head + good + " offset=100\nend\n";
         QTest::newRow("stride shorter than data") << head + good + " offset=100 stride=2048\nend\n";
+        // A sector of an image is at most a raw one: a wider stride would make
+        // one read of a few sectors span gigabytes.
+        QTest::newRow("stride wider than a raw sector") << head + good + " offset=100 stride=2353\nend\n";
+        QTest::newRow("stride of 4 GB") << head + good + " offset=100 stride=4294967295\nend\n";
+        QTest::newRow("sectors past the longest disc")
+            << head + "file path=/A lsn=" + QByteArray::number(maxDiscSectors - 1) + " sectors=2 form2=0 size=0\nend\n";
         QTest::newRow("relative path") << head + "file path=A.DAT lsn=20 sectors=3 form2=1 size=6972\nend\n";
         QTest::newRow("empty path") << head + "file path= lsn=20 sectors=3 form2=1 size=6972\nend\n";
         QTest::newRow("raw blank in a path") << head + "file path=/A\tB lsn=20 sectors=3 form2=1 size=6972\nend\n";

@@ -1,6 +1,7 @@
 // The disc reader's process as the player runs it: a reader that crashes,
-// hangs, lingers, floods or babbles gives no answer, within its time; the
-// real reader bounds its own memory and processor time.
+// hangs, lingers, floods or babbles gives no answer, within its time, and
+// nothing it started is left running; the real reader bounds its own memory
+// and processor time.
 #include "disc/discreader.h"
 #include "testsupport.h"
 
@@ -10,7 +11,6 @@
 
 #include <atomic>
 #include <csignal>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -25,43 +25,9 @@ QByteArray readFile(const QByteArray& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A child of this process running program, or 0.
-pid_t childRunning(const QByteArray& program)
-{
-    pid_t found = 0;
-    DIR* proc = ::opendir("/proc");
-    while (proc && !found) {
-        const dirent* e = ::readdir(proc);
-        if (!e)
-            break;
-        const QByteArray stat = readFile(QByteArray("/proc/") + e->d_name + "/stat");
-        // "pid (comm) state ppid ...": the name may hold blanks.
-        const qsizetype close = stat.lastIndexOf(')');
-        const QList<QByteArray> rest = stat.mid(close + 2).split(' ');
-        if (close > 0 && rest.size() > 1 && rest[1].toInt() == ::getpid()
-            && stat.mid(stat.indexOf('(') + 1, close - stat.indexOf('(') - 1) == program.left(15))
-            found = pid_t(QByteArray(e->d_name).toInt());
-    }
-    if (proc)
-        ::closedir(proc);
-    return found;
-}
-
-// The soft limit of a resource as /proc/PID/limits shows it.
-QByteArray limitOf(pid_t pid, const QByteArray& name)
-{
-    for (const QByteArray& line : readFile("/proc/" + QByteArray::number(pid) + "/limits").split('\n'))
-        if (line.startsWith(name))
-            return line.mid(name.size()).simplified().split(' ').value(0);
-    return QByteArray();
-}
-
 qint64 vmSizeOf(pid_t pid)
 {
-    for (const QByteArray& line : readFile("/proc/" + QByteArray::number(pid) + "/status").split('\n'))
-        if (line.startsWith("VmSize:"))
-            return line.mid(7).simplified().split(' ').value(0).toLongLong() * 1024;
-    return -1;
+    return statusOf(pid, "VmSize").split(' ').value(0).toLongLong() * 1024;
 }
 } // namespace
 
@@ -86,6 +52,8 @@ private slots:
         QVERIFY(::mkdir(folder.constData(), 0700) == 0);
     }
     void cleanup() { SetDiscReaderPath(QByteArray()); }
+    // A name that is not UTF-8 is one the temporary folder cannot remove.
+    void cleanupTestCase() { ::unlink((folder + "/data \xff.bin").constData()); }
 
     void readersThatGiveNoAnswer_data()
     {
@@ -103,6 +71,10 @@ private slots:
         QTest::newRow("hangs") << QByteArray("exec sleep 60") << false << 2000 + 3000;
         QTest::newRow("lingers after its answer")
             << "printf '" + goodAnswer + "'; exec >&-; exec sleep 60" << false << 2000 + 3000;
+        // Ended with its answer, but a process it started still holds the
+        // answer open.
+        QTest::newRow("leaves a process behind")
+            << "sleep 60 & echo $! >\"$0.left\"; printf '" + goodAnswer + "'" << false << 2000 + 3000;
         QTest::newRow("floods") << QByteArray("exec yes merlodisc-disc") << false << 5000;
         QTest::newRow("babbles") << QByteArray("printf 'merlodisc-disc 1\\nfile /MPEGAV/AVSEQ01.DAT\\nend\\n'") << false
                                  << 5000;
@@ -113,7 +85,9 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(bool, answers);
         QFETCH(int, longestMs);
-        SetDiscReaderPath(body.isNull() ? folder + "/missing reader" : script("reader", body));
+        const QByteArray reader = body.isNull() ? folder + "/missing reader" : script("reader", body);
+        SetDiscReaderPath(reader);
+        ::unlink((reader + ".left").constData());
         const QByteArray data = folder + "/data \xff.bin";
         writeTestFile(data, "HELLO, disc");
         const int fd = ::open(data.constData(), O_RDONLY | O_CLOEXEC);
@@ -125,9 +99,15 @@ private slots:
         QVERIFY2(clock.elapsed() < longestMs, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(answer.has_value(), answers);
         // Nothing of it is left running.
-        QCOMPARE(childRunning("reader"), pid_t(0));
-        QCOMPARE(childRunning("sleep"), pid_t(0));
-        QCOMPARE(childRunning("yes"), pid_t(0));
+        QCOMPARE(childRunning("reader"), 0);
+        QCOMPARE(childRunning("sleep"), 0);
+        QCOMPARE(childRunning("yes"), 0);
+        // Nor anything it started.
+        const QByteArray left = readFile(reader + ".left").trimmed();
+        if (!left.isEmpty()) {
+            const pid_t pid = pid_t(left.toInt());
+            QTRY_VERIFY2_WITH_TIMEOUT(processEnded(pid), qPrintable("process " + left + " of the reader still runs"), 2000);
+        }
     }
 
     void theReaderBoundsItselfAndIsEndedInTime()
@@ -135,6 +115,7 @@ private slots:
         // A reader stopped before it reads anything: its sheet is a pipe that
         // nobody writes.
         const QByteArray fifo = folder + "/disc.cue";
+        ::unlink(fifo.constData());
         QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
         const int fd = ::open(mediaPath("vcd/disc.bin").constData(), O_RDONLY | O_CLOEXEC);
         QVERIFY(fd >= 0);
@@ -157,19 +138,33 @@ private slots:
             }
         } join{run};
         pid_t pid = 0;
+        // However the test ends, the reader's group is ended (it may hold
+        // this test's output open) and the thread that runs it is waited for.
+        struct Ending {
+            std::thread& run;
+            pid_t& pid;
+            int fd;
+            ~Ending()
+            {
+                if (pid > 0)
+                    ::kill(-pid, SIGKILL);
+                run.join();
+                ::close(fd);
+            }
+        } ending{run, pid, fd};
         QTRY_VERIFY_WITH_TIMEOUT((pid = childRunning("merlodisc-discinfo")) != 0 || done, 4000);
         QVERIFY(pid != 0);
-        // The reader sets its limits one after another, the address space last.
-        QTRY_VERIFY(limitOf(pid, "Max address space").toLongLong() > 0);
-        QCOMPARE(limitOf(pid, "Max cpu time"), QByteArray("5"));
-        QCOMPARE(limitOf(pid, "Max core file size"), QByteArray("0"));
+        // Each limit is looked for until it is set: the reader sets them one
+        // after another.
+        QTRY_COMPARE(limitOf(pid, "Max cpu time"), QByteArray("5"));
+        QTRY_COMPARE(limitOf(pid, "Max core file size"), QByteArray("0"));
+        QTRY_VERIFY(limitOf(pid, "Max address space") != "unlimited");
         // What it may add to the address space it started with.
         const qint64 addressSpace = limitOf(pid, "Max address space").toLongLong();
         const qint64 size = vmSizeOf(pid);
         QVERIFY2(addressSpace > size && addressSpace - size <= 256ll * 1024 * 1024,
                  qPrintable(QStringLiteral("%1 of %2").arg(addressSpace).arg(size)));
-        run.join();
-        ::close(fd);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 4000 + 3000);
         QVERIFY(!answer);
         QVERIFY2(clock.elapsed() >= 4000 && clock.elapsed() < 4000 + 3000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(::kill(pid, 0) != 0); // ended and gone

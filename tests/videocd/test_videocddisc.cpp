@@ -234,6 +234,85 @@ private slots:
         QVERIFY(clock.elapsed() < 60000);
     }
 
+    // What a track's directory records claim. A file larger than one extent
+    // is recorded in sections (ISO 9660's multi-extent files): the file is
+    // all of them. Sections that do not follow each other, and a record that
+    // claims more than any disc holds, are damage, never read on into the
+    // files after them.
+    void directoryRecordsOfATrack_data()
+    {
+        QTest::addColumn<QString>("records");
+        QTest::addColumn<int>("firstSectors"); // of the first track; 0: the disc is damaged
+        QTest::newRow("one record") << "one" << 297;
+        QTest::newRow("two sections, one after the other") << "sections" << 297;
+        QTest::newRow("three sections") << "three sections" << 297;
+        QTest::newRow("two sections with a gap") << "gap" << 0;
+        QTest::newRow("a section of part of a sector, then another") << "part sector" << 0;
+        QTest::newRow("a record of 4 GB") << "4 GB" << 0;
+    }
+    void directoryRecordsOfATrack()
+    {
+        QFETCH(QString, records);
+        QFETCH(int, firstSectors);
+        QByteArray bin = readBytes(image.bin);
+        const qsizetype first = recordOf(bin, "MPEGAV/AVSEQ01.DAT");
+        const QByteArray record = bin.mid(first, quint8(bin[first]));
+        const std::uint32_t lsn = little32(record, 2);
+        const std::uint32_t sectors = little32(record, 10) / 2048;
+        QCOMPARE(sectors, 297u);
+        // The record split into sections of these many sectors (the last one
+        // the rest), the next starting that far after the one before ends.
+        const auto split = [&](QList<std::uint32_t> counts, std::uint32_t gap, std::uint32_t lessBytes = 0) {
+            QByteArray sections;
+            std::uint32_t at = lsn, left = sectors;
+            counts.append(0);
+            for (qsizetype i = 0; i < counts.size(); ++i) {
+                const bool last = i == counts.size() - 1;
+                const std::uint32_t count = last ? left : counts[i];
+                QByteArray r = record;
+                putBothWays(r, 2, at);
+                putBothWays(r, 10, count * 2048 - (last ? 0 : lessBytes));
+                if (!last)
+                    r[25] = char(quint8(r[25]) | 0x80); // more sections follow
+                sections += r;
+                at += count + gap;
+                left -= count;
+            }
+            // The folder's sector keeps its length: its unused end is zeros.
+            const qsizetype sectorEnd = dataOf(std::uint32_t(first / rawSector)) + 2048;
+            bin.replace(first, record.size(), sections);
+            bin.remove(sectorEnd, sections.size() - record.size());
+        };
+        if (records == QLatin1String("sections"))
+            split({100}, 0);
+        else if (records == QLatin1String("three sections"))
+            split({100, 50}, 0);
+        else if (records == QLatin1String("gap"))
+            split({100}, 5);
+        else if (records == QLatin1String("part sector"))
+            split({100}, 0, 1);
+        else if (records == QLatin1String("4 GB"))
+            putBothWays(bin, first + 10, 0xFFFFF800u);
+        writeBytes(image.bin, bin);
+
+        DiscError error = DiscError::None;
+        const std::unique_ptr<VideoCdDisc> disc = VideoCdDisc::open(image.cue, &error);
+        const std::optional<DiscFile> track = VideoCdDisc::findFile(image.cue, "/MPEGAV/AVSEQ01.DAT", &error);
+        if (firstSectors == 0) {
+            QVERIFY(!disc);
+            QVERIFY(!track);
+            QCOMPARE(error, DiscError::BadImage);
+            return;
+        }
+        QVERIFY(disc && track);
+        QCOMPARE(disc->tracks().size(), 2);
+        QCOMPARE(disc->tracks().first().sectors, std::uint32_t(firstSectors));
+        QCOMPARE(track->sectors, std::uint32_t(firstSectors));
+        QCOMPARE(track->size, std::uint64_t(firstSectors) * sectorBytes);
+        DiscFileReader whole(VideoCdDisc::openForReading(image.cue, &error), *track);
+        QCOMPARE(std::uint64_t(readAll(whole).size()), track->size);
+    }
+
     void truncatedDataFileReadsWhatItHas()
     {
         DiscError error = DiscError::None;

@@ -24,20 +24,33 @@ struct Cookie {
     std::atomic<bool> cancelled{false};
 };
 
+// The engine calls these on a thread of its own, from C: an exception
+// (out of memory, say) must not leave them, or it ends the whole player.
+// It fails the one call instead, as a read error of the disc would.
+template <typename Result, typename Call>
+Result withoutExceptions(Result failed, Call call) noexcept
+{
+    try {
+        return call();
+    } catch (...) {
+        return failed;
+    }
+}
+
 int64_t readStream(void* cookie, char* buffer, uint64_t n)
 {
     auto* c = static_cast<Cookie*>(cookie);
     if (c->cancelled)
         return -1;
-    return c->reader.read(buffer, n);
+    return withoutExceptions(int64_t(-1), [c, buffer, n] { return c->reader.read(buffer, n); });
 }
 
 int64_t seekStream(void* cookie, int64_t offset)
 {
     auto* c = static_cast<Cookie*>(cookie);
-    if (offset < 0 || c->cancelled || !c->reader.seek(std::uint64_t(offset)))
-        return MPV_ERROR_GENERIC;
-    return offset;
+    const bool moved = offset >= 0 && !c->cancelled
+        && withoutExceptions(false, [c, offset] { return c->reader.seek(std::uint64_t(offset)); });
+    return moved ? offset : int64_t(MPV_ERROR_GENERIC);
 }
 
 int64_t sizeStream(void* cookie)
@@ -145,7 +158,7 @@ QByteArray DiscStream::uri() const
 bool DiscStream::attach(mpv_handle* mpv)
 {
     return mpv_stream_cb_add_ro(mpv, protocol, this, [](void* self, char* uri, mpv_stream_cb_info* info) {
-               return openStream(self, uri, info);
+               return withoutExceptions(int(MPV_ERROR_LOADING_FAILED), [=] { return openStream(self, uri, info); });
            }) >= 0;
 }
 

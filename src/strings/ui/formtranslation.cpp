@@ -3,6 +3,7 @@
 #include "strings/stringcontainer.h"
 
 #include "platform/profilefile.h"
+#include "platform/safefile.h"
 #include "platform/warnings.h"
 #include "strings/ui/formtextregistry.h"
 
@@ -143,8 +144,10 @@ void TStringContainer::StoreForm(QObject* window)
             throw Exception(("Cannot write " + e.key + " to file " + file
                              + ": a name or a text holds a line break or a character the file cannot keep")
                                 .toStdString());
-    if (!document.save(file))
-        throw Exception(("Cannot write file " + file).toStdString());
+    int reason = 0;
+    if (!document.save(file, &reason))
+        throw Exception(("Cannot write file " + file + (reason ? ": " + SystemReason(reason) : QByteArray()))
+                            .toStdString());
 }
 
 void AddMissingFormTexts(QObject* window, ProfileDocument& document)

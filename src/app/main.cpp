@@ -78,6 +78,11 @@ int main(int argc, char** argv)
         (new MprisService(ApplicationPlayer, FormMain))->Register();
         // Later starts hand their files over; the calls wait for the event loop.
         auto* launches = new LaunchService(ApplicationPlayer, FormMain);
+        // A launch is the user's start of the player: its window comes back.
+        QObject::connect(launches, &LaunchService::Launched, FormMain, [] {
+            if (FormMain)
+                FormMain->BringToFront();
+        });
         if (launches->Register(InstanceBusName(Application::exeName()))
             && !LaunchedFiles({Application::arguments().mid(1), CurrentDirectory()}).isEmpty())
             launches->StartedWithFiles();

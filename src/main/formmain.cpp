@@ -83,10 +83,7 @@ void TFormMain::BindPlayer()
     connect(&player_, &Player::DevicesChanged, this, [this] { ShowDevices(); });
     connect(&player_, &Player::EntryPointsChanged, this, [this] { ShowEntryPoints(); });
     connect(&player_, &Player::CloseWanted, this, [this] { close(); });
-    connect(&player_, &Player::RaiseWanted, this, [this] {
-        raise();
-        activateWindow();
-    });
+    connect(&player_, &Player::RaiseWanted, this, [this] { BringToFront(); });
     // The button that gave a command keeps the keyboard on the one that
     // takes its place; after Play the track bar has it, as the arrow keys
     // then seek.
@@ -102,6 +99,15 @@ void TFormMain::BindPlayer()
         if (!FullScreenShown())
             TrackBar->setFocus();
     });
+}
+
+void TFormMain::BringToFront()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 QString TFormMain::Caption() const

@@ -75,6 +75,9 @@ public:
     QMenu* PictureMenu() const { return PopupMenu; }
     // What the window shows now.
     MainWindowShown Shown() const;
+    // The window on the screen, minimized or not before, raised and given
+    // the keyboard: the user started the player again.
+    void BringToFront();
     // The designed caption; the title bar shows the application title.
     QString Caption() const;
     QString ApplicationTitle() const { return windowTitle(); }

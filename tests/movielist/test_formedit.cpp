@@ -534,9 +534,14 @@ private slots:
         f.form->show();
         f.load({"/m/a.mpg"});
         f.player->Movies().SetMovieField(0, mfCover, big);
-        openFor(0);
+        // Looked at as it opens, before any event: a waiting for the window
+        // would give the decoding time to end on a busy machine.
+        f.editor->ListBoxMovies->setItemIndex(0);
+        dialog()->show();
         QVERIFY(dialog()->ImageLink->Loading());
         QVERIFY(dialog()->ImageLink->Picture()->isEmpty());
+        dialog()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog()));
         const QSize frame = dialog()->ImageLink->size();
         QTRY_COMPARE(dialog()->ImageLink->Picture()->image().size(),
                      QSize(6000, 3000).scaled(frame, Qt::KeepAspectRatio));

@@ -7,7 +7,8 @@
 // CALL: SetPosition (seeks in the playing movie, the last to a known
 // place), Volume (writes of the property, the last a known value), OpenUri
 // (of the FILEs in turn, the last one last), Next (until the first FILE
-// plays), Launch (one forwarded launch naming the first FILE COUNT times). Prints
+// plays), Launch (one forwarded launch naming the first FILE COUNT times,
+// until it plays, or a track of it when it is a disc image). Prints
 // "worst N ms, P pings, R answered, E errors[: first error]". WINDOW 0: the
 // calls alone, answered, nothing pinged or waited for.
 #include <QCoreApplication>
@@ -259,8 +260,9 @@ int main(int argc, char** argv)
         calls.append(m);
         const QString url = fileUrl(files.first());
         done = [url] {
-            const QVariantMap now = qdbus_cast<QVariantMap>(property("Metadata"));
-            return now.value(QStringLiteral("xesam:url")).toString() == url
+            // A disc image plays as its tracks, addressed under it.
+            const QString now = qdbus_cast<QVariantMap>(property("Metadata")).value(QStringLiteral("xesam:url")).toString();
+            return (now == url || now.startsWith(url + QLatin1Char('/')))
                 && property("PlaybackStatus").toString() == QLatin1String("Playing");
         };
     } else {

@@ -336,6 +336,10 @@ signals:
     void DiscMenusChanged();
 
 private:
+    // The entry a step lands on: past either end of the list, round to the
+    // other when looping.
+    int LoopedTarget(int target) const;
+
     // MovieListHost
     void StopCommand() override { Stop(); }
     void PauseCommand() override { Pause(); }

@@ -28,6 +28,17 @@ void Player::SelectMovie(int index)
         Play();
 }
 
+int Player::LoopedTarget(int target) const
+{
+    if (!loop_)
+        return target;
+    if (target < 0)
+        return model_.MovieCount() - 1;
+    if (target >= model_.MovieCount())
+        return 0;
+    return target;
+}
+
 void Player::Skip(int step)
 {
     SetCloseAtEnd(false);
@@ -35,28 +46,15 @@ void Player::Skip(int step)
         discNav_->Follow(step < 0 ? DiscNavigator::Target::Previous : DiscNavigator::Target::Next);
         return;
     }
-    int target = model_.CurrentIndex() + step;
-    if (loop_) {
-        if (target < 0)
-            target = model_.MovieCount() - 1;
-        else if (target >= model_.MovieCount())
-            target = 0;
-    }
-    SelectMovie(target);
+    SelectMovie(LoopedTarget(model_.CurrentIndex() + step));
 }
 
 void Player::AutoNext()
 {
-    int target = model_.CurrentIndex() + 1;
+    const int target = model_.CurrentIndex() + 1;
     if ((target < 0 || target >= model_.MovieCount()) && closeAtEnd_) {
         // Closing stops the player, so what follows only moves the entry.
         emit CloseWanted();
     }
-    if (loop_) {
-        if (target < 0)
-            target = model_.MovieCount() - 1;
-        else if (target >= model_.MovieCount())
-            target = 0;
-    }
-    SelectMovie(target);
+    SelectMovie(LoopedTarget(target));
 }

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <signal.h>
 #include <sys/stat.h>
@@ -29,54 +30,59 @@
 namespace {
 constexpr const char* childSwitch = "--close-while-stalled";
 
-// Holds every read that comes while it is armed, until it is opened.
+// Holds every read that comes while it is armed, until it is opened. A held
+// read may outlive the test that made it (the engine gives it up and goes
+// on), so what it waits on is shared with the read rather than owned here.
 class Drive {
 public:
     Drive()
     {
-        SetSectorReadStall([this] { hold(); });
+        SetSectorReadStall([state = state_] { state->hold(); });
     }
     ~Drive()
     {
         open();
         SetSectorReadStall(nullptr);
     }
-    void arm() { armed_ = true; }
+    void arm() { state_->armed = true; }
     void open()
     {
-        std::lock_guard lock(mutex_);
-        opened_ = true;
-        changed_.notify_all();
+        std::lock_guard lock(state_->mutex);
+        state_->opened = true;
+        state_->changed.notify_all();
     }
-    int held() const { return held_; }
+    int held() const { return state_->held; }
     bool opened() const
     {
-        std::lock_guard lock(mutex_);
-        return opened_;
+        std::lock_guard lock(state_->mutex);
+        return state_->opened;
     }
     // Polls, turning the event loop, until a read is held.
     bool waitForHeldRead(int ms = 15000) const
     {
         const QDeadlineTimer deadline(ms);
-        while (held_ == 0 && !deadline.hasExpired())
+        while (state_->held == 0 && !deadline.hasExpired())
             QTest::qWait(5);
-        return held_ > 0;
+        return state_->held > 0;
     }
 
 private:
-    void hold()
-    {
-        if (!armed_)
-            return;
-        ++held_;
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return opened_; });
-    }
-    std::atomic<bool> armed_{false};
-    std::atomic<int> held_{0};
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    bool opened_ = false;
+    struct State {
+        void hold()
+        {
+            if (!armed)
+                return;
+            ++held;
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [this] { return opened; });
+        }
+        std::atomic<bool> armed{false};
+        std::atomic<int> held{0};
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool opened = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 // Opens the first track of the image on the engine and plays it until one
@@ -100,7 +106,9 @@ int closeWhileStalled(int argc, char** argv)
     isolateUserFolders();
     VideoCdImage image;
     image.make();
-    auto* drive = new Drive; // never opened: the read it holds never returns
+    // Never opened: the read it holds never returns. Kept reachable, as a
+    // drive the program still knows of at its end.
+    static Drive* const drive = new Drive;
     MCIDEVICEID id = 0;
     if (playUntilHeld(image, *drive, &id) != 0)
         return 2;

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -225,6 +226,35 @@ private slots:
         QCOMPARE_MCI(mciPlay(id, 200, 600), 0);
         QVERIFY(waitForMode(id, MCI_MODE_STOP));
         QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), 600u);
+    }
+
+    // The generated clips are program streams as a Video CD's tracks are:
+    // most pictures carry no time, and a group of pictures lasts half a second.
+    void playsARangeForItsWholeLength_data()
+    {
+        QTest::addColumn<QByteArray>("movie");
+        QTest::addColumn<std::uint32_t>("from");
+        QTest::addColumn<std::uint32_t>("to");
+        QTest::newRow("inside one group") << QByteArray("red.mpg") << 500u << 900u;
+        QTest::newRow("near a group's end") << QByteArray("red.mpg") << 1200u << 1500u;
+        QTest::newRow("over two groups") << QByteArray("red.mpg") << 2000u << 2900u;
+    }
+
+    void playsARangeForItsWholeLength()
+    {
+        QFETCH(QByteArray, movie);
+        QFETCH(std::uint32_t, from);
+        QFETCH(std::uint32_t, to);
+        const MCIDEVICEID id = open(movie.constData());
+        QElapsedTimer playing;
+        playing.start();
+        QCOMPARE_MCI(mciPlay(id, from, to), 0);
+        QVERIFY(waitForMode(id, MCI_MODE_STOP));
+        // A busy machine only makes it take longer; one that starts late or
+        // skips to the end takes less.
+        const qint64 took = playing.elapsed();
+        QVERIFY2(took >= qint64(to - from) * 3 / 4, qPrintable(QStringLiteral("%1 ms for %2 ms").arg(took).arg(to - from)));
+        QCOMPARE(mciStatus(id, MCI_STATUS_POSITION), to);
     }
 
     void playsWholeMovieToItsEnd()

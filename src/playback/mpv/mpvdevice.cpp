@@ -305,8 +305,15 @@ MCIERROR MpvDevice::startEngine(Examined& examined)
     // MPEG-1 and MPEG-2 pictures (Video CD tracks among them) decode in a
     // fraction of their time on one thread; spread over several, every frame
     // costs hand-overs between them.
-    if (m_disc || examined.probe.format == "mpeg" || examined.probe.format == "mpegvideo")
+    if (m_disc || examined.probe.format == "mpeg" || examined.probe.format == "mpegvideo") {
         mpv_set_property_string(m_mpv, "vd-lavc-threads", "1");
+        // Most pictures of a program stream carry no time of their own, and
+        // the demuxer seeks to the group of pictures after the place asked
+        // for: a played range then starts up to half a second late, and one
+        // inside a single group plays nothing. Seeking the demuxer earlier
+        // lets the exact seek decode its way to the place.
+        mpv_set_property_string(m_mpv, "hr-seek-demuxer-offset", "0.5");
+    }
     // A file on a local disk is read on the engine's own thread when it
     // needs it: a reading thread ahead of it only adds hand-overs to every
     // picture. Discs, drives and network shares keep it, so that a slow

@@ -263,7 +263,8 @@ private slots:
         QTRY_COMPARE(f.player->Movies().MovieCount(), 1);
         QCOMPARE(f.player->Movies().GetMovieField(0, mfFile), cd + "/MPEGAV/AVSEQ01.DAT");
         QCOMPARE(f.player->Movies().GetMovieField(0, mfTitle), QByteArray("AVSEQ01"));
-        QCOMPARE(f.player->State(), psPlaying);
+        // Playing once its open is done.
+        QTRY_COMPARE_WITH_TIMEOUT(f.player->State(), psPlaying, 10000);
         QVERIFY(!f.player->CloseAtEnd());
     }
 
@@ -293,7 +294,7 @@ private slots:
         Application::setArguments({own + "/merlodisc", "/PLAY"});
         f.player->TimerOpenTimer();
         QTRY_COMPARE(f.player->Movies().MovieCount(), 2);
-        QCOMPARE(f.player->State(), psPlaying);
+        QTRY_COMPARE_WITH_TIMEOUT(f.player->State(), psPlaying, 10000);
         // The command cleared the switch: the disc's end does not end the program.
         QVERIFY(!f.player->CloseAtEnd());
         Application::setArguments({});

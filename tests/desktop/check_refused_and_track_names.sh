@@ -57,19 +57,9 @@ refused() {
 
 saved before
 
-rm -f "$work/drag.log"
-start drag "$bin/merlo-dragsource" "$broken"
-drag_pid=$started
-wait_for has_window "drag source"
-xdotool windowmove --sync "$(window_id "drag source")" 0 0
-xdotool mousemove --sync 60 60 mousedown 1
-for p in 100 200 300 400 500 560 580; do xdotool mousemove --sync "$p" $((p / 2 + 60)); sleep 0.1; done
-xdotool mousemove --sync 580 330
-wait_for grep -q taken "$work/drag.log"
-xdotool mouseup 1
-wait_for grep -qE 'dropped|refused' "$work/drag.log"
+drag "$broken"
 refused "the drop"
-stop "$drag_pid"
+stop "$drag_source"
 
 # More than a second after the start: a new opening, not the end of the
 # start's own (the scenario's own time, not a wait for anything).

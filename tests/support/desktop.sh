@@ -485,3 +485,32 @@ popup() {
   xdotool key "$1"
   wait_for -t 10 no_menu_shown
 }
+
+# --- Drag and drop
+
+# drag SOURCE-ARGS...: presses on a fresh merlo-dragsource window (offering
+# SOURCE-ARGS) at the screen's top left, moves onto the player's window,
+# which the check has placed at 400,200, in steps (the protocol needs
+# motion), releases once the player has answered (for files, once it takes
+# them); $work/drag.log tells what the source saw. The source stays up, as
+# the target fetches the data after the drop: stop "$drag_source" after.
+drag() {
+  rm -f "$work/drag.log"
+  start drag "$bin/merlo-dragsource" "$@"
+  drag_source=$started
+  wait_for has_window "drag source"
+  xdotool windowmove --sync "$(window_id "drag source")" 0 0
+  xdotool mousemove --sync 60 60 mousedown 1
+  # A hand's pace: each step is a motion the protocol passes on.
+  local p
+  for p in 100 200 300 400 500 560 580; do xdotool mousemove --sync "$p" $((p / 2 + 60)); sleep 0.1; done
+  xdotool mousemove --sync 580 330
+  if [ "${1#/}" != "$1" ]; then
+    wait_for grep -q taken "$work/drag.log"
+  else
+    # A refusal is no answer to wait for: the target says nothing new.
+    sleep 0.3
+  fi
+  xdotool mouseup 1
+  wait_for grep -qE 'dropped|refused' "$work/drag.log"
+}

@@ -16,6 +16,7 @@
 // makes them). The player's settings are kept in a folder of this program's
 // own (XDG_CONFIG_HOME).
 #include "benchfigures.h"
+#include "benchprocess.h"
 #include "benchscreen.h"
 
 #include <QDir>
@@ -39,8 +40,6 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,22 +63,8 @@ class Program {
 public:
     explicit Program(const std::vector<std::string>& args)
     {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
         started = Clock::now();
-        const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(rc));
-            std::exit(2);
-        }
+        pid = benchprocess::start(args);
     }
     ~Program()
     {

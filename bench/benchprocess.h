@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 namespace benchprocess {
-// Starts args[0] with args, its standard streams on /dev/null so that its
+// Starts args[0] (found on the PATH when it is a bare name) with args, its standard streams on /dev/null so that its
 // messages do not mix with the figures; a program that cannot start ends the
 // benchmark.
 inline pid_t start(const std::vector<std::string>& args)
@@ -27,7 +27,7 @@ inline pid_t start(const std::vector<std::string>& args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(rc));

@@ -85,6 +85,41 @@ private:
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
+// The disc reader while it lives: one that never answers, as one reading a
+// stalled drive. However a test ends, no reader of it is left behind.
+class StalledReader {
+public:
+    StalledReader()
+    {
+        writeBytes(path_, "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/reader pid\"\nexec sleep 120 2>/dev/null\n");
+        made_ = ::chmod(path_.constData(), 0700) == 0;
+        SetDiscReaderPath(path_);
+    }
+    ~StalledReader()
+    {
+        SetDiscReaderPath(QByteArray());
+        if (pid_ > 0)
+            ::kill(pid_, SIGKILL);
+    }
+    bool made() const { return made_; }
+    // Polls, turning the event loop, until a reader has started: its process, or 0.
+    pid_t waitForStart(int ms = 10000)
+    {
+        const QDeadlineTimer deadline(ms);
+        while (!QFile::exists(QFile::decodeName(pidFile_)) && !deadline.hasExpired())
+            QTest::qWait(10);
+        pid_ = readBytes(pidFile_).trimmed().toInt();
+        return pid_;
+    }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray pidFile_ = QFile::encodeName(dir_.filePath(QStringLiteral("reader pid")));
+    QByteArray path_ = QFile::encodeName(dir_.filePath(QStringLiteral("stalled reader")));
+    bool made_ = false;
+    pid_t pid_ = 0;
+};
+
 // Opens the first track of the image on the engine and plays it until one
 // of its reads is held.
 MCIERROR playUntilHeld(const VideoCdImage& image, Drive& drive, MCIDEVICEID* id)
@@ -165,14 +200,8 @@ private slots:
 
     void aDiscReaderOnAStalledDriveEndsWithItsJob()
     {
-        // A reader that never answers, as one reading a stalled drive.
-        QTemporaryDir dir;
-        const QByteArray pidFile = QFile::encodeName(dir.filePath(QStringLiteral("reader pid")));
-        const QByteArray reader = QFile::encodeName(dir.filePath(QStringLiteral("stalled reader")));
-        writeBytes(reader, "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/reader pid\"\nexec sleep 120 2>/dev/null\n");
-        QCOMPARE(::chmod(reader.constData(), 0700), 0);
-        SetDiscReaderPath(reader);
-        const auto back = qScopeGuard([] { SetDiscReaderPath(QByteArray()); });
+        StalledReader reader;
+        QVERIFY(reader.made());
 
         QObject receiver;
         BackgroundJob job(&receiver);
@@ -185,11 +214,8 @@ private slots:
                 return VideoCdDisc::open(cue, &error) != nullptr;
             },
             [&](bool) { delivered = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QFile::decodeName(pidFile)), 10000);
-        const pid_t pid = readBytes(pidFile).trimmed().toInt();
+        const pid_t pid = reader.waitForStart();
         QVERIFY(pid > 0);
-        // However the test ends, no reader is left behind.
-        const auto gone = qScopeGuard([pid] { ::kill(pid, SIGKILL); });
         QVERIFY(::kill(pid, 0) == 0);
         job.cancel();
         // Well before the reader's own time limit, the work is over and the reader gone.
@@ -207,13 +233,8 @@ private slots:
     // and the reader goes with the add given up.
     void anImageAddedWhileItsReaderStallsHoldsNothing()
     {
-        QTemporaryDir dir;
-        const QByteArray pidFile = QFile::encodeName(dir.filePath(QStringLiteral("reader pid")));
-        const QByteArray reader = QFile::encodeName(dir.filePath(QStringLiteral("stalled reader")));
-        writeBytes(reader, "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/reader pid\"\nexec sleep 120 2>/dev/null\n");
-        QCOMPARE(::chmod(reader.constData(), 0700), 0);
-        SetDiscReaderPath(reader);
-        const auto back = qScopeGuard([] { SetDiscReaderPath(QByteArray()); });
+        StalledReader reader;
+        QVERIFY(reader.made());
 
         Player player;
         player.StopTimers();
@@ -223,10 +244,8 @@ private slots:
         player.AddMoviesThen({image.cue}, false, [&] { ++added; });
         QVERIFY2(held.elapsed() < 2000, "the add waited for the disc reader");
         QVERIFY(player.LoadingMovies());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QFile::decodeName(pidFile)), 10000);
-        const pid_t pid = readBytes(pidFile).trimmed().toInt();
+        const pid_t pid = reader.waitForStart();
         QVERIFY(pid > 0);
-        const auto gone = qScopeGuard([pid] { ::kill(pid, SIGKILL); });
 
         held.restart();
         player.ClearMovies();

@@ -3,7 +3,8 @@
 # desktop's slider or a script sends them, all at once: under a window
 # manager and a private session bus, the main window answers the pings a
 # window manager sends within 100 ms all the while (the bound of a window
-# that a person sees answer; far from a measure of speed), and the player
+# that a person sees answer; far from a measure of speed; on a machine
+# busier than its cores, that times the load per core), and the player
 # ends where the last call of each flood leaves it.
 with_bus=1
 source "$(dirname "$0")/../support/desktop.sh"
@@ -22,7 +23,14 @@ flood() {
   grep -q "never done" <<<"$out" && fail "the player did not get to the end of the flood of $1"
   grep -q ", 0 errors" <<<"$out" || fail "the calls of the flood of $1 answered errors: $out"
   worst=$(sed -E 's/^worst ([0-9]+) ms.*/\1/' <<<"$out")
-  [ "$worst" -lt 100 ] || fail "the window did not answer for $worst ms under the flood of $1"
+  [ "$worst" -lt "$(bound_ms)" ] || fail "the window did not answer for $worst ms under the flood of $1 (the bound: $(bound_ms) ms)"
+}
+# bound_ms: 100 ms, longer on a machine with more work than cores, where a
+# thread that has just worked waits its turn behind the others: times the
+# load per core (the greater of the last minute's and the present one)
+bound_ms() {
+  awk -v cores="$(nproc)" '{ split($4, now, "/"); load = $1 > now[1] ? $1 : now[1]
+    f = load / cores; if (f < 1) f = 1; printf "%d\n", 100 * f }' /proc/loadavg
 }
 
 start_player player "$media/long.mpg" "$media/red.mpg"

@@ -27,10 +27,11 @@ flood() {
 }
 # bound_ms: 100 ms, longer on a machine with more work than cores, where a
 # thread that has just worked waits its turn behind the others: times the
-# load per core (the greater of the last minute's and the present one)
+# load per core (the greater of the last minute's and the present one), at
+# most 500 ms, well below the seconds a flood held the window for before
 bound_ms() {
   awk -v cores="$(nproc)" '{ split($4, now, "/"); load = $1 > now[1] ? $1 : now[1]
-    f = load / cores; if (f < 1) f = 1; printf "%d\n", 100 * f }' /proc/loadavg
+    f = load / cores; if (f < 1) f = 1; if (f > 5) f = 5; printf "%d\n", 100 * f }' /proc/loadavg
 }
 
 start_player player "$media/long.mpg" "$media/red.mpg"

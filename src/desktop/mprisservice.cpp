@@ -407,7 +407,7 @@ QVariantMap MprisService::Metadata() const
     m.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackId()));
     if (i < 0 || i >= movies.MovieCount())
         return m;
-    m.insert(QStringLiteral("xesam:title"), DisplayText(movies.GetMovieField(i, mfTitle)));
+    m.insert(QStringLiteral("xesam:title"), ShownTitle(movies.GetMovieField(i, mfTitle)));
     const QByteArray file = movies.GetMovieField(i, mfFile);
     if (!file.isEmpty())
         m.insert(QStringLiteral("xesam:url"), fileUrl(file));

@@ -142,3 +142,17 @@ QString DisplayText(const QByteArray& bytes)
         return text;
     return DecodeCodePage(bytes, LegacyCodePage());
 }
+
+QString ShownTitle(const QByteArray& title)
+{
+    // Read whole first: bytes cut anywhere might no longer read as UTF-8.
+    QString text = DisplayText(title);
+    if (text.size() > ShownTitleLength) {
+        qsizetype end = ShownTitleLength;
+        // Never half of a character beyond the Basic Multilingual Plane.
+        if (text.at(end - 1).isHighSurrogate())
+            --end;
+        text.truncate(end);
+    }
+    return text;
+}

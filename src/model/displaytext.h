@@ -8,6 +8,13 @@
 // page of the user's language (Windows-1252 when the locale says nothing).
 QString DisplayText(const QByteArray& bytes);
 
+// A title as a window shows it, on one line: its first ShownTitleLength
+// characters, far wider than any screen. Laying text out costs time and
+// memory with its whole length, and a list may hold a title of megabytes;
+// the list itself keeps the whole title.
+constexpr qsizetype ShownTitleLength = 1024;
+QString ShownTitle(const QByteArray& title);
+
 // The legacy code page for a locale name as in LANG ("ru_RU.UTF-8",
 // "sr_RS@latin"), by its iconv name ("CP1251"); "CP1252" for C, POSIX and
 // languages without one.

@@ -47,7 +47,7 @@ QString TMovieTitles::title(int row) const
 {
     if (!list_ || row < 0 || row >= count_)
         return QString();
-    return DisplayText(list_->GetMovieField(row, mfTitle));
+    return ShownTitle(list_->GetMovieField(row, mfTitle));
 }
 
 int TMovieTitles::rowCount(const QModelIndex& parent) const

@@ -666,7 +666,7 @@ ShownControls Player::controlsNow() const
     c.stopEnabled = n > 0 && (s != psClosed || movie_.opening());
     c.priorEnabled = n > 0 && (i > 0 || loop_);
     c.nextEnabled = n > 0 && (i < n - 1 || loop_);
-    c.title = DisplayText(model_.GetMovieField(i, mfTitle));
+    c.title = ShownTitle(model_.GetMovieField(i, mfTitle));
     if (discNav_->Active()) {
         // The disc's lists, not the list's entries: Previous and Next go
         // where the list that shows says.

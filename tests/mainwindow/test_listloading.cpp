@@ -2,6 +2,7 @@
 // of its own, its window goes on answering meanwhile, and they are added
 // where a synchronous add would have put them, in the order the adds were
 // asked for.
+#include "model/displaytext.h"
 #include "model/moviepaths.h"
 #include "platform/application.h"
 #include "playerwindow.h"
@@ -113,6 +114,27 @@ private slots:
         QCOMPARE(player->Movies().GetMovieField(0, mfTitle), QByteArray("First, \"the\" one"));
         QCOMPARE(CurrentDirectory(), changeDir ? folder : here);
         chdir(here.constData());
+    }
+
+    // A title of megabytes (as a list made by a script may hold) is kept
+    // whole in the list and shown by its beginning: the window and its
+    // caption show the first characters, far wider than a screen.
+    void aTitleOfMegabytesIsKeptWholeAndShownByItsStart()
+    {
+        // Valid UTF-8 throughout, with a character of two bytes where a cut
+        // of the bytes at the length shown would fall.
+        const QByteArray title = QByteArray(ShownTitleLength - 1, 'a') + "\xc3\xa9" + QByteArray(10 << 20, 'b');
+        const QByteArray list = folder + "/long title.mls";
+        writeTestFile(list, "\"movies/first movie.mpg\"," + title + "\r\n/m/second.mpg\r\n");
+        Player* player = newPlayer();
+        player->AddMoviesThen({list}, false, [] {});
+        QTRY_VERIFY_WITH_TIMEOUT(!player->LoadingMovies(), 60000);
+        QCOMPARE(player->Movies().MovieCount(), 2);
+        QCOMPARE(player->Movies().GetMovieField(0, mfTitle), title);
+        const QString shown = w.form->Shown().title;
+        QCOMPARE(shown, QString(ShownTitleLength - 1, QLatin1Char('a')) + QChar(0xe9));
+        QVERIFY(w.form->windowTitle().startsWith(shown + QLatin1String(" - [1/2]")));
+        QVERIFY(player->Movies().Lines().first().contains(title));
     }
 
     // Adds asked for while a large list is read come after it.

@@ -58,6 +58,33 @@ private slots:
         qputenv("LC_ALL", all);
         QTEST(shown, "text");
     }
+
+    void shownTitle_data()
+    {
+        QTest::addColumn<QByteArray>("lang");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        const qsizetype n = ShownTitleLength;
+        QTest::newRow("short, whole") << QByteArray("C") << QByteArray("Caf\xc3\xa9") << QStringLiteral(u"Café");
+        QTest::newRow("megabytes, cut") << QByteArray("C") << QByteArray(10 << 20, 'a') << QString(n, QLatin1Char('a'));
+        QTest::newRow("UTF-8 where the bytes would be cut")
+            << QByteArray("C") << QByteArray(n - 1, 'a') + "\xc3\xa9" + QByteArray(n, 'b')
+            << QString(n - 1, QLatin1Char('a')) + QChar(0xe9);
+        QTest::newRow("a character beyond 16 bits at the cut")
+            << QByteArray("C") << QByteArray(n - 1, 'a') + "\xf0\x9f\x8e\xac" + "b" << QString(n - 1, QLatin1Char('a'));
+        QTest::newRow("legacy bytes, cut") << QByteArray("C") << "\xe9" + QByteArray(2 * n, 'a')
+                                           << QChar(0xe9) + QString(n - 1, QLatin1Char('a'));
+    }
+    void shownTitle()
+    {
+        QFETCH(QByteArray, lang);
+        QFETCH(QByteArray, bytes);
+        const QByteArray all = qgetenv("LC_ALL");
+        qputenv("LC_ALL", lang);
+        const QString shown = ShownTitle(bytes);
+        qputenv("LC_ALL", all);
+        QTEST(shown, "text");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDisplayText)

@@ -145,8 +145,21 @@ QString DisplayText(const QByteArray& bytes)
 
 QString ShownTitle(const QByteArray& title)
 {
-    // Read whole first: bytes cut anywhere might no longer read as UTF-8.
-    QString text = DisplayText(title);
+    // No character takes more than four bytes: only those that can be shown
+    // are decoded. Whether the title reads as UTF-8 is told by all of it,
+    // as bytes cut anywhere might read otherwise.
+    constexpr qsizetype room = ShownTitleLength * 4;
+    QString text;
+    if (title.size() <= room) {
+        text = DisplayText(title);
+    } else if (QByteArrayView(title).isValidUtf8()) {
+        qsizetype end = room;
+        while (end > 0 && (uchar(title[end]) & 0xC0) == 0x80)
+            --end;
+        text = QString::fromUtf8(title.constData(), end);
+    } else {
+        text = DecodeCodePage(title.first(room), LegacyCodePage());
+    }
     if (text.size() > ShownTitleLength) {
         qsizetype end = ShownTitleLength;
         // Never half of a character beyond the Basic Multilingual Plane.

@@ -74,6 +74,16 @@ private slots:
             << QByteArray("C") << QByteArray(n - 1, 'a') + "\xf0\x9f\x8e\xac" + "b" << QString(n - 1, QLatin1Char('a'));
         QTest::newRow("legacy bytes, cut") << QByteArray("C") << "\xe9" + QByteArray(2 * n, 'a')
                                            << QChar(0xe9) + QString(n - 1, QLatin1Char('a'));
+        QTest::newRow("legacy bytes of megabytes") << QByteArray("C") << QByteArray(10 << 20, 'a') + "\xe9"
+                                                   << QString(n, QLatin1Char('a'));
+        QTest::newRow("legacy byte far beyond what is shown")
+            << QByteArray("ru_RU.UTF-8") << QByteArray(n - 1, 'a') + "\xcf" + QByteArray(10 << 20, 'a') + "\xcf"
+            << QString(n - 1, QLatin1Char('a')) + QChar(0x041f);
+        QByteArray twoByte = "a";
+        for (int i = 0; i < 3 * n; ++i)
+            twoByte += "\xc3\xa9";
+        QTest::newRow("UTF-8 of many bytes a character") << QByteArray("C") << twoByte
+                                                         << QLatin1Char('a') + QString(n - 1, QChar(0xe9));
     }
     void shownTitle()
     {

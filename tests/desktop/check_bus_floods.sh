@@ -16,14 +16,26 @@ export MERLO_VIDEO_RENDER=software
 
 # flood CALL COUNT [FILE...]: the calls while the window is pinged
 flood() {
-  local out worst
+  local out worst bound sampler
+  # The machine's busiest moment while the flood runs sets the bound.
+  rm -f "$work/bound"
+  (
+    trap - EXIT TERM INT HUP
+    most=0
+    # A sampler's pace, not a wait for anything.
+    while :; do b=$(bound_ms); [ "$b" -le "$most" ] || { most=$b; echo "$most" >"$work/bound"; }; sleep 0.05; done
+  ) &
+  sampler=$!
   out=$("$bin/merlo-busflood" "$main" "$@" 2>&1) || fail "the flood of $1 did not run: $out"
-  echo "$1 x $2: $out" >&2
+  kill "$sampler" 2>/dev/null || true
+  wait "$sampler" 2>/dev/null || true
+  bound=$(cat "$work/bound" 2>/dev/null || bound_ms)
+  echo "$1 x $2: $out (bound $bound ms)" >&2
   ours "$player_pid" || fail "the player ended under the flood of $1"
   grep -q "never done" <<<"$out" && fail "the player did not get to the end of the flood of $1"
   grep -q ", 0 errors" <<<"$out" || fail "the calls of the flood of $1 answered errors: $out"
   worst=$(sed -E 's/^worst ([0-9]+) ms.*/\1/' <<<"$out")
-  [ "$worst" -lt "$(bound_ms)" ] || fail "the window did not answer for $worst ms under the flood of $1 (the bound: $(bound_ms) ms)"
+  [ "$worst" -lt "$bound" ] || fail "the window did not answer for $worst ms under the flood of $1 (the bound: $bound ms)"
 }
 # bound_ms: 100 ms, longer on a machine with more work than cores, where a
 # thread that has just worked waits its turn behind the others: times the
@@ -33,7 +45,6 @@ bound_ms() {
   awk -v cores="$(nproc)" '{ split($4, now, "/"); load = $1 > now[1] ? $1 : now[1]
     f = load / cores; if (f < 1) f = 1; if (f > 5) f = 5; printf "%d\n", 100 * f }' /proc/loadavg
 }
-
 start_player player "$media/long.mpg" "$media/red.mpg"
 player_pid=$started
 main=$(window_of "long - [1/2]")

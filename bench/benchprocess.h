@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 namespace benchprocess {
-// Starts args[0] (found on the PATH when it is a bare name) with args, its standard streams on /dev/null so that its
-// messages do not mix with the figures; a program that cannot start ends the
-// benchmark.
+// Starts args[0] (found on the PATH when it is a bare name) with args, its
+// standard streams on /dev/null so that its messages do not mix with the
+// figures; a program that cannot start ends the benchmark.
 inline pid_t start(const std::vector<std::string>& args)
 {
     posix_spawn_file_actions_t actions;

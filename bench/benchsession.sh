@@ -32,13 +32,19 @@ mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 chown "$user" "$work/home" "$work/runtime"
 
+# session_poll CMD...: true once CMD is, looked at every 0.1 s for 10 s
+session_poll() {
+  local _
+  for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
 # A private X server, so that no other window covers the pictures polled.
 exec 3>"$work/display"
 (as_user Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1) &
 session_pids+=($!)
 exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+session_poll test -s "$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 unset QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR="$work/runtime"
@@ -50,13 +56,9 @@ export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
 session_window_manager() {
   (as_user openbox --sm-disable >"$work/openbox.log" 2>&1) &
   session_pids+=($!)
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-    sleep 0.1
-  done
-  echo "openbox did not start" >&2
-  exit 1
+  session_poll wm_running || { echo "openbox did not start" >&2; exit 1; }
 }
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 
 # One sound server with a null sink: the programs' sound is played in time
 # and thrown away, as a desktop's would be heard. Its socket lies in a folder
@@ -76,6 +78,6 @@ export PULSE_CLIENTCONFIG="$work/pulse-client.conf"
    -L "module-null-sink sink_name=$bench_sink sink_properties=device.description=MerloBench") &
 session_pids+=($!)
 export PULSE_SERVER="unix:$work/pulse/native"
-for _ in $(seq 100); do pactl list short sinks 2>/dev/null | grep -q "$bench_sink" && break; sleep 0.1; done
-pactl list short sinks 2>/dev/null | grep -q "$bench_sink" \
+sink_ready() { pactl list short sinks 2>/dev/null | grep -q "$bench_sink"; }
+session_poll sink_ready \
   || { echo "the sound server did not start (log: $work/pulse/server.log)" >&2; cat "$work/pulse/server.log" >&2; exit 1; }

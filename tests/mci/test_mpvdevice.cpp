@@ -41,12 +41,6 @@ bool waitForMode(MCIDEVICEID id, std::uint32_t mode, int ms = 8000)
     return false;
 }
 
-bool isColour(QRgb pixel, QRgb expected)
-{
-    return qAbs(qRed(pixel) - qRed(expected)) < 60 && qAbs(qGreen(pixel) - qGreen(expected)) < 60
-        && qAbs(qBlue(pixel) - qBlue(expected)) < 60;
-}
-
 // Counts its paints, to see whether it was painted while something waited.
 // Keeps the notifications it is sent.
 class NotifyReceiver : public QObject {

@@ -4,6 +4,18 @@
 
 #include <QTest>
 
+namespace {
+// What show makes of the bytes with LC_ALL set to lang.
+QString underLocale(const QByteArray& lang, QString (*show)(const QByteArray&), const QByteArray& bytes)
+{
+    const QByteArray all = qgetenv("LC_ALL");
+    qputenv("LC_ALL", lang);
+    const QString shown = show(bytes);
+    qputenv("LC_ALL", all);
+    return shown;
+}
+} // namespace
+
 class TestDisplayText : public QObject {
     Q_OBJECT
 private slots:
@@ -52,11 +64,7 @@ private slots:
     {
         QFETCH(QByteArray, lang);
         QFETCH(QByteArray, bytes);
-        const QByteArray all = qgetenv("LC_ALL");
-        qputenv("LC_ALL", lang);
-        const QString shown = DisplayText(bytes);
-        qputenv("LC_ALL", all);
-        QTEST(shown, "text");
+        QTEST(underLocale(lang, DisplayText, bytes), "text");
     }
 
     void shownTitle_data()
@@ -89,11 +97,7 @@ private slots:
     {
         QFETCH(QByteArray, lang);
         QFETCH(QByteArray, bytes);
-        const QByteArray all = qgetenv("LC_ALL");
-        qputenv("LC_ALL", lang);
-        const QString shown = ShownTitle(bytes);
-        qputenv("LC_ALL", all);
-        QTEST(shown, "text");
+        QTEST(underLocale(lang, ShownTitle, bytes), "text");
     }
 };
 

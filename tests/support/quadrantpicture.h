@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QString>
 
+#include "testsupport.h"
+
 // Empty when the picture (or its part area, stretched to any size) shows the
 // four colours in their places; otherwise what is wrong.
 inline QString quadrantFault(const QImage& picture, QRect area = QRect())
@@ -28,9 +30,7 @@ inline QString quadrantFault(const QImage& picture, QRect area = QRect())
     for (const Corner& c : corners) {
         const QPoint p(area.x() + int(area.width() * c.x), area.y() + int(area.height() * c.y));
         const QRgb got = picture.pixel(p);
-        const bool near = qAbs(qRed(got) - qRed(c.colour)) < 70 && qAbs(qGreen(got) - qGreen(c.colour)) < 70
-                       && qAbs(qBlue(got) - qBlue(c.colour)) < 70;
-        if (!near)
+        if (!isColour(got, c.colour, 70))
             return QStringLiteral("%1 at (%2,%3) is %4, not %5")
                 .arg(QLatin1String(c.name))
                 .arg(p.x())

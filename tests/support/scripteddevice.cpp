@@ -47,9 +47,13 @@ namespace {
 // device has it: every place up to here may lie inside it.
 constexpr std::uint32_t unknownEnd = 0x7FFFFFFF;
 
-std::uint32_t waitFlag(const mci::Command& c)
+// A command as it was sent: its message, its flags, MCI_WAIT when it waited.
+MciCommandRecord record(std::uint32_t message, const mci::Command& c, std::uint32_t flags = 0)
 {
-    return c.wait ? MCI_WAIT : 0;
+    MciCommandRecord r;
+    r.message = message;
+    r.flags = flags | (c.wait ? MCI_WAIT : 0);
+    return r;
 }
 
 // Answers as the engine device does, on a clock of its own.
@@ -145,9 +149,7 @@ MCIERROR ScriptedDevice::received(MciCommandRecord r)
 
 MCIERROR ScriptedDevice::open(const mci::Open& open)
 {
-    MciCommandRecord r;
-    r.message = MCI_OPEN;
-    r.flags = MCI_OPEN_TYPE | (open.element ? MCI_OPEN_ELEMENT : 0) | waitFlag(open);
+    MciCommandRecord r = record(MCI_OPEN, open, MCI_OPEN_TYPE | (open.element ? MCI_OPEN_ELEMENT : 0));
     r.deviceType = m_state->typeName;
     r.hasElement = open.element != nullptr;
     r.element = open.element ? QByteArray(open.element) : QByteArray();
@@ -189,9 +191,7 @@ MCIERROR ScriptedDevice::openNotify(const mci::Open& open, MciOpenDone done)
 
 MCIERROR ScriptedDevice::close(const mci::Command& close)
 {
-    MciCommandRecord r;
-    r.message = MCI_CLOSE;
-    r.flags = waitFlag(close);
+    MciCommandRecord r = record(MCI_CLOSE, close);
     const MCIERROR err = received(r);
     m_mode = 0;
     m_holding.reset();
@@ -200,9 +200,7 @@ MCIERROR ScriptedDevice::close(const mci::Command& close)
 
 MCIERROR ScriptedDevice::play(const mci::Play& play)
 {
-    MciCommandRecord r;
-    r.message = MCI_PLAY;
-    r.flags = (play.from ? MCI_FROM : 0) | (play.to ? MCI_TO : 0) | waitFlag(play);
+    MciCommandRecord r = record(MCI_PLAY, play, (play.from ? MCI_FROM : 0) | (play.to ? MCI_TO : 0));
     r.from = play.from.value_or(0);
     r.to = play.to.value_or(0);
     if (MCIERROR err = received(r))
@@ -224,12 +222,10 @@ MCIERROR ScriptedDevice::play(const mci::Play& play)
 
 MCIERROR ScriptedDevice::seek(const mci::Seek& seek)
 {
-    MciCommandRecord r;
-    r.message = MCI_SEEK;
-    r.flags = (seek.target == mci::Seek::Target::Place ? MCI_TO
-               : seek.target == mci::Seek::Target::End ? MCI_SEEK_TO_END
-                                                       : MCI_SEEK_TO_START)
-            | waitFlag(seek);
+    MciCommandRecord r = record(MCI_SEEK, seek,
+                                seek.target == mci::Seek::Target::Place ? MCI_TO
+                                : seek.target == mci::Seek::Target::End ? MCI_SEEK_TO_END
+                                                                        : MCI_SEEK_TO_START);
     r.to = seek.place;
     if (MCIERROR err = received(r))
         return err;
@@ -247,9 +243,7 @@ MCIERROR ScriptedDevice::seek(const mci::Seek& seek)
 
 MCIERROR ScriptedDevice::stop(const mci::Command& stop)
 {
-    MciCommandRecord r;
-    r.message = MCI_STOP;
-    r.flags = waitFlag(stop);
+    MciCommandRecord r = record(MCI_STOP, stop);
     if (MCIERROR err = received(r))
         return err;
     if (MCIERROR err = movieState())
@@ -260,9 +254,7 @@ MCIERROR ScriptedDevice::stop(const mci::Command& stop)
 
 MCIERROR ScriptedDevice::pause(const mci::Command& pause)
 {
-    MciCommandRecord r;
-    r.message = MCI_PAUSE;
-    r.flags = waitFlag(pause);
+    MciCommandRecord r = record(MCI_PAUSE, pause);
     if (MCIERROR err = received(r))
         return err;
     if (MCIERROR err = movieState())
@@ -274,9 +266,7 @@ MCIERROR ScriptedDevice::pause(const mci::Command& pause)
 
 MCIERROR ScriptedDevice::resume(const mci::Command& resume)
 {
-    MciCommandRecord r;
-    r.message = MCI_RESUME;
-    r.flags = waitFlag(resume);
+    MciCommandRecord r = record(MCI_RESUME, resume);
     if (MCIERROR err = received(r))
         return err;
     if (MCIERROR err = movieState())
@@ -288,9 +278,7 @@ MCIERROR ScriptedDevice::resume(const mci::Command& resume)
 
 MCIERROR ScriptedDevice::set(const mci::Set& set)
 {
-    MciCommandRecord r;
-    r.message = MCI_SET;
-    r.flags = (set.timeFormat ? MCI_SET_TIME_FORMAT : 0) | waitFlag(set);
+    MciCommandRecord r = record(MCI_SET, set, set.timeFormat ? MCI_SET_TIME_FORMAT : 0);
     r.timeFormat = set.timeFormat.value_or(0);
     if (MCIERROR err = received(r))
         return err;
@@ -301,9 +289,7 @@ MCIERROR ScriptedDevice::set(const mci::Set& set)
 
 MCIERROR ScriptedDevice::status(const mci::Status& status, std::uint32_t& answer)
 {
-    MciCommandRecord r;
-    r.message = MCI_STATUS;
-    r.flags = MCI_STATUS_ITEM | waitFlag(status);
+    MciCommandRecord r = record(MCI_STATUS, status, MCI_STATUS_ITEM);
     r.item = std::uint32_t(status.item);
     if (MCIERROR err = received(r))
         return err;
@@ -350,9 +336,7 @@ MCIERROR ScriptedDevice::status(const mci::Status& status, std::uint32_t& answer
 
 MCIERROR ScriptedDevice::where(const mci::Where& where, MciRect& answer)
 {
-    MciCommandRecord r;
-    r.message = MCI_WHERE;
-    r.flags = (where.destination ? MCI_DGV_WHERE_DESTINATION : MCI_DGV_WHERE_SOURCE) | waitFlag(where);
+    MciCommandRecord r = record(MCI_WHERE, where, where.destination ? MCI_DGV_WHERE_DESTINATION : MCI_DGV_WHERE_SOURCE);
     if (MCIERROR err = received(r))
         return err;
     if (MCIERROR err = movieState())
@@ -364,9 +348,7 @@ MCIERROR ScriptedDevice::where(const mci::Where& where, MciRect& answer)
 
 MCIERROR ScriptedDevice::put(const mci::Put& put)
 {
-    MciCommandRecord r;
-    r.message = MCI_PUT;
-    r.flags = MCI_DGV_PUT_DESTINATION | (put.destination ? MCI_DGV_RECT : 0) | waitFlag(put);
+    MciCommandRecord r = record(MCI_PUT, put, MCI_DGV_PUT_DESTINATION | (put.destination ? MCI_DGV_RECT : 0));
     r.rect = put.destination.value_or(MciRect());
     if (MCIERROR err = received(r))
         return err;
@@ -381,9 +363,7 @@ MCIERROR ScriptedDevice::put(const mci::Put& put)
 
 MCIERROR ScriptedDevice::window(const mci::Window& window)
 {
-    MciCommandRecord r;
-    r.message = MCI_WINDOW;
-    r.flags = (window.surface ? MCI_DGV_WINDOW_HWND : 0) | waitFlag(window);
+    MciCommandRecord r = record(MCI_WINDOW, window, window.surface ? MCI_DGV_WINDOW_HWND : 0);
     r.window = window.surface.value_or(nullptr);
     if (MCIERROR err = received(r))
         return err;
@@ -396,9 +376,7 @@ MCIERROR ScriptedDevice::window(const mci::Window& window)
 
 MCIERROR ScriptedDevice::capabilities(const mci::Capabilities& capabilities, std::uint32_t& answer)
 {
-    MciCommandRecord r;
-    r.message = MCI_GETDEVCAPS;
-    r.flags = MCI_GETDEVCAPS_ITEM | waitFlag(capabilities);
+    MciCommandRecord r = record(MCI_GETDEVCAPS, capabilities, MCI_GETDEVCAPS_ITEM);
     r.item = std::uint32_t(capabilities.item);
     if (MCIERROR err = received(r))
         return err;
@@ -419,9 +397,10 @@ MCIERROR ScriptedDevice::capabilities(const mci::Capabilities& capabilities, std
 
 MCIERROR ScriptedDevice::info(const mci::Info& info, QByteArray& answer)
 {
-    MciCommandRecord r;
-    r.message = MCI_INFO;
-    r.flags = (info.audioStream ? MCI_DGV_INFO_AUDIO_STREAM : info.file ? MCI_INFO_FILE : MCI_INFO_PRODUCT) | waitFlag(info);
+    MciCommandRecord r = record(MCI_INFO, info,
+                                info.audioStream ? MCI_DGV_INFO_AUDIO_STREAM
+                                : info.file      ? MCI_INFO_FILE
+                                                 : MCI_INFO_PRODUCT);
     r.item = info.audioStream.value_or(0);
     if (MCIERROR err = received(r))
         return err;
@@ -442,9 +421,7 @@ MCIERROR ScriptedDevice::info(const mci::Info& info, QByteArray& answer)
 
 MCIERROR ScriptedDevice::configure(const mci::Command& configure)
 {
-    MciCommandRecord r;
-    r.message = MCI_CONFIGURE;
-    r.flags = waitFlag(configure);
+    MciCommandRecord r = record(MCI_CONFIGURE, configure);
     if (MCIERROR err = received(r))
         return err;
     ++m_state->configureCount;
@@ -453,9 +430,7 @@ MCIERROR ScriptedDevice::configure(const mci::Command& configure)
 
 MCIERROR ScriptedDevice::setAudio(const mci::SetAudio& set)
 {
-    MciCommandRecord r;
-    r.message = MCI_SETAUDIO;
-    r.flags = MCI_DGV_SETAUDIO_ITEM | MCI_DGV_SETAUDIO_VALUE | waitFlag(set);
+    MciCommandRecord r = record(MCI_SETAUDIO, set, MCI_DGV_SETAUDIO_ITEM | MCI_DGV_SETAUDIO_VALUE);
     r.item = std::uint32_t(set.item);
     r.value = set.value;
     if (MCIERROR err = received(r))

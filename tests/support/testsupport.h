@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QColor>
 #include <QDeadlineTimer>
 #include <QList>
 #include <QString>
@@ -9,6 +10,14 @@
 inline QString mediaDir() { return QStringLiteral(MERLO_MEDIA_DIR); }
 inline QByteArray mediaPath(const char* name) { return QByteArray(MERLO_MEDIA_DIR "/") + name; }
 inline QString binDir() { return QStringLiteral(MERLO_BIN_DIR); }
+
+// Whether a pixel shows the colour, give or take what a movie's coding
+// and scaling change in each channel.
+inline bool isColour(QRgb pixel, QRgb expected, int tolerance = 60)
+{
+    return qAbs(qRed(pixel) - qRed(expected)) < tolerance && qAbs(qGreen(pixel) - qGreen(expected)) < tolerance
+        && qAbs(qBlue(pixel) - qBlue(expected)) < tolerance;
+}
 
 // Points the settings file, the runtime and data folders of this test process
 // at a fresh temporary folder, and the session bus nowhere, so that tests

@@ -23,12 +23,6 @@ namespace {
 // The menu's still and the colours of the disc's three tracks.
 const QRgb menuColour = qRgb(255, 128, 0);
 const QRgb trackColours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
-
-bool isColour(QRgb pixel, QRgb expected)
-{
-    return qAbs(qRed(pixel) - qRed(expected)) < 60 && qAbs(qGreen(pixel) - qGreen(expected)) < 60
-        && qAbs(qBlue(pixel) - qBlue(expected)) < 60;
-}
 } // namespace
 
 class DesktopDiscMenus : public QObject {

@@ -34,12 +34,6 @@ bool shownOnScreen(QWidget* menu)
 // The colours of the made clips' seconds (the first track starts red).
 const QRgb secondColours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0), qRgb(255, 0, 255),
                               qRgb(0, 255, 255), qRgb(255, 255, 255)};
-
-bool isColour(QRgb pixel, QRgb expected)
-{
-    return qAbs(qRed(pixel) - qRed(expected)) < 60 && qAbs(qGreen(pixel) - qGreen(expected)) < 60
-        && qAbs(qBlue(pixel) - qBlue(expected)) < 60;
-}
 } // namespace
 
 class DesktopEntryPoints : public QObject {

@@ -15,6 +15,7 @@
 #include "playback/video/videosurface.h"
 #include "widgets/messagebox.h"
 #include "playerwindow.h"
+#include "testsupport.h"
 #include "videocdfixture.h"
 
 #include <QAction>
@@ -33,12 +34,6 @@
 namespace {
 // The entry point as the disc tells it may be a frame off the time asked for.
 constexpr std::uint32_t landingMs = 1000;
-
-bool isColour(QRgb pixel, QRgb expected)
-{
-    return qAbs(qRed(pixel) - qRed(expected)) < 60 && qAbs(qGreen(pixel) - qGreen(expected)) < 60
-        && qAbs(qBlue(pixel) - qBlue(expected)) < 60;
-}
 
 bool allOf(const QImage& frame, QRgb colour)
 {

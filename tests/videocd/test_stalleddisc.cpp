@@ -147,10 +147,7 @@ int closeWhileStalled(int argc, char** argv)
     MCIDEVICEID id = 0;
     if (playUntilHeld(image, *drive, &id) != 0)
         return 2;
-    const QDeadlineTimer deadline(15000);
-    while (drive->held() == 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (drive->held() == 0)
+    if (!drive->waitForHeldRead())
         return 3;
     if (mciClose(id) != 0)
         return 4;

@@ -11,12 +11,6 @@
 #include <QtTest>
 
 namespace {
-bool isColour(QRgb pixel, QRgb expected)
-{
-    return qAbs(qRed(pixel) - qRed(expected)) < 60 && qAbs(qGreen(pixel) - qGreen(expected)) < 60
-        && qAbs(qBlue(pixel) - qBlue(expected)) < 60;
-}
-
 struct Corners {
     QRgb topLeft, topRight, bottomLeft, bottomRight;
 };

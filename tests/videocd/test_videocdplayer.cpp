@@ -7,6 +7,7 @@
 #include "playback/video/videosurface.h"
 #include "widgets/messagebox.h"
 #include "playerwindow.h"
+#include "testsupport.h"
 #include "videocdfixture.h"
 
 #include <QPushButton>
@@ -14,12 +15,6 @@
 #include <QtTest>
 
 namespace {
-bool isColour(QRgb pixel, QRgb expected)
-{
-    return qAbs(qRed(pixel) - qRed(expected)) < 60 && qAbs(qGreen(pixel) - qGreen(expected)) < 60
-        && qAbs(qBlue(pixel) - qBlue(expected)) < 60;
-}
-
 // Top left, top right, bottom left, bottom right of each track's picture.
 const QList<QRgb> firstTrack{qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0), qRgb(255, 255, 0)};
 const QList<QRgb> secondTrack{qRgb(255, 0, 255), qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(0, 255, 255)};

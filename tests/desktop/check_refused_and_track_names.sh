@@ -68,7 +68,7 @@ start second "$bin/merlodisc" "$broken"
 wait_for_exit "$started" 20 || fail "the second start did not end"
 refused "the second start"
 
-player open "file://$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$broken")"
+player open "$(file_url "$broken")"
 refused "OpenUri"
 
 saved after
@@ -81,7 +81,7 @@ wait_for_exit "$started" 20 || fail "the start naming a track did not end"
 wait_for_title "AVSEQ02 - [1/1]" || fail "the start naming a track did not play it"
 wait_for is Playing player status
 track=$(player metadata xesam:url)
-player open "file://$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$clips/red clip.mpg")"
+player open "$(file_url "$clips/red clip.mpg")"
 wait_for_title "red clip - [1/1]" || fail "OpenUri of a file did not play"
 player open "$track"
 wait_for_title "AVSEQ02 - [1/1]" || fail "OpenUri of the published track address ($track) did not play"

@@ -404,6 +404,46 @@ keys_to() {
   xdotool key --delay 40 "$@"
 }
 
+# file_url PATH: the file: address of the path, each byte but the
+# unreserved ones and "/" percent-encoded
+file_url() {
+  printf 'file://%s\n' "$(perl -e '$_ = $ARGV[0]; s{([^A-Za-z0-9._~/-])}{sprintf("%%%02X", ord $1)}ge; print' -- "$1")"
+}
+
+# --- A window's answers to a window manager's pings
+
+# answer_bound_ms: how long the main window may leave a ping unanswered:
+# 100 ms (a window that a person sees answer; far from a measure of speed),
+# longer on a machine with more work than cores, where a thread that has
+# just worked waits its turn behind the others: times the load per core (the
+# greater of the last minute's and the present one), at most 500 ms, well
+# below the seconds a window held by a wait is gone for
+answer_bound_ms() {
+  awk -v cores="$(nproc)" '{ split($4, now, "/"); load = $1 > now[1] ? $1 : now[1]
+    f = load / cores; if (f < 1) f = 1; if (f > 5) f = 5; printf "%d\n", 100 * f }' /proc/loadavg
+}
+# pinged WINDOW CALL COUNT [FILE...]: merlo-busflood on these (it pings the
+# window while it makes the calls); what it said is in $pinged_out, its
+# slowest answer in $pinged_worst (ms), and the bound of the machine's
+# busiest moment meanwhile in $pinged_bound. False when it did not run.
+pinged() {
+  local sampler rc=0
+  rm -f "$work/bound"
+  (
+    trap - EXIT TERM INT HUP
+    most=0
+    # A sampler's pace, not a wait for anything.
+    while :; do b=$(answer_bound_ms); [ "$b" -le "$most" ] || { most=$b; echo "$most" >"$work/bound"; }; sleep 0.05; done
+  ) &
+  sampler=$!
+  pinged_out=$("$bin/merlo-busflood" "$@" 2>&1) || rc=$?
+  kill "$sampler" 2>/dev/null || true
+  wait "$sampler" 2>/dev/null || true
+  pinged_bound=$(cat "$work/bound" 2>/dev/null || answer_bound_ms)
+  pinged_worst=$(sed -nE 's/^worst ([0-9]+) ms.*/\1/p' <<<"$pinged_out")
+  return "$rc"
+}
+
 # --- The screen
 
 # shot NAME [WINDOW]: a screenshot (of the screen, or of the window) in

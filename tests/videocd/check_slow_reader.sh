@@ -2,7 +2,8 @@
 # A disc image whose reader takes 8 s to answer, as a slow drive or a large
 # image on a network share does: under a window manager and a private
 # session bus, the main window answers the pings a window manager sends
-# within 100 ms all the while the image is added, and its tracks then play.
+# within 100 ms (longer on a machine busier than its cores: answer_bound_ms)
+# all the while the image is added, and its tracks then play.
 # The player runs from a folder of its own, beside a reader that waits
 # before it reads.
 with_bus=1
@@ -35,15 +36,16 @@ wait_for is Playing player status
 # start's own (the scenario's own time, not a wait for anything).
 sleep 1.2
 began=$(now_us)
-out=$("$bin/merlo-busflood" "$main" Launch 1 "$media/vcd/disc.cue" 2>&1) || fail "the pings did not run: $out"
+pinged "$main" Launch 1 "$media/vcd/disc.cue" || fail "the pings did not run: $pinged_out"
+out=$pinged_out
 took_ms=$((($(now_us) - began) / 1000))
-echo "adding the image: $out, $took_ms ms" >&2
+echo "adding the image: $out, $took_ms ms (bound $pinged_bound ms)" >&2
 ours "$player_pid" || fail "the player ended while the image was added"
 [ -e "$work/reader answered" ] || fail "the slow reader never answered: $out"
 grep -q "never done" <<<"$out" && fail "the image's tracks did not play"
 [ "$took_ms" -ge 8000 ] || fail "the image was added in $took_ms ms, before its reader answered"
-worst=$(sed -E 's/^worst ([0-9]+) ms.*/\1/' <<<"$out")
-[ "$worst" -lt 100 ] || fail "the window did not answer for $worst ms while the image was added"
+[ "$pinged_worst" -lt "$pinged_bound" ] \
+  || fail "the window did not answer for $pinged_worst ms while the image was added (the bound: $pinged_bound ms)"
 tracks() { shown_titles | grep -qE '^AVSEQ0[12] - \[[12]/2\]$' || { echo "the list is not the image's two tracks"; return 1; }; }
 wait_for tracks
 echo "slow reader: ok"
